@@ -1,0 +1,36 @@
+# atlas_add_gtest(<name> LABEL <label> SOURCES <files...> LIBS <targets...>)
+# One GoogleTest executable, registered with CTest under the given label.
+function(atlas_add_gtest name)
+  cmake_parse_arguments(ARG "" "LABEL" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main Threads::Threads)
+  target_compile_definitions(${name} PRIVATE
+    ATLAS_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
+    ATLAS_CONFIG_DIR="${CMAKE_SOURCE_DIR}/config"
+    ATLAS_BINARY_DIR="${CMAKE_BINARY_DIR}")
+  include(GoogleTest)
+  gtest_discover_tests(${name}
+    PROPERTIES LABELS ${ARG_LABEL}
+               ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ATLAS_CONFIG_DIR=${CMAKE_SOURCE_DIR}/config"
+    DISCOVERY_TIMEOUT 60)
+endfunction()
+
+# atlas_add_fuzzer(<name> SOURCES <files...> LIBS <targets...>)
+function(atlas_add_fuzzer name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_compile_options(${name} PRIVATE -fsanitize=fuzzer)
+  target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS})
+endfunction()
+
+# Adds every folder below <root> that holds a CMakeLists.txt (leaf folders:
+# intermediate folders must not have one). Lets each area own its own list file.
+function(atlas_add_leaf_subdirs root)
+  file(GLOB_RECURSE lists LIST_DIRECTORIES false "${root}/*/CMakeLists.txt")
+  list(SORT lists)
+  foreach(f ${lists})
+    get_filename_component(d "${f}" DIRECTORY)
+    add_subdirectory("${d}")
+  endforeach()
+endfunction()

@@ -1,0 +1,122 @@
+#pragma once
+// File-backed registry: keys and typed values for the current user, plus a
+// read-only local-machine hive used as fallback. The files use the text format
+// of registry export files ("Windows Registry Editor Version 5.00").
+//
+// Every write is one transaction: take the file lock, re-read the file, apply
+// the change, write a temporary file and rename it over the old one. Readers
+// re-read the file when it changed on disk, so a value written by another
+// process is seen at the next read and a reader never sees a half-written file.
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace plat {
+
+enum class RegType : uint32_t { String = 1, ExpandString = 2, Dword = 4 };
+
+struct RegValue {
+    RegType type = RegType::String;
+    std::wstring text;   // String / ExpandString
+    uint32_t number = 0; // Dword
+
+    static RegValue str(std::wstring t) { return {RegType::String, std::move(t), 0}; }
+    static RegValue expand(std::wstring t) { return {RegType::ExpandString, std::move(t), 0}; }
+    static RegValue dword(uint32_t n) { return {RegType::Dword, {}, n}; }
+    bool operator==(const RegValue&) const = default;
+};
+
+// Case-insensitive ordering for key paths and value names, as on Windows.
+struct RegLess {
+    bool operator()(const std::wstring& a, const std::wstring& b) const;
+};
+
+// One key: its values (the unnamed default value has the empty name).
+struct RegKeyData {
+    std::map<std::wstring, RegValue, RegLess> values;
+};
+
+// A whole hive in memory: full key path (without the hive name) -> key.
+// Parent keys are always present for every stored key.
+struct RegHiveData {
+    std::map<std::wstring, RegKeyData, RegLess> keys;
+};
+
+enum class Hive { CurrentUser, LocalMachine };
+
+// Parsing error of a .reg text: 1-based line number and reason.
+struct RegParseError {
+    int line = 0;
+    std::string reason;
+};
+
+// Parses registry export text (UTF-8, or UTF-16LE with BOM). Keys may name
+// HKEY_CURRENT_USER or HKEY_LOCAL_MACHINE; `[-KEY]` and `"name"=-` deletions
+// are reported in `deletions` when given, refused otherwise.
+struct RegFileContent {
+    std::map<Hive, RegHiveData> hives;
+    std::vector<std::pair<Hive, std::wstring>> deletedKeys;
+    std::vector<std::tuple<Hive, std::wstring, std::wstring>> deletedValues;
+};
+std::optional<RegFileContent> parseRegText(const std::string& bytes, RegParseError* error);
+// Writes a hive as export text (UTF-8), keys sorted, values in name order.
+std::string formatRegText(Hive hive, const RegHiveData& data, const std::wstring& underKey = {});
+
+class Registry {
+public:
+    // userFile: the current user's hive file (created on first write).
+    // machineFile: optional read-only hive consulted when the user hive lacks a value.
+    Registry(std::filesystem::path userFile, std::filesystem::path machineFile = {});
+    ~Registry();
+    Registry(const Registry&) = delete;
+    Registry& operator=(const Registry&) = delete;
+
+    // The registry of this user: $ATLAS_REGISTRY, else
+    // $XDG_CONFIG_HOME/atlas/registry.reg (or ~/.config/atlas/registry.reg);
+    // machine hive: $ATLAS_REGISTRY_MACHINE when set.
+    static Registry& current();
+    // Tests point the process at another file; resets current().
+    static void resetCurrent();
+
+    const std::filesystem::path& userFile() const;
+
+    // --- reading (current user, then the machine hive as fallback) ---
+    bool keyExists(const std::wstring& key) const;
+    std::optional<RegValue> get(const std::wstring& key, const std::wstring& name) const;
+    std::vector<std::wstring> valueNames(const std::wstring& key) const;
+    std::vector<std::wstring> subKeys(const std::wstring& key) const;
+    // Snapshot of the user hive.
+    RegHiveData snapshot() const;
+
+    // --- writing (current user only); false when the file cannot be written ---
+    bool createKey(const std::wstring& key);
+    bool set(const std::wstring& key, const std::wstring& name, const RegValue& value);
+    bool deleteValue(const std::wstring& key, const std::wstring& name);
+    bool deleteKey(const std::wstring& key); // with its subkeys
+    // Several changes in one locked transaction; `edit` returns false to abandon.
+    bool transact(const std::function<bool(RegHiveData&)>& edit);
+
+    // Installs the values of a .reg file for keys/values the user does not
+    // have yet; never overwrites an existing value. Returns false on a bad file.
+    bool installDefaults(const std::filesystem::path& regFile, RegParseError* error = nullptr);
+
+    // Last error text (I/O or lock), for tools.
+    std::string lastError() const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> d;
+};
+
+// Installs config/OrvalisV47.reg (and the other installed .reg files of the
+// config directory) into the current user's registry when missing.
+// The config directory is $ATLAS_CONFIG_DIR, else the build-time source config.
+bool installFirstRunSettings();
+std::filesystem::path configDirectory();
+
+} // namespace plat
