@@ -1,0 +1,2 @@
+// Anchor of the add-on library; the subsystems live in the subfolders.
+const char* OrvalisAddonName() { return "OrvalisV47"; }
