@@ -1,0 +1,73 @@
+/*
+ * xgo_host.h - what host applications (xgorun, xgohost) and tests call to
+ * run a host session. Add-ons never call these.
+ *
+ * One session per process: create it before any xgo.h call and destroy it
+ * at the end; every map and handle dies with it.
+ */
+#ifndef XGO_HOST_H
+#define XGO_HOST_H
+
+#include "xgo.h"
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* Creates the session. Non-zero on success, 0 when one already exists. */
+XGOAPI int XgoSessionCreate(void);
+
+/* Destroys the session and everything in it (no-op without a session). */
+XGOAPI void XgoSessionDestroy(void);
+
+/* Non-zero while a session exists. */
+XGOAPI int XgoSessionExists(void);
+
+/* A new empty map (unit decimetre, precision 0, empty extent) named `name`
+ * (UTF-8, may be null). It becomes the current map. Null on failure. */
+XGOAPI XGOMAP XgoHostNewMap(const char* name);
+
+/* Closes a map: its objects, lists and handles become stale. When it was
+ * current, the most recently opened remaining map becomes current (or none).
+ * Non-zero on success. */
+XGOAPI int XgoHostCloseMap(XGOMAP map);
+
+/* Makes an open map current (null: no current map). Non-zero on success. */
+XGOAPI int XgoHostSetCurrentMap(XGOMAP map);
+
+/* Number of open maps and the i-th (from 1, opening order). */
+XGOAPI long XgoHostGetMapCount(void);
+XGOAPI XGOMAP XgoHostGetMapAt(long index);
+
+/* Map name (UTF-8): length without NUL, at most `size` bytes written
+ * including the NUL; -1 on failure. */
+XGOAPI long XgoHostGetMapName(XGOMAP map, char* buffer, long size);
+
+/* Unit (a code of XgoGetUnitCode) and precision exponent (0-9) of a map.
+ * Existing stored coordinates are not converted. Non-zero on success. */
+XGOAPI int XgoHostSetMapUnit(XGOMAP map, long unitCode);
+XGOAPI int XgoHostSetMapPrecision(XGOMAP map, long precision);
+
+/* Declared extent of the map (stored coordinates); XgoGetMapExtent answers
+ * it widened by the objects. Non-zero on success. */
+XGOAPI int XgoHostSetMapExtent(XGOMAP map, const XGORECT* extent);
+
+/* Selects (1) or deselects (0) one object. Non-zero on success. */
+XGOAPI int XgoHostSelectObject(XGOMAP map, XGOOBJECT* object, int selected);
+
+/* Live objects of a map in creation order: the i-th (from 1), null at the
+ * end; their count. */
+XGOAPI long XgoHostGetObjectCount(XGOMAP map);
+XGOAPI XGOOBJECT* XgoHostGetObjectAt(XGOMAP map, long index);
+
+/* Identifier of an object (the value of system field -11); 0 on failure. */
+XGOAPI long XgoHostGetObjectId(XGOMAP map, XGOOBJECT* object);
+
+/* Visibility flag of one object: 1 shown, 0 hidden, -1 on failure. */
+XGOAPI int XgoHostGetObjectVisible(XGOMAP map, XGOOBJECT* object);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif /* XGO_HOST_H */
