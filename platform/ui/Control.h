@@ -1,0 +1,126 @@
+#pragma once
+// Runtime state of the controls of a dialog. The dialog owns it and changes it
+// through its own methods; backends read it to draw the dialog.
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/ui/Constants.h"
+#include "platform/ui/DialogTemplate.h"
+
+namespace plat::ui {
+
+class Dialog;
+
+// Calendar date and time of a date picker (local time, like SYSTEMTIME).
+struct DateTime {
+    int year = 1970;
+    int month = 1; // 1-12
+    int day = 1;   // 1-31
+    int hour = 0;
+    int minute = 0;
+    int second = 0;
+    bool operator==(const DateTime&) const = default;
+    bool isValid() const;
+};
+
+struct ListEntry {
+    std::wstring text;
+    std::intptr_t data = 0;
+    bool selected = false; // multi-selection list boxes
+};
+
+struct ListViewColumn {
+    std::wstring text;
+    int format = LVCFMT_LEFT;
+    int width = 0;
+};
+
+struct ListViewItem {
+    std::vector<std::wstring> texts; // [0] is the label, then one per sub-item
+    std::intptr_t data = 0;
+    bool selected = false;
+};
+
+struct TreeNode {
+    std::wstring text;
+    int image = 0;
+    int selectedImage = 0;
+    bool childrenMark = false; // shows an expand button even without children
+    bool expanded = false;
+    bool expandedOnce = false;
+    std::intptr_t data = 0;
+    TreeItem parent = 0;
+    std::vector<TreeItem> children;
+};
+
+// Image list attached to a tree or list view: a bitmap resource cut into
+// images `imageWidth` pixels wide, `maskColour` transparent (0xRRGGBB).
+struct ImageListRef {
+    int bitmapId = 0;
+    int imageWidth = 0;
+    std::uint32_t maskColour = 0xFFFFFF;
+};
+
+// Interface of a control implemented outside the toolkit, created by class
+// name (see registerCustomControlClass). It receives window messages from its
+// dialog and reports user actions with Dialog::notifyParentCommand.
+class CustomControl {
+public:
+    virtual ~CustomControl() = default;
+    virtual std::intptr_t sendMessage(unsigned message, std::uintptr_t wParam, std::intptr_t lParam) = 0;
+    // A scripted user acts on the control; `action` is the control's own
+    // textual form (documented by the control). Throws UiError when impossible.
+    virtual void userAction(const std::wstring& action) = 0;
+    // One line describing the visible content, for transcripts and diagnostics.
+    virtual std::wstring describe() const { return {}; }
+};
+
+struct Control {
+    ControlTemplate tpl;       // id, kind, style, className as created
+    DlgRect rect;              // current position (moveControl)
+    std::wstring text;         // caption, edit text, combo edit text
+    bool enabled = true;
+    bool visible = true;
+    int check = BST_UNCHECKED; // radio / check box
+    int imageId = 0;           // picture bitmap / button icon
+
+    // list box, combo box
+    std::vector<ListEntry> entries;
+    int curSel = -1;
+
+    // list view
+    std::vector<ListViewColumn> columns;
+    std::vector<ListViewItem> rows;
+    int editingRow = -1; // row whose label is being edited in place
+
+    // tree view
+    std::map<TreeItem, TreeNode> nodes;
+    std::vector<TreeItem> roots;
+    TreeItem treeSelection = 0;
+    TreeItem nextTreeItem = 1;
+    ImageListRef imageList;
+
+    // tab control: labels in `entries`, current tab in `curSel`
+
+    // date picker
+    DateTime date;
+
+    // spin
+    int spinMin = 0;
+    int spinMax = 100;
+    int spinPos = 0;
+    int buddyId = 0;
+
+    // custom control
+    std::shared_ptr<CustomControl> custom;
+
+    ControlKind kind() const { return tpl.kind; }
+    int id() const { return tpl.id; }
+    unsigned style() const { return tpl.style; }
+};
+
+} // namespace plat::ui
