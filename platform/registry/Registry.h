@@ -39,12 +39,14 @@ struct RegLess {
 // One key: its values (the unnamed default value has the empty name).
 struct RegKeyData {
     std::map<std::wstring, RegValue, RegLess> values;
+    bool operator==(const RegKeyData&) const = default;
 };
 
 // A whole hive in memory: full key path (without the hive name) -> key.
 // Parent keys are always present for every stored key.
 struct RegHiveData {
     std::map<std::wstring, RegKeyData, RegLess> keys;
+    bool operator==(const RegHiveData&) const = default;
 };
 
 enum class Hive { CurrentUser, LocalMachine };
@@ -64,8 +66,19 @@ struct RegFileContent {
     std::vector<std::tuple<Hive, std::wstring, std::wstring>> deletedValues;
 };
 std::optional<RegFileContent> parseRegText(const std::string& bytes, RegParseError* error);
+// The same with restrictions: deletions refused, or keys of other hives than
+// HKEY_CURRENT_USER refused (both reported with their line).
+struct RegParseOptions {
+    bool allowDeletions = true;
+    bool currentUserOnly = false;
+};
+std::optional<RegFileContent> parseRegText(const std::string& bytes, RegParseError* error,
+                                           const RegParseOptions& options);
 // Writes a hive as export text (UTF-8), keys sorted, values in name order.
+// Strings holding line breaks or control characters are written as hex(1).
 std::string formatRegText(Hive hive, const RegHiveData& data, const std::wstring& underKey = {});
+// Writes every hive of a content (deletions are not written).
+std::string formatRegFile(const RegFileContent& content);
 
 class Registry {
 public:
@@ -94,12 +107,24 @@ public:
     RegHiveData snapshot() const;
 
     // --- writing (current user only); false when the file cannot be written ---
+    // Key paths may carry a "HKEY_CURRENT_USER\" or "HKCU\" prefix; missing
+    // parent keys are created. Value names cannot hold line breaks or NUL.
     bool createKey(const std::wstring& key);
     bool set(const std::wstring& key, const std::wstring& name, const RegValue& value);
+    // Deleting a value or key that does not exist gives false, with lastError()
+    // "Sub key or named value not found".
     bool deleteValue(const std::wstring& key, const std::wstring& name);
     bool deleteKey(const std::wstring& key); // with its subkeys
-    // Several changes in one locked transaction; `edit` returns false to abandon.
+    // Several changes in one locked transaction; `edit` returns false to abandon
+    // (then nothing is written and the result is false). An edit that changes
+    // nothing writes nothing.
     bool transact(const std::function<bool(RegHiveData&)>& edit);
+
+    // Imports a .reg file as an administrator would: values are overwritten,
+    // `[-KEY]` and `"name"=-` delete. Only HKEY_CURRENT_USER keys are accepted.
+    // All or nothing: a bad file changes nothing.
+    bool importRegFile(const std::filesystem::path& regFile, RegParseError* error = nullptr);
+    bool importContent(const RegFileContent& content);
 
     // Installs the values of a .reg file for keys/values the user does not
     // have yet; never overwrites an existing value. Returns false on a bad file.
@@ -114,9 +139,20 @@ private:
 };
 
 // Installs config/OrvalisV47.reg (and the other installed .reg files of the
-// config directory) into the current user's registry when missing.
-// The config directory is $ATLAS_CONFIG_DIR, else the build-time source config.
+// config directory, in name order) into the current user's registry: only
+// values the user lacks are added, nothing is overwritten. Each file is
+// installed once per content (a stamp under Software\Atlas\FirstRun), so a
+// value the user deleted does not come back until the file changes;
+// `evenIfInstalled` ignores the stamps. `error` receives the problems met
+// (bad files are skipped, the others installed).
+// The config directory is $ATLAS_CONFIG_DIR, else the build-time source
+// config, else <program dir>/../share/atlas/config.
 bool installFirstRunSettings();
+bool installFirstRunSettings(bool evenIfInstalled, std::string* error);
 std::filesystem::path configDirectory();
+// Where the registry of this user lives (see Registry::current()).
+std::filesystem::path defaultUserRegistryFile();
+// The key holding the first-run stamps.
+inline constexpr const wchar_t* kFirstRunKey = L"Software\\Atlas\\FirstRun";
 
 } // namespace plat
