@@ -432,6 +432,13 @@ RegHiveData Registry::snapshot() const
     return d->user.data();
 }
 
+RegHiveData Registry::snapshot(Hive hive) const
+{
+    std::lock_guard<std::mutex> guard(d->mutex);
+    d->refreshAll();
+    return hive == Hive::LocalMachine ? d->machine.data() : d->user.data();
+}
+
 bool Registry::createKey(const std::wstring& key)
 {
     auto path = keyPathOf(key);

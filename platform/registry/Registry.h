@@ -103,8 +103,9 @@ public:
     std::optional<RegValue> get(const std::wstring& key, const std::wstring& name) const;
     std::vector<std::wstring> valueNames(const std::wstring& key) const;
     std::vector<std::wstring> subKeys(const std::wstring& key) const;
-    // Snapshot of the user hive.
+    // Snapshot of the user hive (or of the machine hive).
     RegHiveData snapshot() const;
+    RegHiveData snapshot(Hive hive) const;
 
     // --- writing (current user only); false when the file cannot be written ---
     // Key paths may carry a "HKEY_CURRENT_USER\" or "HKCU\" prefix; missing
