@@ -2,10 +2,11 @@
 //
 // Grammar (keywords are case-insensitive, blanks are free, ";" ends a text):
 //
-//   query     := "Select" "From" name "," name          (name: quoted or bare)
-//                [ "Where" "(" expr ")" ]  [ "Options" "(" option {"," option} ")" ]
-//                [ "Topo" "(" topo {"," topo} ")" ]  [ ";" ]
-//                (Options and Topo may come in either order, each at most once)
+//   query     := "Select" "From" name "," name clause* [ ";" ]   (name: quoted or bare)
+//   clause    := "Where" "(" expr ")"
+//              | "Options" "(" [ option {"," option} ] ")"
+//              | "Topo" "(" topo {"," topo} ")"
+//                (clauses in any order, each at most once)
 //   expr      := and { "Or" and }
 //   and       := unary { "And" unary }
 //   unary     := "Not" unary | "(" expr ")" | term
