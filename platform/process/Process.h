@@ -1,0 +1,94 @@
+#pragma once
+// Starting other programs: a program without waiting for it, and the
+// desktop's "open" action for a file (xdg-open). Both always pass an argument
+// vector to the program itself; nothing goes through a shell, so no character
+// of a path or argument can change what is run.
+//
+// Tests and the batch host install a sink instead of the real launcher, so
+// requests are recorded and nothing is started.
+#include <sys/types.h>
+
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace plat {
+
+enum class ProcessAction { Start, ShellOpen };
+
+struct ProcessRequest {
+    ProcessAction action = ProcessAction::Start;
+    std::wstring requested;            // path as the caller gave it
+    std::filesystem::path resolved;    // native path found for it (may not exist)
+    std::vector<std::wstring> args;    // arguments after the program's own path
+};
+
+struct ProcessResult {
+    bool ok = false;
+    pid_t pid = 0;         // real launches only
+    std::string error;     // reason when !ok
+};
+
+class ProcessSink {
+public:
+    virtual ~ProcessSink() = default;
+    virtual ProcessResult launch(const ProcessRequest& request) = 0;
+};
+
+// Records every request and answers with a configurable result.
+class RecordingProcessSink final : public ProcessSink {
+public:
+    ProcessResult launch(const ProcessRequest& request) override;
+    std::vector<ProcessRequest> requests() const;
+    void clear();
+    // Makes the following launches fail with this reason (empty: succeed).
+    void failWith(std::string reason);
+
+private:
+    mutable std::mutex mutex_;
+    std::vector<ProcessRequest> requests_;
+    std::string failure_;
+};
+
+// Starts a program and returns without waiting (the child is reaped in the
+// background). `path` is Windows-style or POSIX; a name without any directory
+// is looked up in $PATH. When the file does not exist and its name ends in
+// ".exe" (any case), the name without ".exe" is tried. The child gets the
+// resolved path as argv[0], then `args`; its standard input is /dev/null and
+// it runs in a session of its own.
+ProcessResult startProgram(std::wstring_view path, const std::vector<std::wstring>& args = {});
+
+// Opens a file (or a URL such as "https://...") with the desktop's default
+// application: $ATLAS_OPENER when set, else xdg-open. The file must exist.
+ProcessResult shellOpen(std::wstring_view path);
+
+// The native program a path designates, following the rules of startProgram;
+// nothing when no such executable file exists.
+std::optional<std::filesystem::path> resolveProgram(std::wstring_view path);
+
+// The argument vector shellOpen runs for a resolved path.
+std::vector<std::string> shellOpenCommand(const std::filesystem::path& target);
+
+// Installs a sink for the whole process; null restores real launches.
+void setProcessSink(std::shared_ptr<ProcessSink> sink);
+std::shared_ptr<ProcessSink> processSink();
+
+// Installs a recording sink for the lifetime of the object.
+class ScopedRecordingProcessSink {
+public:
+    ScopedRecordingProcessSink();
+    ~ScopedRecordingProcessSink();
+    ScopedRecordingProcessSink(const ScopedRecordingProcessSink&) = delete;
+    ScopedRecordingProcessSink& operator=(const ScopedRecordingProcessSink&) = delete;
+    RecordingProcessSink& sink() { return *sink_; }
+
+private:
+    std::shared_ptr<RecordingProcessSink> sink_;
+    std::shared_ptr<ProcessSink> previous_;
+};
+
+} // namespace plat

@@ -1,0 +1,150 @@
+#include "platform/paths/Paths.h"
+
+#include "platform/codepage/CodePage.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A private drives root in a fresh temporary directory; the drive variables
+// of the environment are cleared so the user's own settings do not leak in.
+class PathsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string pattern = (fs::temp_directory_path() / "atlas-paths-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        tmp_ = pattern;
+        drives_ = tmp_ / "drives";
+        fs::create_directories(drives_ / "C");
+        for (char l = 'A'; l <= 'Z'; ++l)
+            unsetenv((std::string("ATLAS_DRIVE_") + l).c_str());
+        setenv("ATLAS_DRIVES_ROOT", drives_.c_str(), 1);
+    }
+    void TearDown() override {
+        unsetenv("ATLAS_DRIVES_ROOT");
+        unsetenv("ATLAS_DRIVE_D");
+        std::error_code ec;
+        fs::remove_all(tmp_, ec);
+    }
+    fs::path mkdir(const fs::path& rel) {
+        fs::create_directories(drives_ / rel);
+        return drives_ / rel;
+    }
+
+    fs::path tmp_;
+    fs::path drives_;
+};
+
+TEST_F(PathsTest, WindowsPathsMapOntoTheDriveDirectory) {
+    const fs::path c = drives_ / "C";
+    const struct {
+        std::wstring win;
+        fs::path expected;
+    } cases[] = {
+        {L"C:\\Atlas\\Export\\", c / "Atlas" / "Export"},
+        {L"C:\\Atlas\\Export\\Centre.txt", c / "Atlas" / "Export" / "Centre.txt"},
+        {L"c:/Atlas/Export", c / "Atlas" / "Export"},
+        {L"C:\\Atlas\\Administration\\\\fmtadm.exe", c / "Atlas" / "Administration" / "fmtadm.exe"},
+        {L"C:\\.\\Atlas\\.\\x", c / "Atlas" / "x"},
+        {L"C:", c},
+        {L"C:\\", c},
+        {L"\\Atlas", c / "Atlas"},  // root of the current drive
+        {L"E:\\Cartes", drives_ / "E" / "Cartes"},
+        {L"C:\\Légende été", c / "Légende été"},
+    };
+    for (const auto& t : cases)
+        EXPECT_EQ(plat::toNative(t.win), t.expected) << plat::toNative(t.win);
+}
+
+TEST_F(PathsTest, ComponentsResolveWithoutRegardToCaseAndExistingNamesWin) {
+    mkdir("C/Atlas/Export/Données");
+    mkdir("C/Mixed/Dir");
+    mkdir("C/Mixed/DIR");
+    const fs::path c = drives_ / "C";
+    const struct {
+        std::wstring win;
+        fs::path expected;
+    } cases[] = {
+        {L"C:\\ATLAS\\export\\DONNÉES\\Nouveau.TXT", c / "Atlas" / "Export" / "Données" / "Nouveau.TXT"},
+        {L"C:\\atlas\\EXPORT\\", c / "Atlas" / "Export"},
+        {L"C:\\atlas\\Nouveau\\SOUS", c / "Atlas" / "Nouveau" / "SOUS"}, // new names keep their spelling
+        {L"C:\\Mixed\\Dir", c / "Mixed" / "Dir"},                          // exact match wins
+        {L"C:\\Mixed\\DIR", c / "Mixed" / "DIR"},
+        {L"C:\\Mixed\\dir", c / "Mixed" / "DIR"},                          // otherwise the first by name
+    };
+    for (const auto& t : cases)
+        EXPECT_EQ(plat::toNative(t.win), t.expected) << plat::toNative(t.win);
+}
+
+TEST_F(PathsTest, DotDotNeverLeavesTheDriveRoot) {
+    mkdir("C/Atlas");
+    const fs::path c = drives_ / "C";
+    EXPECT_EQ(plat::toNative(L"C:\\..\\..\\etc\\passwd"), c / "etc" / "passwd");
+    EXPECT_EQ(plat::toNative(L"C:\\Atlas\\..\\..\\..\\x"), c / "x");
+    EXPECT_EQ(plat::toNative(L"C:\\Atlas\\Export\\..\\Import"), c / "Atlas" / "Import");
+    EXPECT_EQ(plat::toNative(L"\\..\\.."), c);
+}
+
+TEST_F(PathsTest, PosixPathsPassThroughAndRelativePathsStayRelative) {
+    EXPECT_EQ(plat::toNative(L"/tmp/Some/PATH/../x"), fs::path("/tmp/Some/PATH/../x"));
+    EXPECT_EQ(plat::toNative(L"//server/x"), fs::path("//server/x"));
+    EXPECT_EQ(plat::toNative(L"nonexistent-dir\\file.txt"), fs::path("nonexistent-dir/file.txt"));
+    EXPECT_EQ(plat::toNative(L"../up"), fs::path("../up"));
+    EXPECT_FALSE(plat::isWindowsPath(L"/tmp/x"));
+    EXPECT_TRUE(plat::isWindowsPath(L"C:\\x"));
+    EXPECT_TRUE(plat::isWindowsPath(L"\\x"));
+}
+
+TEST_F(PathsTest, NetworkPathsAndNulCharactersAreRefused) {
+    std::string why;
+    EXPECT_FALSE(plat::resolvePath(L"\\\\server\\share\\x", &why));
+    EXPECT_NE(why.find("network"), std::string::npos);
+    EXPECT_TRUE(plat::toNative(L"\\\\server\\share").empty());
+    EXPECT_TRUE(plat::toNative(std::wstring(L"C:\\a\0b", 6)).empty());
+}
+
+TEST_F(PathsTest, ConfiguredDrivesAreListedAndMapped) {
+    fs::path d = tmp_ / "elsewhere" / "data";
+    fs::create_directories(d);
+    setenv("ATLAS_DRIVE_D", (d.string() + "/").c_str(), 1);
+    mkdir("F");
+    EXPECT_EQ(plat::toNative(L"d:\\Cartes\\x.gpkg"), d / "Cartes" / "x.gpkg");
+    EXPECT_EQ(plat::listDrives(), (std::vector<std::wstring>{L"C:", L"D:", L"F:"}));
+    EXPECT_EQ(plat::driveType(L'c'), plat::DriveType::Fixed);
+    EXPECT_EQ(plat::driveType(L'D'), plat::DriveType::Fixed);
+    EXPECT_EQ(plat::driveType(L'Q'), plat::DriveType::NoRootDir);
+    EXPECT_EQ(plat::driveType(L'1'), plat::DriveType::NoRootDir);
+}
+
+TEST_F(PathsTest, FromNativeGivesWindowsNamesBelowDriveRoots) {
+    fs::path d = tmp_ / "dd";
+    fs::create_directories(d);
+    setenv("ATLAS_DRIVE_D", d.c_str(), 1);
+    EXPECT_EQ(plat::fromNative(drives_ / "C" / "Atlas" / "Export"), L"C:\\Atlas\\Export");
+    EXPECT_EQ(plat::fromNative(drives_ / "C"), L"C:\\");
+    EXPECT_EQ(plat::fromNative(d / "Légende"), L"D:\\Légende");
+    EXPECT_EQ(plat::fromNative("/usr/share/doc"), L"/usr/share/doc");
+    EXPECT_EQ(plat::fromNative(drives_ / "Cx" / "a"), plat::fromUtf8((drives_ / "Cx" / "a").string()));
+    // A round trip lands on the same native path.
+    mkdir("C/Atlas/Export");
+    EXPECT_EQ(plat::toNative(plat::fromNative(drives_ / "C" / "Atlas" / "Export")), drives_ / "C" / "Atlas" / "Export");
+}
+
+TEST_F(PathsTest, SubfoldersAreListedForAFolderChooser) {
+    mkdir("C/Atlas/export");
+    mkdir("C/Atlas/Archives");
+    mkdir("C/Atlas/Zones");
+    mkdir("C/Atlas/.cache");
+    std::ofstream(drives_ / "C" / "Atlas" / "notes.txt") << "x";
+    EXPECT_EQ(plat::listSubfolders(L"c:\\ATLAS\\"), (std::vector<std::wstring>{L"Archives", L"export", L"Zones"}));
+    EXPECT_EQ(plat::listSubfolders(L"C:\\"), (std::vector<std::wstring>{L"Atlas"}));
+    EXPECT_TRUE(plat::listSubfolders(L"C:\\Absent").empty());
+    EXPECT_EQ(plat::listSubfolders(plat::fromUtf8((drives_ / "C").string())), (std::vector<std::wstring>{L"Atlas"}));
+}
+
+} // namespace
