@@ -1,5 +1,7 @@
 #include "xgo/query/QueryErrors.h"
 
+#include <algorithm>
+
 namespace xgo::query {
 
 std::string queryErrorText(int code, std::string_view detail) {
@@ -34,8 +36,23 @@ std::string queryErrorText(int code, std::string_view detail) {
     default: return "Erreur de requête " + std::to_string(code);
   }
   std::string out(text);
-  if (auto at = out.find("%s"); at != std::string::npos) out.replace(at, 2, detail);
+  const size_t at = out.find(" : \"%s\"");
+  if (at == std::string::npos) return out;
+  if (detail.empty()) {
+    out.erase(at);  // the generic text of the code
+  } else {
+    out.replace(at + 4, 2, detail);
+  }
   return out;
+}
+
+int characterOffset(std::string_view utf8Text, int bytePosition) {
+  int characters = 0;
+  const size_t end = bytePosition < 0 ? 0 : std::min(static_cast<size_t>(bytePosition), utf8Text.size());
+  for (size_t i = 0; i < end; ++i) {
+    if ((static_cast<unsigned char>(utf8Text[i]) & 0xC0) != 0x80) ++characters;
+  }
+  return characters;
 }
 
 }  // namespace xgo::query

@@ -38,10 +38,16 @@ enum QueryErrorCode : int {
 struct QueryError {
   int code = kQueryOk;
   int position = 0;     // 0-based byte offset in the query text
-  std::string message;  // French, UTF-8; empty when code is 0
+  std::string message;  // French, UTF-8 (names in it as given); empty when code is 0
 };
 
-// The message of `code`, with `detail` in place of %s where the text has one.
+// The message of `code`, with `detail` in place of %s where the text has one;
+// without a detail, the generic text of the code ("Type inconnu").
 std::string queryErrorText(int code, std::string_view detail = {});
+
+// Positions are byte offsets in the text given to compile(). A caller that
+// converted an 8-bit code page text to UTF-8 before compiling turns them back
+// into character offsets with this.
+int characterOffset(std::string_view utf8Text, int bytePosition);
 
 }  // namespace xgo::query

@@ -207,6 +207,11 @@ TEST_F(QueryTest, ErrorTextsAreFrench) {
   EXPECT_EQ(error.message, "Chaîne non terminée");
   compile("Select From \"Voirie\", \"Rue\" Where (\"Nom\" = \"x\"", map, error);
   EXPECT_EQ(error.message, "Parenthèse fermante attendue");
+  // Generic texts, as the host gives them for a code alone.
+  EXPECT_EQ(queryErrorText(kErrUnknownField), "Champ inconnu");
+  EXPECT_EQ(queryErrorText(kErrExpectedCloseParen), "Parenthèse fermante attendue");
+  // Positions back to characters for a text converted to UTF-8 ("é" is two bytes).
+  EXPECT_EQ(characterOffset("Select From \"Défense\", \"x", 26), 25);
   // A successful compile clears an earlier error.
   EXPECT_TRUE(compile("Select From \"Voirie\", \"Rue\";", map, error));
   EXPECT_EQ(error.code, 0);
