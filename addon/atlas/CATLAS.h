@@ -1,0 +1,106 @@
+#pragma once
+// The parameters of one atlas and the page geometry that follows from them.
+// One CATLAS lives for one command: it is loaded from the atlas's parameter
+// object (subtype P), used and discarded.
+//
+// Units: extent members are stored coordinates (map units x 10^p); net page
+// sizes and page positions are map units; Debord/DebordV are metres; format
+// lengths are paper millimetres.
+#include "addon/atlas/AtlFormat.h"
+#include "xgo/include/xgo.h"
+
+#include <cstdint>
+#include <string>
+
+// Orientation texts (strings 5002 and 5001 of the add-on).
+inline constexpr wchar_t kOrientPortrait[] = L"Portrait";
+inline constexpr wchar_t kOrientPaysage[] = L"Paysage";
+
+// The add-on's current band position (band outside the overlap): true at
+// load, set by the wizard; every net page size computation takes it.
+bool GetCurrentBandPosition();
+void SetCurrentBandPosition(bool outsideOverlap);
+
+// Size of the format `name` of the format list for an orientation:
+// (width, height) for "Portrait", (height, width) otherwise. False when no
+// format has that name.
+bool GetFormatSize(const std::wstring& name, const std::wstring& orientation, int32_t& first, int32_t& second);
+// Band thickness of the format `name`; false when not found.
+bool GetFormatBandThickness(const std::wstring& name, int32_t& thickness);
+
+class CATLAS {
+public:
+    CATLAS();
+    virtual ~CATLAS() = default;
+    CATLAS(const CATLAS&) = default;
+    CATLAS& operator=(const CATLAS&) = default;
+
+    // Messages.
+    std::wstring m_msgStructure;   // structure generation failed
+    std::wstring m_msgNoMap;       // no map
+    std::wstring m_msgNoName;      // no atlas name
+    std::wstring m_msgCoherence;   // format, overlap and scale do not fit a page
+    std::wstring m_msgNoTestLayout;
+    std::wstring m_msgNoTemplate;
+
+    std::wstring NomAtlas;
+    std::wstring OrientAtlas;      // "Portrait" or "Paysage"
+    AtlFormat Format;
+    AtlScale Echelle;
+    int32_t Debord = 0;            // horizontal overlap, metres
+    int32_t DebordV = 0;           // vertical overlap, metres
+    bool AtlasOriente = true;      // no overlap on the binding side
+    int32_t NOX = 0;               // extent: smaller X (stored)
+    int32_t SEX = 0;               // larger X
+    int32_t NOY = 0;               // smaller Y
+    int32_t SEY = 0;               // larger Y
+    int32_t CarroX = 0;            // grid cells across a page
+    int32_t CarroY = 0;            // grid cells down a page
+    int32_t PremiereColonne = 0;   // number of the first page column
+    int32_t PremiereLigne = 0;     // number of the first page row
+    std::wstring SensNumerotation; // "Normal", "Nord", "Sud", "Ouest", "Est"
+    std::wstring MEPPag, MEPTA, MEPME, MEPLeg;
+    bool BandeauV_NS = true;       // rows lettered from the north edge
+    bool BandeauH_OE = true;       // columns numbered from the west edge
+    bool BandeauOnNord = true;
+    bool BandeauOnSud = false;
+    bool BandeauOnEst = false;
+    bool BandeauOnOuest = true;
+    bool BandeauExterieurDebord = true;
+    XGOMAP Carte = nullptr;
+
+    // ---- management ----
+    // Loads every stored member from the atlas's P object (found by
+    // ChampPNomAtlas = NomAtlas). Nothing changes when there is none.
+    void GST_LireAtlas();
+    // True when the map holds a complete structure for this atlas. Shows the
+    // name or map message (with the trace name) when either is missing.
+    bool GST_IsAtlasValid();
+    // Shows this atlas's pages, cells and label layers, hides those of the
+    // other atlases of the map and every band and large-tile cell subtype.
+    void GST_Activer();
+
+    // ---- parameters and geometry ----
+    // Net ground size of one page in map units. orientedText is "Oui" or "Non".
+    void PAR_CalculerTailleUtile(const std::wstring& orientedText, int32_t& netHeight, int32_t& netWidth);
+    // Completes the grid cells from what was typed (counts or sizes in metres)
+    // and rewrites all four texts. False when the calculation failed; throws
+    // the silent abort (after its message) without a map.
+    bool PAR_CalculerNbCarro(std::wstring& countAcross, std::wstring& countDown, std::wstring& sizeAcross,
+                             std::wstring& sizeDown);
+    // Rectangle (x1, y1, x2, y2, map units) -> ordered stored coordinates.
+    bool PAR_CalculerEmprise(const int32_t rect[4], int32_t& xMin, int32_t& yMin, int32_t& xMax, int32_t& yMax);
+
+    // Page grid of the extent for a net page size (map units): columns and
+    // rows. False (0, 0) without a map or with a size that is not positive.
+    bool PAR_CalculerGrille(int32_t netWidth, int32_t netHeight, int32_t& columns, int32_t& rows) const;
+    // North-west corner (map units) of the page in column c, row r (0-based
+    // from the west and the north).
+    XGOPOINT PAR_OriginePage(int32_t column, int32_t row, int32_t netWidth, int32_t netHeight) const;
+    // Extent really covered by the grid: SEX and NOY (stored) after generation.
+    void PAR_EmpriseCouverte(int32_t columns, int32_t rows, int32_t netWidth, int32_t netHeight, int32_t& sex,
+                             int32_t& noy) const;
+
+private:
+    double precisionScale() const;
+};
