@@ -1,0 +1,4 @@
+// Index creation not written yet: the command does nothing.
+#include "addon/index/IndexCommands.h"
+
+void RunIndexWizard() {}

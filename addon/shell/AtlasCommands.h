@@ -1,0 +1,27 @@
+#pragma once
+// Entry points of the atlas definition commands (parameters, wizard, page
+// creation by rectangle) as the shell calls them.
+#include <array>
+#include <cstdint>
+
+#include <xgo.h>
+
+class CATLAS;
+class CWIZARD_ATLAS;
+
+// 1305: the modeless wizard window. Creation builds it (not yet shown);
+// the shell then shows and centres it, and destroys it on the next 1305.
+CWIZARD_ATLAS* CreateWizardWindow();
+void ShowAndCenterWizard(CWIZARD_ATLAS* wizard);
+void DestroyWizardWindow(CWIZARD_ATLAS* wizard);
+void WizardInitFromAtlas(CWIZARD_ATLAS* wizard, const CATLAS& atlas);
+void WizardSetExtentFromRectangle(CWIZARD_ATLAS* wizard, const std::array<int32_t, 4>& rectangle);
+
+// 1311: the atlas parameter dialog.
+void SetAtlasParams();
+
+// Event 0x8085 without a wizard: pages of the active atlas in the rectangle.
+void CreateAtlasPages(const std::array<int32_t, 4>& rectangle);
+
+// The rectangle mouse mode registered at host start-up.
+extern "C" int RectMouseModeProc(XGOMAP map, void* window, unsigned int message);

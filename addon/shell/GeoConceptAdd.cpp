@@ -1,0 +1,29 @@
+// The add-on's entry point, called by the host for every event.
+#include "addon/shell/CarroyageApp.h"
+
+#include <dlfcn.h>
+
+namespace {
+
+// Base address of the loaded module: this platform's module instance handle.
+void* ModuleInstance()
+{
+    Dl_info info{};
+    if (dladdr(reinterpret_cast<void*>(&ModuleInstance), &info) && info.dli_fbase)
+        return info.dli_fbase;
+    return nullptr;
+}
+
+} // namespace
+
+// Templates and strings are looked up in the add-on's own tables, so no
+// resource switching is needed around the call. No exception may reach the
+// host: command handlers show their own, anything else ends the call here.
+extern "C" __attribute__((visibility("default"))) int GeoConceptAdd(unsigned int event, int param)
+{
+    try {
+        return HandleAddOnEvent(event, param, ModuleInstance());
+    } catch (...) {
+        return 0;
+    }
+}
