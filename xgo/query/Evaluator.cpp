@@ -17,9 +17,15 @@ class Evaluator {
     RunResult result;
     result.memorize = query_.memorize;
 
-    // Topo restrictions: each gives a set of allowed objects.
+    // Topo restrictions: OnlySelected is tested per object, each named list
+    // gives a set of allowed objects.
+    bool onlySelected = false;
     std::vector<IdSet> topoSets;
     for (const TopoItem& item : query_.topo) {
+      if (item.kind == TopoItem::Kind::OnlySelected) {
+        onlySelected = true;
+        continue;
+      }
       auto set = topoSet(item, result.error);
       if (!set) return result;
       topoSets.push_back(std::move(*set));
@@ -33,6 +39,7 @@ class Evaluator {
                                        [](const IdSet& a, const IdSet& b) { return a.size() < b.size(); });
       candidates.emplace(smallest->begin(), smallest->end());
     }
+    if (!candidates && onlySelected) candidates = source_.selectedObjects();
 
     if (!candidates) {
       source_.forEachObject(query_.type, query_.subtype, [&](ObjectId id) {
@@ -44,7 +51,8 @@ class Evaluator {
       for (ObjectId id : *candidates) {
         if (!seen.insert(id).second) continue;
         if (!source_.isObjectOf(id, query_.type, query_.subtype)) continue;
-        bool allowed = std::all_of(topoSets.begin(), topoSets.end(),
+        bool allowed = (!onlySelected || source_.isSelected(id)) &&
+                       std::all_of(topoSets.begin(), topoSets.end(),
                                    [id](const IdSet& set) { return set.count(id) != 0; });
         if (!allowed) continue;
         if (query_.where && !matches(*query_.where, id)) continue;
@@ -63,10 +71,6 @@ class Evaluator {
  private:
   std::optional<IdSet> topoSet(const TopoItem& item, QueryError& error) {
     IdSet set;
-    if (item.kind == TopoItem::Kind::OnlySelected) {
-      for (ObjectId id : source_.selectedObjects()) set.insert(id);
-      return set;
-    }
     auto members = source_.namedList(item.listName);
     if (!members) {
       // The list existed at compile time but is gone now.

@@ -285,6 +285,9 @@ TEST_F(QueryTest, TopoRestrictsToSelectionOrNamedList) {
   EXPECT_TRUE(result.memorize);
   EXPECT_EQ(map.scans, 0);
   EXPECT_EQ(runText("Select From \"Voirie\", \"Rue\" Where (\"Numero\" > 2) Topo (OnlySelected)").ids, Ids{12});
+  EXPECT_EQ(runText("Select From \"Voirie\", \"Rue\" Where (\"Numero\" = 4) Topo (OnlySelected)").ids, Ids{12});
+  EXPECT_EQ(runText("Select From \"Voirie\", \"Rue\" Where (\"Numero\" = 1) Topo (OnlySelected)").ids, Ids{});
+  EXPECT_EQ(map.scans, 0);
   EXPECT_FALSE(runText("Select From \"Voirie\", \"Rue\" Topo (OnlySelected)").memorize);
 
   map.lists["0120935"] = {202};
