@@ -295,7 +295,7 @@ private:
     const Control& ctl(int id) const;
     Control& ctlOf(int id, std::initializer_list<ControlKind> kinds, const char* operation);
     const Control& ctlOf(int id, std::initializer_list<ControlKind> kinds, const char* operation) const;
-    void buildControls();
+    bool buildControls();
     void tearDown();
     void changed(int id, Change what);
     void fireEditChange(const Control& c);
@@ -305,6 +305,7 @@ private:
     void treeRemove(Control& c, TreeItem item);
     void radioGroupClicked(Control& c);
     std::vector<int> radioGroupOf(int id) const;
+    std::size_t indexOf(int id) const;
 
     DialogTemplate m_template;
     Dialog* m_parent = nullptr;
@@ -320,7 +321,6 @@ private:
     int m_result = 0;
     int m_focus = 0;
     DialogObserver* m_observer = nullptr;
-    std::shared_ptr<bool> m_alive; // lets a running loop notice the dialog's destruction
 };
 
 // The windows of a process that are open now (modeless and modal), oldest first.

@@ -12,7 +12,7 @@ inline constexpr const wchar_t* kDefaultCaption = L"Erreur";
 inline constexpr const wchar_t* kParseInt = L"Entrez un entier.";
 inline constexpr const wchar_t* kParseReal = L"Entrez un nombre.";
 std::wstring intRange(long minValue, long maxValue);       // "Entrez un entier compris entre 10 et 99."
-std::wstring realRange(double minValue, double maxValue);  // "Entrez un nombre compris entre 0,5 et 2."
+std::wstring realRange(double minValue, double maxValue);  // "Entrez un nombre compris entre 0.5 et 2."
 std::wstring maxChars(int count);                          // "Entrez au plus 8 caractères."
 
 // Button labels of message boxes, by answer id (IDOK -> "OK", IDYES -> "Oui", ...).

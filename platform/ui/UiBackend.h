@@ -37,6 +37,9 @@ public:
     virtual DateTime today() const;
 };
 
+// The local date of the system clock.
+DateTime systemToday();
+
 // The process's backend (not owned). nullptr restores "no user interface".
 void setCurrentBackend(UiBackend* backend);
 UiBackend& currentBackend();

@@ -59,6 +59,7 @@ public:
 
 private:
     friend class XmlDocument;
+    friend struct NodeAccess;
     explicit XmlNode(void* node) : m_node(node) {}
     void* m_node = nullptr; // xmlNodePtr
 };
@@ -110,9 +111,8 @@ private:
     friend class XmlNode;
     friend class XsltStyleSheet;
     void adopt(void* doc);
-    void freeUnattached();
-    void* m_doc = nullptr;
-    std::vector<void*> m_created; // nodes created here, freed when left unattached
+    void release();
+    void* m_doc = nullptr; // xmlDocPtr; its _private holds the nodes created here
 };
 
 class XsltStyleSheet {
