@@ -11,33 +11,30 @@ struct QueryCase {
     const wchar_t* expected;
 };
 
-class FinderQueryTest : public ::testing::TestWithParam<QueryCase> {};
-
-TEST_P(FinderQueryTest, BuildsTheExactText)
-{
-    const QueryCase& c = GetParam();
-    EXPECT_EQ(BuildFinderQuery(L"Atlas", L"Tuiles_Nord", c.field, c.value, L"=", c.mode), c.expected);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Texts, FinderQueryTest,
-    ::testing::Values(
-        QueryCase{L"", L"", 0, LR"(Select From "Atlas", "Tuiles_Nord" Options (Memorize, NoMenu);)"},
-        QueryCase{L"", L"", 1,
-                  LR"(Select From "Atlas", "Tuiles_Nord" Where (Position IntersectingSelection) Options (Memorize, NoMenu);)"},
-        QueryCase{L"", L"", 2,
-                  LR"(Select From "Atlas", "Tuiles_Nord" Where (Position IncludedInSelection) Options (Memorize, NoMenu);)"},
-        QueryCase{L"NumPage", L"0102", 0,
-                  LR"(Select From "Atlas", "Tuiles_Nord" Where ("NumPage" = "0102") Options (Memorize, NoMenu);)"},
-        QueryCase{L"NumPage", L"0102", 1,
-                  LR"(Select From "Atlas", "Tuiles_Nord" Where ("NumPage" = "0102" And Position IntersectingSelection) Options (Memorize, NoMenu);)"},
-        QueryCase{L"NumPage", L"0102", 2,
-                  LR"(Select From "Atlas", "Tuiles_Nord" Where ("NumPage" = "0102" And Position IncludedInSelection) Options (Memorize, NoMenu);)"},
+const QueryCase kFinderCases[] = {
+    QueryCase{L"", L"", 0, LR"(Select From "Atlas", "Tuiles_Nord" Options (Memorize, NoMenu);)"},
+    QueryCase{L"", L"", 1,
+        LR"(Select From "Atlas", "Tuiles_Nord" Where (Position IntersectingSelection) Options (Memorize, NoMenu);)"},
+    QueryCase{L"", L"", 2,
+        LR"(Select From "Atlas", "Tuiles_Nord" Where (Position IncludedInSelection) Options (Memorize, NoMenu);)"},
+    QueryCase{L"NumPage", L"0102", 0,
+        LR"(Select From "Atlas", "Tuiles_Nord" Where ("NumPage" = "0102") Options (Memorize, NoMenu);)"},
+    QueryCase{L"NumPage", L"0102", 1,
+        LR"(Select From "Atlas", "Tuiles_Nord" Where ("NumPage" = "0102" And Position IntersectingSelection) Options (Memorize, NoMenu);)"},
+    QueryCase{L"NumPage", L"0102", 2,
+        LR"(Select From "Atlas", "Tuiles_Nord" Where ("NumPage" = "0102" And Position IncludedInSelection) Options (Memorize, NoMenu);)"},
         // A value cannot close its quotes: quote and backslash are escaped.
-        QueryCase{L"NumPage", LR"(1" Or "NumPage" <> "x)", 0,
-                  LR"(Select From "Atlas", "Tuiles_Nord" Where ("NumPage" = "1\" Or \"NumPage\" <> \"x") Options (Memorize, NoMenu);)"},
-        QueryCase{L"Chemin", LR"(C:\Atlas\)", 0,
-                  LR"(Select From "Atlas", "Tuiles_Nord" Where ("Chemin" = "C:\\Atlas\\") Options (Memorize, NoMenu);)"}));
+    QueryCase{L"NumPage", LR"(1" Or "NumPage" <> "x)", 0,
+        LR"(Select From "Atlas", "Tuiles_Nord" Where ("NumPage" = "1\" Or \"NumPage\" <> \"x") Options (Memorize, NoMenu);)"},
+    QueryCase{L"Chemin", LR"(C:\Atlas\)", 0,
+        LR"(Select From "Atlas", "Tuiles_Nord" Where ("Chemin" = "C:\\Atlas\\") Options (Memorize, NoMenu);)"},
+};
+
+TEST(FinderQuery, BuildsTheExactText)
+{
+    for (const QueryCase& c : kFinderCases)
+        EXPECT_EQ(BuildFinderQuery(L"Atlas", L"Tuiles_Nord", c.field, c.value, L"=", c.mode), c.expected);
+}
 
 TEST(SelectionQuery, BuildsTheExactTexts)
 {

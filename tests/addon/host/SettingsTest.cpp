@@ -107,7 +107,7 @@ TEST(MenuTable, CoversEveryCommandIdOnce)
     int hidden = 0;
     for (const MenuEntry& e : table)
         hidden += e.inTree ? 0 : 1;
-    EXPECT_EQ(hidden, 10); // 1311, 1312, 1316, 1317, 1321-1324, 1380
+    EXPECT_EQ(hidden, 9); // 1311, 1312, 1316, 1317, 1321-1324, 1380
 }
 
 TEST_F(SettingsTest, PlainReadersGiveEmptyOrZeroWhenMissing)

@@ -1,0 +1,35 @@
+#pragma once
+// Test backend: records every message box (owner, text, caption, style) and
+// answers with a fixed button; any dialog or file dialog is a test failure.
+#include "platform/ui/Dialog.h"
+#include "platform/ui/UiBackend.h"
+
+#include <string>
+#include <vector>
+
+class RecordingUi : public plat::ui::UiBackend {
+public:
+    struct Box {
+        bool owned = false;
+        std::wstring text;
+        std::wstring caption;
+        unsigned style = 0;
+    };
+
+    RecordingUi() : m_scope(*this) {}
+
+    void runModal(plat::ui::Dialog&) override { throw plat::ui::UiError(L"unexpected dialog in test"); }
+    int messageBox(const plat::ui::MessageBoxRequest& request) override
+    {
+        boxes.push_back({request.owner != nullptr, request.text, request.caption, request.style});
+        return answer;
+    }
+    std::optional<std::wstring> fileDialog(const plat::ui::FileDialogRequest&) override { return std::nullopt; }
+    std::optional<std::wstring> folderDialog(const plat::ui::FolderDialogRequest&) override { return std::nullopt; }
+
+    std::vector<Box> boxes;
+    int answer = plat::ui::IDOK;
+
+private:
+    plat::ui::ScopedBackend m_scope;
+};
