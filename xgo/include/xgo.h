@@ -267,10 +267,11 @@ XGOAPI short XgoCreateSubtype(XGOMAP map, const wchar_t* typeName, const wchar_t
 XGOAPI int XgoCreateSubtypeLayer(XGOMAP map, const wchar_t* typeName,
                                  const wchar_t* subtypeName, short kind);
 
-/* Creates the items of `records` in order (types and subtypes from subtype
- * records, fields from field records; a field record creates its type and
- * subtype when missing, as surfaces). Items that already exist with the same
- * kind / field type are kept. Fills status (0 or 2), type, subtype and field
+/* Creates the items of `records` in order: a subtype record creates its type
+ * when missing and the subtype; a field record adds a field to an existing
+ * subtype (a missing subtype makes that record fail with status 2). Items
+ * that already exist with the same kind / field type are kept. The names "X"
+ * and "Y" are reserved for the system fields. Fills status (0 or 2), type, subtype and field
  * numbers of every record. Answers 1 when every item exists afterwards, 0
  * otherwise or when the call is refused (bad map, count < 0, null records). */
 XGOAPI int XgoCreateSchema(XGOMAP map, long count, SchemaRecord* records);

@@ -1,0 +1,48 @@
+// Helpers shared by the C entry points: every entry point runs its body
+// through guarded(), which turns any exception into the failure value, and
+// resolves handles without trusting them.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "xgo.h"
+#include "xgo/engine/Map.h"
+#include "xgo/engine/Session.h"
+
+namespace xgo::api {
+
+template <class R, class Body>
+R guarded(R failure, Body&& body) noexcept {
+  try {
+    return body();
+  } catch (...) {
+    return failure;
+  }
+}
+
+inline Map* mapOf(XGOMAP handle) {
+  Session* s = Session::get();
+  return s ? s->map(handle) : nullptr;
+}
+
+// Live object of the map, or nullopt.
+inline std::optional<std::uint32_t> objectOf(Map& map, const XGOOBJECT* object) {
+  return object ? map.liveIndex(object) : std::nullopt;
+}
+
+// Narrow (ANSI) and wide arguments to UTF-8; null reads as empty.
+std::string fromAnsi(const char* text);
+std::string fromWide(const wchar_t* text);
+
+// Writes UTF-8 `text` as ANSI into buffer (at most size chars, NUL
+// included); answers the ANSI length without the NUL.
+long copyAnsi(std::string_view text, char* buffer, long size);
+// Same, answering the size needed with the NUL.
+long copyAnsiWithNul(std::string_view text, char* buffer, long size);
+// Writes UTF-8 `text` as wide characters; answers the size needed, NUL
+// included.
+long copyWideWithNul(std::string_view text, wchar_t* buffer, long size);
+
+}  // namespace xgo::api

@@ -1,0 +1,38 @@
+#include <algorithm>
+#include <cstring>
+#include <cwchar>
+
+#include "platform/codepage/CodePage.h"
+#include "xgo/engine/Api.h"
+
+namespace xgo::api {
+
+std::string fromAnsi(const char* text) { return text ? plat::ansiToUtf8(text) : std::string(); }
+
+std::string fromWide(const wchar_t* text) { return text ? plat::toUtf8(text) : std::string(); }
+
+long copyAnsi(std::string_view text, char* buffer, long size) {
+  std::string ansi = plat::utf8ToAnsi(text);
+  if (buffer && size > 0) {
+    std::size_t n = std::min(ansi.size(), std::size_t(size - 1));
+    std::memcpy(buffer, ansi.data(), n);
+    buffer[n] = '\0';
+  }
+  return long(ansi.size());
+}
+
+long copyAnsiWithNul(std::string_view text, char* buffer, long size) {
+  return copyAnsi(text, buffer, size) + 1;
+}
+
+long copyWideWithNul(std::string_view text, wchar_t* buffer, long size) {
+  std::wstring wide = plat::fromUtf8(text);
+  if (buffer && size > 0) {
+    std::size_t n = std::min(wide.size(), std::size_t(size - 1));
+    std::wmemcpy(buffer, wide.data(), n);
+    buffer[n] = L'\0';
+  }
+  return long(wide.size()) + 1;
+}
+
+}  // namespace xgo::api
