@@ -14,6 +14,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace plat {
@@ -58,8 +59,10 @@ struct RegParseError {
 };
 
 // Parses registry export text (UTF-8, or UTF-16LE with BOM). Keys may name
-// HKEY_CURRENT_USER or HKEY_LOCAL_MACHINE; `[-KEY]` and `"name"=-` deletions
-// are reported in `deletions` when given, refused otherwise.
+// HKEY_CURRENT_USER or HKEY_LOCAL_MACHINE (or HKCU / HKLM); `[-KEY]` and
+// `"name"=-` deletions are applied in file order to `hives` and listed in
+// `deletedKeys` / `deletedValues` (RegParseOptions can refuse them). A bad
+// line gives nullopt with its line number and reason.
 struct RegFileContent {
     std::map<Hive, RegHiveData> hives;
     std::vector<std::pair<Hive, std::wstring>> deletedKeys;
