@@ -119,6 +119,7 @@ bool Dialog::buildControls() {
         Control c;
         c.tpl = t;
         c.rect = t.rect;
+        c.text = t.text;
         c.enabled = (t.style & WS_DISABLED) == 0;
         c.visible = !t.hidden;
         c.imageId = t.imageId;

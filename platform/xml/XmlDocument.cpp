@@ -99,6 +99,11 @@ void setError(XmlError* error, std::wstring reason, int line = 0, int column = 0
 // Collects the messages libxml2 / libxslt report while an operation runs.
 struct ErrorCapture {
     std::string text;
+    // The first structured error: later ones are mostly consequences of it.
+    bool hasFirst = false;
+    std::string firstMessage;
+    int firstLine = 0;
+    int firstColumn = 0;
     static void generic(void* ctx, const char* msg, ...) {
         auto* self = static_cast<ErrorCapture*>(ctx);
         char buf[1024];
@@ -111,6 +116,12 @@ struct ErrorCapture {
     static void structured(void* ctx, xmlErrorPtr err) {
         auto* self = static_cast<ErrorCapture*>(ctx);
         if (err && err->message) {
+            if (!self->hasFirst && err->level >= XML_ERR_ERROR) {
+                self->hasFirst = true;
+                self->firstMessage = err->message;
+                self->firstLine = err->line;
+                self->firstColumn = err->int2;
+            }
             if (!self->text.empty()) self->text += "\n";
             self->text += err->message;
         }
@@ -152,7 +163,9 @@ xmlDocPtr parseMemory(const std::string& bytes, const char* url, const char* enc
     }
     if (!doc || !ctxt->wellFormed) {
         xmlErrorPtr err = xmlCtxtGetLastError(ctxt);
-        if (err && err->message) setError(error, trimMessage(err->message), err->line, err->int2);
+        if (capture.hasFirst)
+            setError(error, trimMessage(capture.firstMessage.c_str()), capture.firstLine, capture.firstColumn);
+        else if (err && err->message) setError(error, trimMessage(err->message), err->line, err->int2);
         else setError(error, capture.text.empty() ? L"document XML invalide" : trimMessage(capture.text.c_str()));
         if (doc) xmlFreeDoc(doc);
         doc = nullptr;
