@@ -100,20 +100,19 @@ bool readSecret(const char* prompt, std::string& line)
 {
     const bool tty = ::isatty(STDIN_FILENO);
     termios saved{};
+    bool echoOff = false;
     if (tty) {
         std::fprintf(stderr, "%s", prompt);
         std::fflush(stderr);
         if (::tcgetattr(STDIN_FILENO, &saved) == 0) {
             termios quiet = saved;
             quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
-            ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &quiet);
+            echoOff = ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &quiet) == 0;
         }
     }
     bool got = static_cast<bool>(std::getline(std::cin, line));
-    if (tty) {
-        ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &saved);
-        std::fprintf(stderr, "\n");
-    }
+    if (echoOff) ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &saved);
+    if (tty) std::fprintf(stderr, "\n");
     if (!line.empty() && line.back() == '\r') line.pop_back();
     return got;
 }
