@@ -241,9 +241,10 @@ void CCarroyageApp::OnSelectMenu(int id)
 
 // ---- Event dispatch -------------------------------------------------------
 
-int HandleAddOnEvent(unsigned int event, int param, void* moduleInstance)
+long HandleAddOnEvent(long event, long param, void* moduleInstance)
 {
-    switch (static_cast<uint16_t>(event & 0xFFFFu)) {
+    // Only the low 16 bits of the event code count, as an unsigned value.
+    switch (static_cast<uint16_t>(static_cast<unsigned long>(event) & 0xFFFFu)) {
     case kEventLoad: return OnLoad(moduleInstance);
     case kEventNotify5:
     case kEventNotify17:
@@ -251,9 +252,9 @@ int HandleAddOnEvent(unsigned int event, int param, void* moduleInstance)
     case kEventNotify52:
     case kEventMapClosed: return 1;
     case kEventCommand:
-        TheApp().OnSelectMenu(param);
+        TheApp().OnSelectMenu(static_cast<int>(param));
         return 1;
-    case kEventMenuState: return TheApp().GetMenuState(param);
+    case kEventMenuState: return TheApp().GetMenuState(static_cast<int>(param));
     case kEventHostReady: return OnHostReady();
     case kEventRectangleDrawn: return OnRectangleDrawn();
     default: return 0;

@@ -6,7 +6,7 @@
 #include <span>
 #include <string>
 
-extern "C" int GeoConceptAdd(unsigned int event, int param);
+extern "C" long GeoConceptAdd(long event, long param);
 
 class CWIZARD_ATLAS;
 
@@ -92,7 +92,7 @@ CBrevoApp& TheBrevoApp();
 
 // Dispatch of one host event; the body of GeoConceptAdd. `moduleInstance`
 // identifies the loaded module (kept at event 4).
-int HandleAddOnEvent(unsigned int event, int param, void* moduleInstance);
+long HandleAddOnEvent(long event, long param, void* moduleInstance);
 
 // Puts the shell back into the state of a freshly loaded library (tests).
 void ResetAddOnState();

@@ -19,7 +19,7 @@ void* ModuleInstance()
 // Templates and strings are looked up in the add-on's own tables, so no
 // resource switching is needed around the call. No exception may reach the
 // host: command handlers show their own, anything else ends the call here.
-extern "C" __attribute__((visibility("default"))) int GeoConceptAdd(unsigned int event, int param)
+extern "C" __attribute__((visibility("default"))) long GeoConceptAdd(long event, long param)
 {
     try {
         return HandleAddOnEvent(event, param, ModuleInstance());
