@@ -24,7 +24,7 @@ TEST(Units, PrecisionScalesStoredValues)
     const MapUnitFactors metresP2{2, 1.0, 1.0};
     EXPECT_DOUBLE_EQ(PaperToMapLength(metresP2, 1000, 100), 10.0);
     EXPECT_EQ(MetresToMapLength(metresP2, 500), 5);
-    EXPECT_EQ(MapToPaperLength(metresP2, 1000, 10), 100000);
+    EXPECT_EQ(MapToPaperLength(metresP2, 1000, 10), 100); // back to the 100 mm
 }
 
 TEST(Units, RoundingAndTruncation)
