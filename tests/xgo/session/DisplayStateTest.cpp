@@ -148,6 +148,7 @@ TEST_F(DisplayStateTest, LabelLayersAreFoundByNameAndFollowTheirSubtype) {
   field.fieldName = L"NumPage";
   field.code = XGO_FIELD_CHARACTER;
   ASSERT_TRUE(XgoCreateSchema(map, 1, &field));
+  const int32_t fieldNo = field.fieldNo;  // the record is packed: copy before binding
 
   XGOLAYER layer = makeLabelLayer(map, t, d, "NumPage", "NoPage_Nord");
   ASSERT_NE(layer, nullptr);
@@ -165,7 +166,7 @@ TEST_F(DisplayStateTest, LabelLayersAreFoundByNameAndFollowTheirSubtype) {
   ASSERT_TRUE(XgoGetLayerTypeSubtype(layer, &lt, &lst));
   EXPECT_NE(lst, d);
   const xgo::LabelLayer& l = *display().findLayer("NoPage_Nord");
-  EXPECT_EQ(l.field, field.fieldNo);
+  EXPECT_EQ(l.field, fieldNo);
   EXPECT_TRUE(display().layerShown(l));
   ASSERT_TRUE(XgoSetSubtypeVisible(map, lt, lst, 0));
   EXPECT_EQ(XgoGetSubtypeVisible(map, t, d), 1);
@@ -174,8 +175,8 @@ TEST_F(DisplayStateTest, LabelLayersAreFoundByNameAndFollowTheirSubtype) {
   // Bad properties and fields are refused.
   const int32_t noField = 77;
   EXPECT_FALSE(XgoSetLayerProperty(layer, 100, 4, &noField));
-  EXPECT_FALSE(XgoSetLayerProperty(layer, 101, 4, &field.fieldNo));
-  EXPECT_FALSE(XgoSetLayerProperty(layer, 100, 2, &field.fieldNo));
+  EXPECT_FALSE(XgoSetLayerProperty(layer, 101, 4, &fieldNo));
+  EXPECT_FALSE(XgoSetLayerProperty(layer, 100, 2, &fieldNo));
   EXPECT_FALSE(XgoCreateVirtualLayer(map, t, 99, t, 16));
 
   // Making the structure again replaces the layer of that name.
