@@ -221,7 +221,13 @@ bool Dialog::create(bool show) {
     m_modal = false;
     m_created = true;
     openList().push_back(this);
-    bool defaultFocus = onInitDialog();
+    bool defaultFocus = false;
+    try {
+        defaultFocus = onInitDialog();
+    } catch (...) {
+        tearDown();
+        throw;
+    }
     if (!m_created) return false; // destroyed during its own initialisation
     if (defaultFocus && m_focus == 0) {
         for (const auto& c : m_controls)
@@ -250,6 +256,7 @@ void Dialog::destroyWindow() {
     if (m_modal) {
         // Destroying a modal dialog ends its loop.
         m_ended = true;
+        changed(0, Change::Ended);
         return;
     }
     tearDown();
@@ -260,6 +267,7 @@ void Dialog::endDialog(int result) {
     if (m_modal) {
         m_result = result;
         m_ended = true;
+        changed(0, Change::Ended);
     } else {
         m_result = result;
         tearDown();

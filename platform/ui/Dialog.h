@@ -72,7 +72,8 @@ struct NotifyInfo {
 };
 
 // What changed in a dialog, for a backend drawing it (0 id = the window itself).
-enum class Change { Text, State, Items, Selection, Layout, Visibility, Focus, Caption, Created, Destroyed };
+// Ended: a modal dialog's loop must return (endDialog was called).
+enum class Change { Text, State, Items, Selection, Layout, Visibility, Focus, Caption, Created, Ended, Destroyed };
 
 class DialogObserver {
 public:

@@ -1,6 +1,7 @@
 #include "platform/ui/UserInput.h"
 
 #include <algorithm>
+#include <cwctype>
 
 #include "platform/ui/Dialog.h"
 #include "platform/ui/TextFold.h"

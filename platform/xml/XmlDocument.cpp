@@ -60,6 +60,14 @@ void forgetSubtree(xmlNodePtr node) {
     for (xmlNodePtr c = node->children; c; c = c->next) forgetSubtree(c);
 }
 
+// libxml2 merges a text node into a neighbouring one and frees it while
+// attaching it: stop tracking it beforehand (once attached or merged, the
+// tree owns it either way).
+void forgetIfMergeable(xmlNodePtr node) {
+    if (node->type != XML_TEXT_NODE || !node->doc) return;
+    if (DocExtra* extra = extraOf(node->doc, false)) extra->created.erase(node);
+}
+
 void freeDocument(xmlDocPtr doc) {
     if (!doc) return;
     if (DocExtra* extra = extraOf(doc, false)) {
@@ -375,8 +383,8 @@ XmlNode XmlNode::appendChild(XmlNode child) {
     }
     if (parentIsDoc && c->type == XML_ELEMENT_NODE && xmlDocGetRootElement(parent->doc)) return {};
     xmlUnlinkNode(c);
+    forgetIfMergeable(c);
     xmlNodePtr added = xmlAddChild(parent, c);
-    if (added != c) forgetSubtree(c); // merged into a neighbouring text node (and freed)
     return added ? XmlNode(added) : XmlNode();
 }
 
@@ -392,8 +400,8 @@ XmlNode XmlNode::insertBefore(XmlNode child, XmlNode reference) {
         return child;
     }
     xmlUnlinkNode(c);
+    forgetIfMergeable(c);
     xmlNodePtr added = xmlAddPrevSibling(ref, c);
-    if (added != c) forgetSubtree(c);
     return added ? XmlNode(added) : XmlNode();
 }
 
@@ -532,6 +540,7 @@ bool XmlDocument::insertBeforeRoot(XmlNode node) {
     if (n->type == XML_ELEMENT_NODE || n->type == XML_DOCUMENT_NODE) return false;
     xmlNodePtr r = xmlDocGetRootElement(D(m_doc));
     xmlUnlinkNode(n);
+    forgetIfMergeable(n);
     xmlNodePtr added = r ? xmlAddPrevSibling(r, n) : xmlAddChild(reinterpret_cast<xmlNodePtr>(m_doc), n);
     return added != nullptr;
 }
