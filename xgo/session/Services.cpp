@@ -179,6 +179,7 @@ int Services::notifyMouseMode(XGOMAP map, unsigned message) {
 }
 
 int Services::mouseInput(XGOMAP map, unsigned message, XGOPOINT windowPoint) {
+  if (!display(map)) return 0;
   mouse_.cursor = windowPoint;
   mouse_.cursorMap = map;
   mouse_.exactMapPosition.reset();
@@ -193,6 +194,7 @@ int Services::mouseInput(XGOMAP map, unsigned message, XGOPOINT windowPoint) {
 }
 
 int Services::mouseInputAt(XGOMAP map, unsigned message, int32_t x, int32_t y) {
+  if (!display(map)) return 0;
   mouse_.cursor = view(map).toWindow(x, y);
   mouse_.cursorMap = map;
   mouse_.exactMapPosition = std::make_pair(x, y);
@@ -207,6 +209,7 @@ int Services::mouseInputAt(XGOMAP map, unsigned message, int32_t x, int32_t y) {
 }
 
 void Services::dragRectangle(XGOMAP map, const XGORECT& r, int moves) {
+  if (!display(map)) return;
   mouseInputAt(map, kMouseDown, r.x1, r.y1);
   moves = std::max(moves, 1);
   for (int i = 1; i <= moves; ++i) {
