@@ -136,8 +136,9 @@ long AddOnRegistry::dispatch(AddOn& addOn, long event, long param) {
 }
 
 void AddOnRegistry::start(const std::function<void(const AddOn&)>& onFailed) {
-  // Index loop: add-ons may be added while the events run.
-  for (size_t i = 0; i < addOns_.size(); ++i) {
+  // Only add-ons not started yet take part: a second call starts late arrivals.
+  std::vector<std::wstring> loaded;
+  for (size_t i = 0; i < addOns_.size(); ++i) {  // index loop: the list may grow meanwhile
     if (addOns_[i].started || addOns_[i].failed) continue;
     const std::wstring name = addOns_[i].name;
     const long ok = dispatch(addOns_[i], kEventLoad, 0);
@@ -145,13 +146,14 @@ void AddOnRegistry::start(const std::function<void(const AddOn&)>& onFailed) {
     if (!a) continue;
     if (ok) {
       a->started = true;
+      loaded.push_back(name);
     } else {
       a->failed = true;
       if (onFailed) onFailed(*a);
     }
   }
-  for (size_t i = 0; i < addOns_.size(); ++i)
-    if (addOns_[i].started && !addOns_[i].failed) dispatch(addOns_[i], kEventReady, 0);
+  for (const std::wstring& name : loaded)
+    if (AddOn* a = findMutable(name); a && !a->failed) dispatch(*a, kEventReady, 0);
 }
 
 long AddOnRegistry::call(const std::wstring& name, long event, long param, bool* delivered) {

@@ -108,6 +108,8 @@ TEST_F(MenuAndEventsTest, StartUpSendsLoadThenReadyAndRoutesMenuEvents) {
   EXPECT_FALSE(services().registerAddOn(L"orvalisv47", &OtherAddOn));  // names are case-insensitive
   services().startAddOns();
   EXPECT_EQ(g_received, (std::vector<std::string>{"atlas 4 0", "other 4 0", "atlas 61 0", "other 61 0"}));
+  services().startAddOns();  // nothing new to start
+  EXPECT_EQ(g_received.size(), 4u);
   // The refusing add-on's menu went with it, and it receives nothing more.
   EXPECT_EQ(services().menus().findCommand(900), nullptr);
   EXPECT_NE(services().menus().findCommand(500), nullptr);
