@@ -407,3 +407,17 @@ void CATLAS::PAR_EmpriseCouverte(int32_t columns, int32_t rows, int32_t netWidth
     sex = TruncToInt32(NOX + static_cast<double>(columns) * netWidth * s);
     noy = TruncToInt32(SEY - static_cast<double>(rows) * netHeight * s);
 }
+
+bool CATLAS::PAR_CalculerTailleCarreau(int32_t netWidth, int32_t netHeight, int32_t tileSide, double& cellWidth,
+                                       double& cellHeight) const
+{
+    if (!Carte || CarroX <= 0 || CarroY <= 0)
+        return false;
+    const double scale = Echelle.m_denominator;
+    int32_t paperW = 0, paperH = 0;
+    if (!MapToPaperLength(Carte, scale, netWidth, paperW) || !MapToPaperLength(Carte, scale, netHeight, paperH))
+        return false;
+    cellWidth = PaperToMapLength(Carte, scale, static_cast<double>(tileSide) * (paperW / CarroX));
+    cellHeight = PaperToMapLength(Carte, scale, static_cast<double>(tileSide) * (paperH / CarroY));
+    return true;
+}

@@ -101,6 +101,48 @@ public:
     void PAR_EmpriseCouverte(int32_t columns, int32_t rows, int32_t netWidth, int32_t netHeight, int32_t& sex,
                              int32_t& noy) const;
 
+    // ---- creation and generation (Generation.cpp, BandsAndCells.cpp) ----
+    // The wizard's whole sequence: removes an atlas of the same name, creates
+    // the structure when missing, the P object and the pages, activates the
+    // atlas and offers a test page. False (after "Abandon de la création de
+    // l'Atlas") when a step failed.
+    bool CRE_CreerAtlas();
+    // Type, seven subtypes, their fields, default appearance and the four
+    // label layers of NomAtlas in Carte.
+    bool CRE_GenererStructure();
+    // One label layer: layer `layerKey` showing field `fieldKey` of subtype `subtypeKey`.
+    bool GEN_CreateVirtualCouche(const std::wstring& subtypeKey, const std::wstring& layerKey,
+                                 const std::wstring& fieldKey);
+    // The P object carrying these parameters (fields filled by
+    // CRE_RenseignerAttributsAtlas). False after its message on failure.
+    bool CreateAtlasPObject();
+    // Every page of the extent with its number, neighbours, bands and cells;
+    // writes the covered extent into the P object. False on failure (the
+    // objects made so far stay).
+    bool GEN_CreerTuiles();
+    // Number of the page in column c, row r (0-based) for SensNumerotation.
+    std::wstring GEN_NumeroPage(int32_t firstColumn, int32_t firstRow, int32_t column, int32_t row) const;
+    // Prints the first page with the page layout template.
+    void GEN_ImprimerPageTest();
+    // Bands and cells of one page (box: stored coordinates from
+    // XgoGetObjectBox). False when a subtype is missing or a cell could not
+    // be created.
+    bool GEN_CreerBandeauxEtCarreaux(XGOOBJECT* page, const XGORECT& box, const std::wstring& pageStatusText);
+    // Labels of grid row r of `rowCount` and column c of `columnCount`. The
+    // last character of `suffix` (a suffix or a whole page number) tells an
+    // A page from a B page of a spread.
+    std::wstring GEN_LettresLigne(int32_t row, int32_t rowCount, const std::wstring& suffix) const;
+    std::wstring GEN_NumeroColonne(int32_t column, int32_t columnCount, const std::wstring& suffix) const;
+
+    // Ground size (map units, not yet truncated) of one grid cell of a tile
+    // made of `tileSide` x `tileSide` small pages: the net size is taken to
+    // whole paper millimetres, divided by the cell count, and brought back:
+    // cellW = PaperToMapLength(S, N x (MapToPaperLength(W) div CarroX)).
+    // False without a map, with a cell count that is not positive or with a
+    // unit the host does not know.
+    bool PAR_CalculerTailleCarreau(int32_t netWidth, int32_t netHeight, int32_t tileSide, double& cellWidth,
+                                   double& cellHeight) const;
+
 private:
     double precisionScale() const;
 };

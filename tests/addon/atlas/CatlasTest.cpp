@@ -147,6 +147,26 @@ TEST_F(CatlasTest, PageGrid)
     EXPECT_EQ(columns, 0);
 }
 
+TEST_F(CatlasTest, CellSizeGoesThroughWholePaperMillimetres)
+{
+    useA4(kOrientPortrait);
+    atlas.CarroX = 4;
+    atlas.CarroY = 5;
+    double w = 0, h = 0;
+    // 49 000 dm = 196 mm at 1/25000: 49 mm cells, 12 250 dm.
+    ASSERT_TRUE(atlas.PAR_CalculerTailleCarreau(49000, 67750, 1, w, h));
+    EXPECT_DOUBLE_EQ(w, 12250.0);
+    EXPECT_DOUBLE_EQ(h, 13500.0); // 271 mm div 5 = 54 mm
+    // 48 750 dm = 195 mm: 48 mm cells (12 000 dm), not a quarter of the page.
+    ASSERT_TRUE(atlas.PAR_CalculerTailleCarreau(48750, 67750, 1, w, h));
+    EXPECT_DOUBLE_EQ(w, 12000.0);
+    // A large tile of side 2 has cells twice as large.
+    ASSERT_TRUE(atlas.PAR_CalculerTailleCarreau(49000, 67750, 2, w, h));
+    EXPECT_DOUBLE_EQ(w, 24500.0);
+    atlas.CarroX = 0;
+    EXPECT_FALSE(atlas.PAR_CalculerTailleCarreau(49000, 67750, 1, w, h));
+}
+
 struct CellCase {
     const wchar_t* in[4]; // count across, count down, size across, size down
     const wchar_t* out[4];
