@@ -1,0 +1,583 @@
+#include "apps/xgorun/BatchHost.h"
+
+#include "addon/host/AtlasSchema.h"
+#include "platform/clock/Clock.h"
+#include "platform/codepage/CodePage.h"
+#include "platform/process/Process.h"
+#include "platform/registry/Registry.h"
+#include "platform/ui/Dialog.h"
+#include "platform/ui/StandardTexts.h"
+#include "platform/ui/UserInput.h"
+#include "platform/ui/scripted/ScriptedUser.h"
+#include "xgo/session/Services.h"
+
+#include <xgo_host.h>
+
+#include <charconv>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <stdexcept>
+
+namespace xgorun {
+namespace {
+
+using plat::fromUtf8;
+using plat::toUtf8;
+using plat::ui::quoteForTranscript;
+
+// A failure of the script at one of its lines.
+struct StepFailure {
+    int line;
+    std::string reason;
+};
+
+[[noreturn]] void Fail(const ScriptLine& line, const std::string& reason) { throw StepFailure{line.number, reason}; }
+
+long ParseNumber(const ScriptLine& line, const std::string& text)
+{
+    long value = 0;
+    const char* begin = text.data();
+    const char* end = begin + text.size();
+    int base = 10;
+    if (text.size() > 2 && (text.starts_with("0x") || text.starts_with("0X"))) {
+        begin += 2;
+        base = 16;
+    } else if (text.size() > 3 && (text.starts_with("-0x") || text.starts_with("-0X"))) {
+        // negative hexadecimal values are not needed by any event
+        Fail(line, "bad number '" + text + "'");
+    }
+    auto [ptr, ec] = std::from_chars(begin, end, value, base);
+    if (ec != std::errc() || ptr != end)
+        Fail(line, "bad number '" + text + "'");
+    return value;
+}
+
+// Registry key as written in scripts: with or without the hive name.
+std::wstring KeyPath(const std::string& text)
+{
+    std::wstring key = fromUtf8(text);
+    for (const wchar_t* hive : {L"HKEY_CURRENT_USER\\", L"HKCU\\"}) {
+        const std::wstring prefix = hive;
+        if (key.size() >= prefix.size() && key.compare(0, prefix.size(), prefix) == 0)
+            return key.substr(prefix.size());
+    }
+    return key;
+}
+
+std::wstring StateName(long state)
+{
+    switch (state) {
+    case xgo::kMenuEnabled: return L"enabled";
+    case xgo::kMenuGreyed: return L"greyed";
+    case xgo::kMenuChecked: return L"checked";
+    default: return std::to_wstring(state);
+    }
+}
+
+// What the host shows of progress, status and its own messages goes to the
+// transcript; a script can ask for a stop after some steps.
+class TranscriptHooks : public xgo::HostHooks {
+public:
+    explicit TranscriptHooks(plat::ui::ScriptedUser& user) : m_user(user) {}
+
+    std::optional<long> stopAfter; // steps of the next progress run
+
+    void progressBegin(long total, const std::wstring& text, bool cancellable) override
+    {
+        m_steps = 0;
+        m_stopSent = false;
+        m_user.progressLine(L"begin " + quoteForTranscript(text) + L" total " + std::to_wstring(total) +
+                            (cancellable ? L" cancellable" : L""));
+    }
+    void progressStep(long, long, const std::wstring&) override { ++m_steps; }
+    void progressEnd() override
+    {
+        m_user.progressLine(L"end after " + std::to_wstring(m_steps) + L" steps");
+        if (m_stopSent)
+            stopAfter.reset();
+    }
+    bool stopRequested() override
+    {
+        if (!stopAfter || m_steps < *stopAfter)
+            return false;
+        if (!m_stopSent)
+            m_user.progressLine(L"stop requested after " + std::to_wstring(m_steps) + L" steps");
+        m_stopSent = true;
+        return true;
+    }
+    void statusText(const std::wstring& text) override { m_user.statusText(text); }
+    void showMessage(const std::wstring& text) override
+    {
+        plat::ui::MessageBoxRequest request;
+        request.text = text;
+        request.caption = L"xgorun";
+        request.style = plat::ui::MB_OK | plat::ui::MB_ICONINFORMATION;
+        m_user.messageBox(request);
+    }
+    long chooseDisplayTab(const std::vector<std::pair<long, std::wstring>>& tabs) override
+    {
+        m_user.note(L"host display tab chooser (" + std::to_wstring(tabs.size()) + L" tabs) -> none");
+        return 0;
+    }
+    bool editAppearance() override
+    {
+        m_user.note(L"host appearance editor -> unchanged");
+        return false;
+    }
+
+private:
+    plat::ui::ScriptedUser& m_user;
+    long m_steps = 0;
+    bool m_stopSent = false;
+};
+
+// Programs are never started by a batch run: the request is written down.
+class TranscriptProcessSink : public plat::ProcessSink {
+public:
+    explicit TranscriptProcessSink(plat::ui::ScriptedUser& user) : m_user(user) {}
+    plat::ProcessResult launch(const plat::ProcessRequest& request) override
+    {
+        std::wstring line = request.action == plat::ProcessAction::ShellOpen ? L"shell open " : L"start program ";
+        line += quoteForTranscript(request.requested);
+        for (const auto& arg : request.args)
+            line += L" " + quoteForTranscript(arg);
+        m_user.note(line);
+        return {true, 0, {}};
+    }
+
+private:
+    plat::ui::ScriptedUser& m_user;
+};
+
+class Runner {
+public:
+    Runner(plat::ui::ScriptedUser& user, TranscriptHooks& hooks) : m_user(user), m_hooks(hooks) {}
+
+    void queueAnswers(const std::vector<ScriptLine>& answers)
+    {
+        m_answers = &answers;
+        for (const ScriptLine& a : answers)
+            m_user.queueStep(*ParseAnswer(a));
+    }
+
+    // After a step: the scripted user's own failure, then unused answers.
+    void checkStep(const ScriptLine& command)
+    {
+        if (const auto& failure = m_user.failure())
+            Fail(command, toUtf8(*failure));
+        if (m_user.pending() > 0) {
+            const ScriptLine& unused = (*m_answers)[m_answers->size() - m_user.pending()];
+            Fail(unused, "scripted answer not used: " + unused.text);
+        }
+    }
+
+    static std::optional<plat::ui::ScriptStep> ParseAnswer(const ScriptLine& line)
+    {
+        std::wstring error;
+        auto step = plat::ui::ScriptedUser::parseStep(fromUtf8(line.text), &error);
+        if (!step)
+            Fail(line, "bad answer line: " + toUtf8(error));
+        return step;
+    }
+
+    void run(const ScriptLine& c)
+    {
+        const auto& a = c.args;
+        if (c.verb == "map")
+            return map(c);
+        if (c.verb == "registry")
+            return registry(c);
+        if (c.verb == "menu")
+            return menu(c, ParseNumber(c, a[0]));
+        if (c.verb == "command") {
+            services().runMenuCommand(static_cast<int>(ParseNumber(c, a[0])));
+            return;
+        }
+        if (c.verb == "event") {
+            const long param = a.size() > 2 ? ParseNumber(c, a[2]) : 0;
+            services().sendAddOnEvent(fromUtf8(a[0]), ParseNumber(c, a[1]), param);
+            return;
+        }
+        if (c.verb == "drag") {
+            XGORECT r{static_cast<int32_t>(ParseNumber(c, a[0])), static_cast<int32_t>(ParseNumber(c, a[1])),
+                      static_cast<int32_t>(ParseNumber(c, a[2])), static_cast<int32_t>(ParseNumber(c, a[3]))};
+            services().dragRectangle(currentMap(c), r);
+            return;
+        }
+        if (c.verb == "query")
+            return query(c);
+        if (c.verb == "stop-progress") {
+            m_hooks.stopAfter = ParseNumber(c, a[0]);
+            return;
+        }
+        if (c.verb == "window")
+            return window(c);
+        if (c.verb == "expect")
+            return expect(c, fromUtf8(a[0]));
+        if (c.verb == "expect-not")
+            return expectNot(c, fromUtf8(a[0]));
+        if (c.verb == "expect-box")
+            return expectBox(c, fromUtf8(a[0]), fromUtf8(a[1]));
+        if (c.verb == "show")
+            return show(c);
+        if (c.verb == "atlas")
+            return atlas(c);
+        if (c.verb == "note")
+            return m_user.note(fromUtf8(a[0]));
+        Fail(c, "unknown command '" + c.verb + "'");
+    }
+
+private:
+    static xgo::Services& services() { return xgo::Services::current(); }
+
+    static XGOMAP currentMap(const ScriptLine& c)
+    {
+        XGOMAP map = XgoGetCurrentMap();
+        if (!map)
+            Fail(c, "no map is open");
+        return map;
+    }
+
+    void map(const ScriptLine& c)
+    {
+        const std::string& what = c.args[0];
+        if (what == "new") {
+            const std::string name = c.args.size() > 1 ? c.args[1] : "carte";
+            if (!XgoHostNewMap(name.c_str()))
+                Fail(c, "the map could not be created");
+            m_user.note(L"map new " + quoteForTranscript(fromUtf8(name)));
+        } else if (what == "close") {
+            XgoHostCloseMap(currentMap(c));
+            m_user.note(L"map closed");
+        } else if (what == "select") {
+            if (c.args.size() < 2)
+                Fail(c, "map select needs a map name");
+            for (long i = 1; i <= XgoHostGetMapCount(); ++i) {
+                XGOMAP m = XgoHostGetMapAt(i);
+                char name[512] = {};
+                XgoHostGetMapName(m, name, sizeof name);
+                if (c.args[1] == name) {
+                    XgoHostSetCurrentMap(m);
+                    return;
+                }
+            }
+            Fail(c, "no open map is named '" + c.args[1] + "'");
+        } else {
+            Fail(c, "unknown map action '" + what + "' (new, close, select)");
+        }
+    }
+
+    void registry(const ScriptLine& c)
+    {
+        auto& reg = plat::Registry::current();
+        const auto& a = c.args;
+        const std::string& what = a[0];
+        bool ok = false;
+        if (what == "set" && a.size() == 4) {
+            ok = reg.set(KeyPath(a[1]), fromUtf8(a[2]), plat::RegValue::str(fromUtf8(a[3])));
+        } else if (what == "dword" && a.size() == 4) {
+            ok = reg.set(KeyPath(a[1]), fromUtf8(a[2]),
+                         plat::RegValue::dword(static_cast<uint32_t>(ParseNumber(c, a[3]))));
+        } else if (what == "delete" && (a.size() == 2 || a.size() == 3)) {
+            ok = a.size() == 2 ? reg.deleteKey(KeyPath(a[1])) : reg.deleteValue(KeyPath(a[1]), fromUtf8(a[2]));
+            ok = true; // deleting what is not there is not an error
+        } else if (what == "import" && a.size() == 2) {
+            std::ifstream in(a[1], std::ios::binary);
+            if (!in)
+                Fail(c, "cannot read '" + a[1] + "'");
+            std::stringstream bytes;
+            bytes << in.rdbuf();
+            plat::RegParseError error;
+            auto content = plat::parseRegText(bytes.str(), &error);
+            if (!content)
+                Fail(c, a[1] + ":" + std::to_string(error.line) + ": " + error.reason);
+            ok = reg.transact([&](plat::RegHiveData& hive) {
+                auto it = content->hives.find(plat::Hive::CurrentUser);
+                if (it == content->hives.end())
+                    return true;
+                for (const auto& [key, data] : it->second.keys)
+                    for (const auto& [name, value] : data.values)
+                        hive.keys[key].values[name] = value;
+                return true;
+            });
+        } else {
+            Fail(c, "registry: set KEY NAME TEXT | dword KEY NAME N | delete KEY [NAME] | import FILE");
+        }
+        if (!ok)
+            Fail(c, "registry write failed: " + reg.lastError());
+    }
+
+    void menu(const ScriptLine& c, long id)
+    {
+        if (!services().menus().findCommand(static_cast<int>(id)))
+            Fail(c, "no menu item carries command " + std::to_string(id));
+        const long state = services().menuState(static_cast<int>(id));
+        if (state == xgo::kMenuGreyed)
+            Fail(c, "menu command " + std::to_string(id) + " is greyed");
+        m_user.note(L"menu " + std::to_wstring(id));
+        services().runMenuCommand(static_cast<int>(id));
+    }
+
+    void query(const ScriptLine& c)
+    {
+        XGOMAP map = currentMap(c);
+        const std::string text = plat::utf8ToAnsi(c.args[0]);
+        long code = 0, position = 0;
+        XGOQUERY q = XgoCompileQuery(map, text.c_str(), &code, &position);
+        if (!q) {
+            const long size = XgoGetQueryError(code, position, nullptr, 0);
+            std::string message(static_cast<size_t>(std::max(size, 1L)), '\0');
+            XgoGetQueryError(code, position, message.data(), size);
+            message.resize(message.find('\0') == std::string::npos ? message.size() : message.find('\0'));
+            Fail(c, "query error " + std::to_string(code) + " at " + std::to_string(position) + ": " +
+                        plat::ansiToUtf8(message));
+        }
+        const bool ran = XgoRunQuery(map, q) == 1;
+        XgoFreeQuery(q);
+        if (!ran)
+            Fail(c, "the query could not run");
+        const long found = XgoGetHostList(map, XGO_LIST_MEMORIZED);
+        XgoClearSelection(map);
+        XgoAddToHostList(map, XGO_LIST_SELECTION, found);
+        XgoFreeList(map, found);
+        m_user.note(L"selected " + std::to_wstring(XgoGetSelectionCount(map)) + L" objects");
+    }
+
+    void window(const ScriptLine& c)
+    {
+        // "window <id> <action...>": the action acts at once on that open window.
+        const std::string& t = c.text;
+        size_t pos = t.find_first_of(" \t");
+        pos = t.find_first_not_of(" \t", pos);
+        pos = t.find_first_of(" \t", pos);
+        const std::string action = "@" + c.args[0] + " " + t.substr(t.find_first_not_of(" \t", pos));
+        std::wstring error;
+        auto step = plat::ui::ScriptedUser::parseStep(fromUtf8(action), &error);
+        if (!step || step->kind != plat::ui::ScriptStep::Kind::Action)
+            Fail(c, "bad window action: " + (error.empty() ? std::string("not a dialog action") : toUtf8(error)));
+        try {
+            m_user.act(step->action);
+        } catch (const plat::ui::ScriptFailure&) {
+            // kept by the user and reported by checkStep
+        }
+    }
+
+    // The transcript quotes texts: backslashes, line breaks and tabs are
+    // escaped, and so are quotes inside a quoted text.
+    static std::wstring EscapedInside(const std::wstring& text)
+    {
+        std::wstring quoted = quoteForTranscript(text);
+        return quoted.size() >= 2 ? quoted.substr(1, quoted.size() - 2) : quoted;
+    }
+    static std::wstring EscapedBackslashes(const std::wstring& text)
+    {
+        std::wstring out;
+        for (wchar_t ch : text) {
+            switch (ch) {
+            case L'\\': out += L"\\\\"; break;
+            case L'\n': out += L"\\n"; break;
+            case L'\t': out += L"\\t"; break;
+            default: out += ch;
+            }
+        }
+        return out;
+    }
+
+    // A text occurs on a line as written, or as the transcript quotes it.
+    std::optional<size_t> find(const std::wstring& text, size_t from) const
+    {
+        std::optional<size_t> best;
+        for (const std::wstring& form : {text, EscapedInside(text), EscapedBackslashes(text)}) {
+            auto at = m_user.findInTranscript(form, from);
+            if (at && (!best || *at < *best))
+                best = at;
+        }
+        return best;
+    }
+
+    // Expectations read the transcript forward: each one from the line the
+    // previous one matched (several may match one line); expect-not looks
+    // after that line.
+    void expect(const ScriptLine& c, const std::wstring& text)
+    {
+        auto at = find(text, m_expectFrom);
+        if (!at)
+            Fail(c, "expected text not in the transcript: \"" + toUtf8(text) + "\"");
+        matched(*at);
+    }
+
+    void matched(size_t line)
+    {
+        m_expectFrom = line;
+        m_anyMatched = true;
+    }
+
+    void expectNot(const ScriptLine& c, const std::wstring& text)
+    {
+        if (auto at = find(text, m_anyMatched ? m_expectFrom + 1 : 0))
+            Fail(c, "unexpected text in the transcript: \"" + toUtf8(text) + "\" (line " + std::to_string(*at + 1) + ")");
+    }
+
+    // A message box with exactly this caption and this whole text.
+    void expectBox(const ScriptLine& c, const std::wstring& caption, const std::wstring& text)
+    {
+        const std::wstring head = L"message box " + quoteForTranscript(caption) + L" ";
+        const std::wstring body = L" " + quoteForTranscript(text) + L" -> ";
+        const auto& lines = m_user.transcript();
+        for (size_t i = m_expectFrom; i < lines.size(); ++i) {
+            if (lines[i].starts_with(head) && lines[i].find(body) != std::wstring::npos) {
+                matched(i);
+                return;
+            }
+        }
+        Fail(c, "no message box \"" + toUtf8(caption) + "\" showing exactly \"" + toUtf8(text) + "\"");
+    }
+
+    void show(const ScriptLine& c)
+    {
+        const std::string& what = c.args[0];
+        auto& menus = services().menus();
+        if (what == "menus") {
+            for (const auto& item : menus.items()) {
+                if (item.host)
+                    continue;
+                const auto* parent = menus.find(item.parent);
+                const std::wstring parentText =
+                    parent && !parent->host ? std::to_wstring(parent->id) : std::wstring(L"bar");
+                if (item.separator)
+                    m_user.note(L"menu separator in " + parentText + L" flags " + std::to_wstring(item.flags));
+                else
+                    m_user.note(L"menu " + std::to_wstring(item.id) + L" in " + parentText + L" flags " +
+                                std::to_wstring(item.flags) + L" " + quoteForTranscript(item.caption));
+            }
+        } else if (what == "states") {
+            for (const auto& item : menus.items())
+                if (!item.host && item.id != 0)
+                    m_user.note(L"state " + std::to_wstring(item.id) + L" " + StateName(services().menuState(item.id)));
+        } else if (what == "state" && c.args.size() == 2) {
+            // Any command id, in the tree or not, asked of the first add-on.
+            const long id = ParseNumber(c, c.args[1]);
+            const auto& addOns = services().addOns().addOns();
+            if (addOns.empty())
+                Fail(c, "no add-on is loaded");
+            const long state = services().addOns().call(addOns.front().name, xgo::AddOnRegistry::kEventMenuState,
+                                                        static_cast<int>(id));
+            m_user.note(L"state " + std::to_wstring(id) + L" " + StateName(state));
+        } else if (what == "activity") {
+            const auto& log = services().activity().log;
+            for (size_t i = m_activityShown; i < log.size(); ++i)
+                m_user.note(L"host " + log[i]);
+            m_activityShown = log.size();
+        } else if (what == "selection") {
+            m_user.note(L"selection " + std::to_wstring(XgoGetSelectionCount(currentMap(c))) + L" objects");
+        } else {
+            Fail(c, "show: menus | states | state ID | activity | selection");
+        }
+    }
+
+    void atlas(const ScriptLine& c)
+    {
+        if (c.args[0] != "structure")
+            Fail(c, "atlas: structure NAME");
+        currentMap(c);
+        const std::wstring name = fromUtf8(c.args[1]);
+        if (!CreateAtlasStructure(name))
+            Fail(c, "the atlas structure could not be created");
+        m_user.note(L"atlas structure " + quoteForTranscript(name));
+    }
+
+    plat::ui::ScriptedUser& m_user;
+    TranscriptHooks& m_hooks;
+    const std::vector<ScriptLine>* m_answers = nullptr;
+    size_t m_expectFrom = 0;
+    bool m_anyMatched = false;
+    size_t m_activityShown = 0;
+};
+
+// Host session for the length of a run.
+struct SessionScope {
+    SessionScope()
+    {
+        if (!XgoSessionCreate())
+            throw std::runtime_error("a host session already exists");
+    }
+    ~SessionScope()
+    {
+        xgo::Services::current().setHooks(nullptr);
+        XgoSessionDestroy();
+    }
+};
+
+} // namespace
+
+RunResult runScript(const std::vector<ScriptStep>& steps, const Options& options)
+{
+    RunResult result;
+    plat::ScopedVirtualClock clock;
+    plat::ui::ScriptedUser user;
+    plat::ui::ScopedBackend backend(user);
+    auto previousSink = plat::processSink();
+    plat::setProcessSink(std::make_shared<TranscriptProcessSink>(user));
+    TranscriptHooks hooks(user);
+    Runner runner(user, hooks);
+    const ScriptLine* current = nullptr;
+
+    try {
+        SessionScope session;
+        xgo::Services::current().setHooks(&hooks);
+        plat::installFirstRunSettings();
+
+        // Answers written before the first command are for the start-up.
+        size_t first = 0;
+        static const ScriptLine startLine{0, "start", {}, "start"};
+        current = &startLine;
+        for (const ScriptStep& step : steps)
+            for (const ScriptLine& a : step.answers)
+                Runner::ParseAnswer(a); // every answer line is checked before anything runs
+        if (!steps.empty() && steps.front().command.verb == "start") {
+            runner.queueAnswers(steps.front().answers);
+            first = 1;
+        } else {
+            static const std::vector<ScriptLine> none;
+            runner.queueAnswers(none);
+        }
+        if (!options.addOnList.empty()) {
+            std::vector<std::string> errors;
+            xgo::Services::current().loadAddOnList(options.addOnList, options.addOnDirs, &errors);
+            if (!errors.empty())
+                throw StepFailure{0, "add-ons: " + errors.front()};
+        }
+        try {
+            xgo::Services::current().startAddOns();
+        } catch (const plat::ui::ScriptFailure&) {
+        }
+        runner.checkStep(startLine);
+
+        for (size_t i = first; i < steps.size(); ++i) {
+            current = &steps[i].command;
+            runner.queueAnswers(steps[i].answers);
+            try {
+                runner.run(steps[i].command);
+            } catch (const plat::ui::ScriptFailure&) {
+                // the scripted user keeps its failure; reported below
+            } catch (const plat::ui::UiError& e) {
+                throw StepFailure{current->number, e.what()};
+            }
+            runner.checkStep(steps[i].command);
+        }
+    } catch (const StepFailure& f) {
+        result.ok = false;
+        result.line = f.line;
+        result.reason = f.reason;
+    } catch (const std::exception& e) {
+        result.ok = false;
+        result.line = current ? current->number : 0;
+        result.reason = e.what();
+    }
+    result.transcript = user.transcript();
+    plat::setProcessSink(previousSink);
+    return result;
+}
+
+} // namespace xgorun

@@ -1,0 +1,27 @@
+#pragma once
+// The batch host: a host session whose user is a script.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "apps/xgorun/Script.h"
+
+namespace xgorun {
+
+struct Options {
+    std::string addOnList;              // add-on list file; empty = none loaded
+    std::vector<std::string> addOnDirs; // where modules are looked for
+};
+
+struct RunResult {
+    bool ok = true;
+    int line = 0;        // script line of the failure
+    std::string reason;  // UTF-8
+    std::vector<std::wstring> transcript;
+};
+
+// Runs a parsed script from start-up to the end, or to its first failure.
+// Creates and destroys the process's host session.
+RunResult runScript(const std::vector<ScriptStep>& steps, const Options& options);
+
+} // namespace xgorun

@@ -1,0 +1,121 @@
+// xgorun: runs a script of user actions against a host session with the
+// add-ons of the add-on list. Exit status 0 when every step and expectation
+// held, 1 when the script failed, 2 on a usage or script syntax error.
+#include "apps/xgorun/BatchHost.h"
+#include "apps/xgorun/Script.h"
+#include "platform/codepage/CodePage.h"
+#include "platform/registry/Registry.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+
+namespace {
+
+void Usage()
+{
+    std::cerr << "usage: xgorun [--addons LIST | --no-addons] [--temp-registry] [--transcript FILE] [--verbose] SCRIPT\n"
+                 "  LIST        add-on list (default: addons.ini of the config directory)\n"
+                 "  --temp-registry    runs on a fresh registry file, removed at the end\n"
+                 "  --transcript FILE  writes the transcript there (UTF-8)\n"
+                 "  --verbose   prints the transcript on success too\n";
+}
+
+void WriteTranscript(std::ostream& out, const std::vector<std::wstring>& lines)
+{
+    for (const auto& line : lines)
+        out << plat::toUtf8(line) << '\n';
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    xgorun::Options options;
+    std::string scriptPath, transcriptPath;
+    bool noAddOns = false, verbose = false, tempRegistry = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--addons" && i + 1 < argc) {
+            options.addOnList = argv[++i];
+        } else if (arg == "--no-addons") {
+            noAddOns = true;
+        } else if (arg == "--transcript" && i + 1 < argc) {
+            transcriptPath = argv[++i];
+        } else if (arg == "--temp-registry") {
+            tempRegistry = true;
+        } else if (arg == "--verbose" || arg == "-v") {
+            verbose = true;
+        } else if (arg == "--help" || arg == "-h") {
+            Usage();
+            return 0;
+        } else if (!arg.empty() && arg[0] != '-' && scriptPath.empty()) {
+            scriptPath = arg;
+        } else {
+            Usage();
+            return 2;
+        }
+    }
+    if (scriptPath.empty()) {
+        Usage();
+        return 2;
+    }
+    if (noAddOns)
+        options.addOnList.clear();
+    else if (options.addOnList.empty())
+        options.addOnList = (plat::configDirectory() / "addons.ini").string();
+#ifdef ATLAS_ADDON_DIR
+    options.addOnDirs.push_back(ATLAS_ADDON_DIR);
+#endif
+
+    std::ifstream in(scriptPath, std::ios::binary);
+    if (!in) {
+        std::cerr << "xgorun: cannot read " << scriptPath << '\n';
+        return 2;
+    }
+    std::stringstream text;
+    text << in.rdbuf();
+    xgorun::ScriptError error;
+    const auto steps = xgorun::parseScript(text.str(), error);
+    if (!steps) {
+        std::cerr << scriptPath << ":" << error.line << ": " << error.reason << '\n';
+        return 2;
+    }
+
+    std::filesystem::path tempDir;
+    if (tempRegistry) {
+        char pattern[] = "/tmp/xgorun-registry-XXXXXX";
+        if (!::mkdtemp(pattern)) {
+            std::cerr << "xgorun: cannot create a temporary directory\n";
+            return 2;
+        }
+        tempDir = pattern;
+        ::setenv("ATLAS_REGISTRY", (tempDir / "registry.reg").c_str(), 1);
+        ::unsetenv("ATLAS_REGISTRY_MACHINE");
+        plat::Registry::resetCurrent();
+    }
+
+    const xgorun::RunResult result = xgorun::runScript(*steps, options);
+    if (!tempDir.empty()) {
+        plat::Registry::resetCurrent();
+        std::error_code ec;
+        std::filesystem::remove_all(tempDir, ec);
+    }
+    if (!transcriptPath.empty()) {
+        std::ofstream out(transcriptPath, std::ios::binary);
+        WriteTranscript(out, result.transcript);
+    }
+    if (!result.ok) {
+        std::cerr << scriptPath << ":" << result.line << ": " << result.reason << '\n'
+                  << "--- transcript so far ---\n";
+        WriteTranscript(std::cerr, result.transcript);
+        return 1;
+    }
+    if (verbose)
+        WriteTranscript(std::cout, result.transcript);
+    return 0;
+}
