@@ -377,6 +377,18 @@ void ScriptedUser::act(const DialogAction& action) {
     perform(*window, action);
 }
 
+std::size_t ScriptedUser::drainWindowActions() {
+    std::size_t done = 0;
+    while (!m_queue.empty() && m_queue.front().kind == ScriptStep::Kind::Action) {
+        DialogAction action = m_queue.front().action;
+        m_queue.pop_front();
+        act(action);
+        ++done;
+    }
+    checkNotFailed();
+    return done;
+}
+
 // ---------------------------------------------------------------------------
 // Message boxes and file dialogs
 

@@ -134,6 +134,12 @@ public:
     // Performs one action now on the open window it addresses (action.dialogId;
     // 0: the most recent open window). Throws ScriptFailure.
     void act(const DialogAction& action);
+    // Performs the queued dialog actions at the front of the queue on the
+    // open windows they address, until the front step is not a dialog action
+    // (message boxes and file dialogs they cause take the following steps).
+    // A batch host calls it before each host command and at the end of its
+    // script, so window actions run in script order. Returns how many ran.
+    std::size_t drainWindowActions();
 
     // ---- Transcript -------------------------------------------------------
     const std::vector<std::wstring>& transcript() const { return m_transcript; }

@@ -202,6 +202,24 @@ TEST_F(ScriptedUserTest, ModelessWindowIsActedOnBetweenCommands) {
     EXPECT_EQ(modal.doModal(), IDCANCEL);
     EXPECT_TRUE(wizard.isCreated());
 
+    // Queued window actions run in order; a box one of them shows takes the next step.
+    wizard.command = [inner = wizard.command](RecordingDialog& d, int id, int code) {
+        if (id == kCheck && code == BN_CLICKED) {
+            d.setText(kEdit, messageBox(&d, L"Continuer ?", L"ATLAS", MB_YESNO) == IDYES ? L"oui" : L"non");
+            return true;
+        }
+        return inner(d, id, code);
+    };
+    user.queue(DialogAction::check(kCheck, true).in(216));
+    user.answerMessageBox(IDNO);
+    user.queue(DialogAction::type(kNumber, L"7"));
+    user.answerFile(L"/tmp/x.txt");
+    EXPECT_EQ(user.drainWindowActions(), 2u);
+    EXPECT_EQ(wizard.getText(kEdit), L"non");
+    EXPECT_EQ(wizard.getText(kNumber), L"7");
+    EXPECT_EQ(user.pending(), 1u); // the file answer waits for its dialog
+    user.clearQueue();
+
     user.act(DialogAction::click(kButton).in(216));
     EXPECT_THROW(user.act(DialogAction::type(kEdit, L"x").in(216)), ScriptFailure); // hidden
     user.clearFailure();
