@@ -31,9 +31,4 @@ int XgoRefreshLayout(XGOLAYOUT, long, long) { return 0; }
 int XgoSaveLayoutAs(XGOLAYOUT, const char*) { return 0; }
 int XgoPrintLayout(XGOLAYOUT) { return 0; }
 
-// ---- Host text format --------------------------------------------------------
-
-int XgoExportSelectionText(XGOMAP, const char*, long, long) { return 0; }
-int XgoImportText(XGOMAP, const char*, long) { return 0; }
-
 }  // extern "C"

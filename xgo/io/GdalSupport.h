@@ -1,0 +1,52 @@
+// Small helpers over GDAL/OGR shared by documents, import and export:
+// driver registration, owned datasets, the last GDAL error as text, and the
+// conversions between the engine's integer outlines and OGR geometries.
+#pragma once
+
+#include <gdal_priv.h>
+#include <ogrsf_frmts.h>
+
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "xgo/spatial/Geometry.h"
+
+namespace xgo::io {
+
+// Registers GDAL's drivers once per process.
+void ensureGdal();
+
+struct DatasetCloser {
+  void operator()(GDALDataset* ds) const { GDALClose(GDALDataset::ToHandle(ds)); }
+};
+using DatasetPtr = std::unique_ptr<GDALDataset, DatasetCloser>;
+
+struct FeatureDeleter {
+  void operator()(OGRFeature* f) const { OGRFeature::DestroyFeature(f); }
+};
+using FeaturePtr = std::unique_ptr<OGRFeature, FeatureDeleter>;
+
+// Creates a dataset with the named driver; throws IoError.
+DatasetPtr createDataset(const std::string& driver, const std::string& path);
+// Opens a vector dataset (any driver, or only `driver` when given); throws IoError.
+DatasetPtr openVector(const std::string& path, bool update = false, const char* driver = nullptr);
+
+// The last GDAL error message, or `fallback` when GDAL gave none.
+std::string gdalMessage(const std::string& fallback);
+
+// OGR geometry of an outline for a subtype kind (1 point, 2 line, 3 text,
+// 4 surface); coordinates are stored values times `factor`. Null when the
+// outline cannot be written faithfully as that geometry.
+std::unique_ptr<OGRGeometry> makeOgrGeometry(int kind, std::span<const spatial::Point> points,
+                                             double factor);
+
+// Geometry type a feature table of a subtype kind declares.
+OGRwkbGeometryType ogrTypeOfKind(int kind);
+
+// "x,y;x,y;..." of stored points and back (nullopt-like: false on bad text).
+std::string outlineText(std::span<const spatial::Point> points);
+bool parseOutlineText(const std::string& text, std::vector<spatial::Point>& out);
+
+}  // namespace xgo::io
