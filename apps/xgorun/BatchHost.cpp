@@ -9,6 +9,9 @@
 #include "platform/ui/StandardTexts.h"
 #include "platform/ui/UserInput.h"
 #include "platform/ui/scripted/ScriptedUser.h"
+#include "xgo/engine/Session.h"
+#include "xgo/io/IoError.h"
+#include "xgo/io/MapDocument.h"
 #include "xgo/session/Services.h"
 
 #include <xgo_host.h>
@@ -250,6 +253,22 @@ private:
         } else if (what == "close") {
             XgoHostCloseMap(currentMap(c));
             m_user.note(L"map closed");
+        } else if (what == "open" || what == "save") {
+            if (c.args.size() < 2)
+                Fail(c, "map " + what + " needs a file name");
+            try {
+                if (what == "open") {
+                    xgo::io::openMapDocument(c.args[1]);
+                } else {
+                    xgo::Map* m = xgo::Session::get()->map(currentMap(c));
+                    if (!m)
+                        Fail(c, "no map is open");
+                    xgo::io::saveMapDocument(*m, c.args[1]);
+                }
+            } catch (const xgo::io::IoError& e) {
+                Fail(c, e.what());
+            }
+            m_user.note(L"map " + fromUtf8(what) + L" " + quoteForTranscript(fromUtf8(c.args[1])));
         } else if (what == "select") {
             if (c.args.size() < 2)
                 Fail(c, "map select needs a map name");
@@ -264,7 +283,7 @@ private:
             }
             Fail(c, "no open map is named '" + c.args[1] + "'");
         } else {
-            Fail(c, "unknown map action '" + what + "' (new, close, select)");
+            Fail(c, "unknown map action '" + what + "' (new, open, save, close, select)");
         }
     }
 
