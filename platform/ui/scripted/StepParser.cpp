@@ -37,7 +37,12 @@ bool tokenize(const std::wstring& line, std::vector<Token>& out, std::wstring* e
                     case L'n': t.text.push_back(L'\n'); break;
                     case L't': t.text.push_back(L'\t'); break;
                     case L'r': t.text.push_back(L'\r'); break;
-                    default: t.text.push_back(e); break; // \" and \\ and anything else literally
+                    case L'"':
+                    case L'\\': t.text.push_back(e); break;
+                    default: // not an escape: "C:\Atlas" keeps its backslash
+                        t.text.push_back(L'\\');
+                        t.text.push_back(e);
+                        break;
                     }
                 } else {
                     t.text.push_back(c);

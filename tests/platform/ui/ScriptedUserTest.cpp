@@ -281,6 +281,10 @@ TEST(ScriptStepParser, TextFormRoundTripsAndRejectsMalformedLines) {
         ASSERT_TRUE(step) << plat::toUtf8(line) << ": " << plat::toUtf8(error);
         EXPECT_EQ(step->describe(), line);
     }
+    std::wstring error;
+    auto path = ScriptedUser::parseStep(L"file \"C:\\Atlas\\Export\"", &error); // single backslashes
+    ASSERT_TRUE(path);
+    EXPECT_EQ(path->file.path, L"C:\\Atlas\\Export");
     const wchar_t* bad[] = {L"",           L"type 1100",           L"type x \"a\"",     L"select 1104",
                             L"answer PEUT-ETRE", L"date 1109 2007-02-30", L"@0 click 1", L"@12 answer IDOK",
                             L"tab 1177 -1", L"type 1100 \"open",   L"frobnicate 3",   L"check 1107 maybe"};
