@@ -27,7 +27,7 @@ DialogTemplate AboutTemplate()
 {
     DialogTemplate t;
     t.id = IDD_ABOUT;
-    t.caption = L"A propos de Orvalis";
+    t.caption = L"A propos d'Orvalis";
     t.cx = 220;
     t.cy = 110;
     t.controls = {
