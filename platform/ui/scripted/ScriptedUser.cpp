@@ -410,6 +410,7 @@ int ScriptedUser::messageBox(const MessageBoxRequest& r) {
     if (!answer.expectedCaption.empty() && r.caption != answer.expectedCaption)
         fail(shown + L" does not have the expected caption " + quoteForTranscript(answer.expectedCaption));
     note(shown + L" -> " + texts::answerName(answer.answer));
+    m_boxes.push_back(ShownMessageBox{r.owner ? r.owner->templateId() : 0, r.caption, r.text, r.style, answer.answer});
     return answer.answer;
 }
 

@@ -93,6 +93,15 @@ struct MessageBoxAnswer {
     std::wstring expectedCaption; // must equal the caption when not empty
 };
 
+// A message box as it was shown and answered.
+struct ShownMessageBox {
+    int ownerDialogId = 0; // template id of the owner window, 0 without owner
+    std::wstring caption;
+    std::wstring text;
+    unsigned style = 0;
+    int answer = 0;
+};
+
 struct FileAnswer {
     bool cancel = false;
     std::wstring path;
@@ -153,6 +162,9 @@ public:
     // Number of lines containing `text`.
     std::size_t countInTranscript(const std::wstring& text) const;
 
+    // Every message box answered so far, oldest first.
+    const std::vector<ShownMessageBox>& messageBoxes() const { return m_boxes; }
+
     // The first failure of this user (kept even when the exception was caught).
     const std::optional<std::wstring>& failure() const { return m_failure; }
     void clearFailure() { m_failure.reset(); }
@@ -178,6 +190,7 @@ private:
 
     std::deque<ScriptStep> m_queue;
     std::vector<std::wstring> m_transcript;
+    std::vector<ShownMessageBox> m_boxes;
     std::optional<std::wstring> m_failure;
     std::optional<DateTime> m_today;
 };

@@ -107,6 +107,9 @@ TEST_F(ScriptedUserTest, ModalDialogDrivenByAScript) {
         L"message box \"ATLAS\" MB_YESNO|MB_ICONQUESTION \"L'atlas existe déjà.\\nVoulez-vous le remplacer ?\" -> IDYES",
         opened);
     user.expectTranscript(L"dialog closed 500 \"Paramétrage de l'atlas\" -> IDOK", box);
+    ASSERT_EQ(user.messageBoxes().size(), 1u);
+    EXPECT_EQ(user.messageBoxes()[0].ownerDialogId, 500);
+    EXPECT_EQ(user.messageBoxes()[0].style, MB_YESNO | MB_ICONQUESTION);
     EXPECT_FALSE(user.failure());
 }
 
