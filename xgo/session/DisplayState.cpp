@@ -94,6 +94,21 @@ std::optional<Style> MapDisplay::objectStyle(XGOOBJECT* object) const {
   return it->second;
 }
 
+bool MapDisplay::objectShown(XGOOBJECT* object) const {
+  const auto index = map_.liveIndex(object);
+  if (!index || !map_.objectVisible(*index)) return false;
+  const Object& o = map_.object(*index);
+  return subtypeVisible({o.typeNo, o.subtypeNo});
+}
+
+Style MapDisplay::drawStyle(long view, XGOOBJECT* object, long level) const {
+  if (auto own = objectStyle(object)) return *own;
+  const auto index = map_.liveIndex(object);
+  if (!index) return Style{};
+  const Object& o = map_.object(*index);
+  return effectiveStyle(view, {o.typeNo, o.subtypeNo}, level);
+}
+
 std::vector<MapDisplay::StyleEntry> MapDisplay::styleEntries() const {
   std::vector<StyleEntry> out;
   for (const auto& [key, s] : styles_) {

@@ -133,6 +133,12 @@ class MapDisplay {
   std::vector<StyleEntry> styleEntries() const;
   void forgetObject(XGOOBJECT* object) { objectStyles_.erase(object); }
 
+  // ---- For the renderer
+  // A live object that is shown: its own flag and its subtype's.
+  bool objectShown(XGOOBJECT* object) const;
+  // What to draw an object with: its own style, else its subtype's at that level.
+  Style drawStyle(long view, XGOOBJECT* object, long level) const;
+
   // ---- Label layers
   // Creates a layer on `subtype` with its virtual subtype in `layerType`.
   // Null when either is absent or the layer cannot be numbered.

@@ -60,8 +60,14 @@ TEST_F(DisplayStateTest, StylesPerViewAndLevel) {
   // An object may carry its own style.
   const int32_t moves[] = {10, 0, 0, 10};
   XGOOBJECT* page = XgoCreateObject(map, t, pages, 0, 0, 2, moves);
+  XGOOBJECT* plain = XgoCreateObject(map, t, pages, 20, 0, 2, moves);
   ASSERT_TRUE(XgoApplyStyleToObject(map, page, style2));
   EXPECT_EQ(display().objectStyle(page)->colour2, 7);
+  EXPECT_EQ(display().drawStyle(1, page, 3).colour2, 7);
+  EXPECT_EQ(display().drawStyle(1, plain, 4).colour1, 42);
+  EXPECT_TRUE(display().objectShown(plain));
+  XgoSetObjectVisible(map, plain, 0);
+  EXPECT_FALSE(display().objectShown(plain));
   XgoDeleteObject(map, page);
   EXPECT_FALSE(display().objectStyle(page).has_value());
   EXPECT_FALSE(XgoApplyStyleToObject(map, page, style2));
