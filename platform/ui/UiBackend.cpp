@@ -1,7 +1,6 @@
 #include "platform/ui/UiBackend.h"
 
-#include <ctime>
-
+#include "platform/clock/Clock.h"
 #include "platform/ui/Dialog.h"
 
 namespace plat::ui {
@@ -33,17 +32,16 @@ UiBackend* g_backend = nullptr;
 } // namespace
 
 DateTime systemToday() {
-    std::time_t now = std::time(nullptr);
-    std::tm tm{};
-    localtime_r(&now, &tm);
+    // The platform clock: virtual in tests and batch runs, so dates are reproducible.
+    plat::LocalDateTime now = plat::localNow();
     DateTime d;
-    d.year = tm.tm_year + 1900;
-    d.month = tm.tm_mon + 1;
-    d.day = tm.tm_mday;
-    d.hour = tm.tm_hour;
-    d.minute = tm.tm_min;
-    d.second = tm.tm_sec;
-    return d;
+    d.year = now.year;
+    d.month = now.month;
+    d.day = now.day;
+    d.hour = now.hour;
+    d.minute = now.minute;
+    d.second = now.second;
+    return d.isValid() ? d : DateTime{};
 }
 
 DateTime UiBackend::today() const { return systemToday(); }

@@ -33,11 +33,11 @@ public:
     virtual void statusText(const std::wstring& text) { (void)text; }
     virtual void progressLine(const std::wstring& text) { (void)text; }
 
-    // Today's date for date pickers' initial value. Default: the local date.
+    // Today's date for date pickers' initial value. Default: systemToday().
     virtual DateTime today() const;
 };
 
-// The local date of the system clock.
+// The local date and time of the platform clock (virtual in tests and batch runs).
 DateTime systemToday();
 
 // The process's backend (not owned). nullptr restores "no user interface".

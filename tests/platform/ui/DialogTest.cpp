@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "TestDialog.h"
+#include "platform/clock/Clock.h"
 #include "platform/ui/UiBackend.h"
 #include "platform/ui/UserInput.h"
 #include "platform/ui/scripted/ScriptedUser.h"
@@ -272,6 +273,26 @@ TEST(DialogCustomControl, UnregisteredClassFailsCreationRegisteredOneGetsMessage
     EXPECT_TRUE(dlg.saw("cmd 1001 1"));
     dlg.destroyWindow();
     unregisterCustomControlClass(L"XgoCtl TSTFList");
+}
+
+} // namespace
+
+namespace {
+
+TEST(DialogDatePicker, StartsAtTodayOfThePlatformClock) {
+    plat::ScopedVirtualClock clock(plat::Clock::TimePoint(std::chrono::seconds(1173268800))); // 7 March 2007, noon UTC
+    ScriptedUser user;
+    ScopedBackend scope(user);
+    RecordingDialog dlg;
+    ASSERT_TRUE(dlg.create());
+    DateTime d = dlg.dateGet(kDate);
+    EXPECT_EQ(d.year, 2007);
+    EXPECT_EQ(d.month, 3);
+    EXPECT_EQ(d.day, 7);
+    user.setToday(DateTime{2010, 1, 2});
+    RecordingDialog other;
+    ASSERT_TRUE(other.create());
+    EXPECT_EQ(other.dateGet(kDate), (DateTime{2010, 1, 2}));
 }
 
 } // namespace
