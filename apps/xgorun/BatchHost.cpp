@@ -299,8 +299,12 @@ private:
             ok = reg.set(KeyPath(a[1]), fromUtf8(a[2]),
                          plat::RegValue::dword(static_cast<uint32_t>(ParseNumber(c, a[3]))));
         } else if (what == "delete" && (a.size() == 2 || a.size() == 3)) {
-            ok = a.size() == 2 ? reg.deleteKey(KeyPath(a[1])) : reg.deleteValue(KeyPath(a[1]), fromUtf8(a[2]));
-            ok = true; // deleting what is not there is not an error
+            // Deleting what is not there is not an error.
+            if (a.size() == 2)
+                reg.deleteKey(KeyPath(a[1]));
+            else
+                reg.deleteValue(KeyPath(a[1]), fromUtf8(a[2]));
+            ok = true;
         } else if (what == "import" && a.size() == 2) {
             std::ifstream in(a[1], std::ios::binary);
             if (!in)
