@@ -6,6 +6,7 @@
 #include "platform/codepage/CodePage.h"
 
 #include <cstring>
+#include <iterator>
 
 namespace {
 
@@ -269,23 +270,15 @@ int CreateSchemaBatch(SchemaBatch& records)
     return result;
 }
 
-bool CreateAtlasStructure(const std::wstring& atlasName)
+SchemaBatch BuildAtlasStructureBatch(const std::wstring& atlasName)
 {
     const std::wstring typeName = AtlasTypeName();
     SchemaBatch records;
     for (AtlasSubtype subtype : kCreationOrder) {
         std::wstring pattern, letter;
         GetTypesSettingPair(SubTypeSetting(subtype), &pattern, &letter);
-        const std::wstring subtypeName = FormatNamePattern(pattern, atlasName);
-        const short kind = KindFromLetter(letter);
-        records.AddSubtype(typeName, subtypeName, kind);
-        XGOMAP map = XgoGetCurrentMap();
-        if (!map)
-            throw KvExceptStop(L"erreur");
-        XgoCreateSubtype(map, typeName.c_str(), subtypeName.c_str(), kind);
-        XgoCreateSubtypeLayer(map, typeName.c_str(), subtypeName.c_str(), kind);
+        records.AddSubtype(typeName, FormatNamePattern(pattern, atlasName), KindFromLetter(letter));
     }
-    // Fields in the order D, P, B, C, GD, BGD, CGD: 65 records after the 7 subtypes.
     CreateSubTypeDFields(atlasName, records);
     CreateSubTypePFields(atlasName, records);
     CreateSubTypeBFields(atlasName, records);
@@ -293,6 +286,21 @@ bool CreateAtlasStructure(const std::wstring& atlasName)
     CreateSubTypeGDFields(atlasName, records);
     CreateSubTypeBGDFields(atlasName, records);
     CreateSubTypeCGDFields(atlasName, records);
+    return records;
+}
+
+bool CreateAtlasStructure(const std::wstring& atlasName)
+{
+    SchemaBatch records = BuildAtlasStructureBatch(atlasName);
+    // The subtypes and their layers are created at once; the fields go in one batch.
+    for (size_t i = 0; i < std::size(kCreationOrder); ++i) {
+        XGOMAP map = XgoGetCurrentMap();
+        if (!map)
+            throw KvExceptStop(L"erreur");
+        const SchemaRecord& r = records.Records()[i];
+        XgoCreateSubtype(map, r.typeName, r.subtypeName, r.code);
+        XgoCreateSubtypeLayer(map, r.typeName, r.subtypeName, r.code);
+    }
     CreateSchemaBatch(records);
 
     SetApparenceAtlas(atlasName);

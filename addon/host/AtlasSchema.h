@@ -85,6 +85,10 @@ void CreateSubTypeCGDFields(const std::wstring& atlasName, SchemaBatch& records)
 // KvExceptStop("erreur") without a current map; answers XgoCreateSchema's result.
 int CreateSchemaBatch(SchemaBatch& records);
 
+// The 72 records of an atlas structure: the seven subtype records (P, D, B,
+// C, GD, BGD, CGD) then the 65 field records of D, P, B, C, GD, BGD and CGD.
+SchemaBatch BuildAtlasStructureBatch(const std::wstring& atlasName);
+
 // Creates the structure of atlas `atlasName` in the current map: the seven
 // subtypes (P, D, B, C, GD, BGD, CGD) with their layers, the 65 fields in one
 // batch (72 records), the default appearance and the four label layers.

@@ -4,6 +4,7 @@
 #include "addon/shell/MenuTable.h"
 #include "platform/registry/Registry.h"
 
+#include <algorithm>
 #include <cwctype>
 #include <limits>
 #include <optional>

@@ -40,6 +40,34 @@ TEST(SchemaLayout, FieldCountsPerSubtype)
 
 using AtlasSchemaTest = HostFixture;
 
+TEST_F(AtlasSchemaTest, StructureBatchHoldsSeventyTwoRecordsInOrder)
+{
+    const SchemaBatch batch = BuildAtlasStructureBatch(L"Nord");
+    ASSERT_EQ(batch.Count(), 72);
+    const wchar_t* subtypes[] = {L"Param_Nord",       L"Pages_Nord",      L"Bandeaux_Nord", L"Carreaux_Nord",
+                                 L"GrandesPages_Nord", L"BandeauxGD_Nord", L"CarreauxGD_Nord"};
+    for (int i = 0; i < 7; ++i) {
+        const SchemaRecord& r = batch.Records()[i];
+        EXPECT_EQ(std::wstring(r.typeName), L"Atlas");
+        EXPECT_EQ(std::wstring(r.subtypeName), subtypes[i]);
+        EXPECT_EQ(r.fieldName, nullptr);
+        EXPECT_EQ(r.code, i == 0 ? 1 : 4);
+        EXPECT_EQ(r.status, 0);
+    }
+    // Fields of D first (12), then P (26), B, C, GD, BGD, CGD.
+    const SchemaRecord& firstD = batch.Records()[7];
+    EXPECT_EQ(std::wstring(firstD.subtypeName), L"Pages_Nord");
+    EXPECT_EQ(std::wstring(firstD.fieldName), L"NomAtlas");
+    EXPECT_EQ(firstD.code, 1);
+    const SchemaRecord& firstP = batch.Records()[19];
+    EXPECT_EQ(std::wstring(firstP.subtypeName), L"Param_Nord");
+    EXPECT_EQ(std::wstring(firstP.fieldName), L"Debord");
+    EXPECT_EQ(firstP.code, 2);
+    const SchemaRecord& last = batch.Records()[71];
+    EXPECT_EQ(std::wstring(last.subtypeName), L"CarreauxGD_Nord");
+    EXPECT_EQ(std::wstring(last.fieldName), L"IdentInterne");
+}
+
 TEST_F(AtlasSchemaTest, StructureHasSevenSubtypesAndAllFieldsInOneBatch)
 {
     SchemaBatch batch;
