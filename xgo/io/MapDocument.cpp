@@ -659,8 +659,9 @@ void readDocument(GDALDataset& ds, Map& map) {
     }
   }
   for (Reader r(requireTable(ds, "xgo_object_styles")); r.next();) {
-    auto index = map.liveIndexOfId(std::uint64_t(r.integer("object_id")));
-    if (index) display->setObjectStyle(map.handleOf(*index), readStyle(r));
+    // Identifiers are creation indexes plus one.
+    long long id = r.integer("object_id");
+    if (id >= 1 && map.isLive(std::uint32_t(id - 1))) display->setObjectStyle(map.handleOf(std::uint32_t(id - 1)), readStyle(r));
   }
   for (Reader r(requireTable(ds, "xgo_label_layers")); r.next();) {
     LabelLayer saved;
