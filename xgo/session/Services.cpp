@@ -170,12 +170,18 @@ void Services::fitView(XGOMAP map) {
 int Services::notifyMouseMode(XGOMAP map, unsigned message) {
   const MouseModes::Mode* mode = mouse_.find(mouse_.current());
   if (!mode || !mode->proc) return 0;
+  // Two modes that make each other current on activation must not recurse forever.
+  if (mouseDepth_ >= 8) return 0;
   const XGOMOUSEPROC proc = mode->proc;
+  ++mouseDepth_;
+  int result = 0;
   try {
-    return proc(map, viewWindow_, message);
+    result = proc(map, viewWindow_, message);
   } catch (...) {
-    return 0;  // nothing from an add-on may unwind into the host
+    result = 0;  // nothing from an add-on may unwind into the host
   }
+  --mouseDepth_;
+  return result;
 }
 
 int Services::mouseInput(XGOMAP map, unsigned message, XGOPOINT windowPoint) {

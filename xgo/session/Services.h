@@ -165,6 +165,7 @@ class Services {
   MenuTree menus_;
   MouseModes mouse_;
   void* viewWindow_ = nullptr;
+  int mouseDepth_ = 0;
   ProgressState progress_;
   HostActivity activity_;
   struct MapState {
