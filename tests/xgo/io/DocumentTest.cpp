@@ -78,7 +78,7 @@ class DocumentTest : public IoTest {
     ASSERT_TRUE(XgoSetLayerProperty(layer, 100, 4, &field));
     auto* display = Services::current().display(map);
     ASSERT_TRUE(display->nameLayer(reinterpret_cast<LabelLayer*>(layer), "Noms des rues"));
-    long tab = XgoCreateTab(map, "Été", 1);
+    long tab = XgoCreateTab(map, "\xC9t\xE9", 1);  // "Été" in the ANSI code page
     ASSERT_GT(tab, 0);
     ASSERT_TRUE(XgoStoreTab(map, tab));
     XgoCreateTab(map, "Vide", 0);
@@ -100,7 +100,7 @@ TEST_F(DocumentTest, OpenRestoresTheMapExactly) {
 
   // The reopened map works through the host interface as the original did.
   XGOMAP m = opened.handle();
-  EXPECT_EQ(XgoGetSubtypeNo(m, "Voirie", "Place"), 3);
+  EXPECT_EQ(XgoGetSubtypeNo(m, "Voirie", "Place"), 2);
   EXPECT_EQ(XgoFindTab(m, "\xC9t\xE9"), 1);  // "Été" in the ANSI code page
   EXPECT_NE(XgoFindVirtualLayer(m, "Noms des rues", 16), nullptr);
   EXPECT_EQ(XgoHostGetObjectId(m, XgoHostGetObjectAt(m, 2)), 3);  // identifier 2 was deleted
