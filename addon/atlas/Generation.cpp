@@ -302,8 +302,6 @@ bool CATLAS::GEN_CreerTuiles()
         SetObjectField(map, p, L"ChampPSEX", std::to_wstring(sex));
         SetObjectField(map, p, L"ChampPNOY", std::to_wstring(noy));
     }
-    SEX = sex;
-    NOY = noy;
 
     PageRun run(map);
     const int32_t outline[8] = {W, 0, 0, -H, -W, 0, 0, H};
