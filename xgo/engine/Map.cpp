@@ -25,6 +25,22 @@ bool fitsInt32(std::int64_t v) {
 
 }  // namespace
 
+std::uint64_t PointStore::append(std::span<const Point> pts) {
+  if (pts.size() > kChunk / 4) {
+    big_.push_back(std::make_unique<Point[]>(pts.size()));
+    std::copy(pts.begin(), pts.end(), big_.back().get());
+    return kBig | (big_.size() - 1);
+  }
+  if (used_ + pts.size() > kChunk) {
+    chunks_.push_back(std::make_unique<Point[]>(kChunk));
+    used_ = 0;
+  }
+  std::uint64_t ref = (std::uint64_t(chunks_.size() - 1) << kBits) | used_;
+  std::copy(pts.begin(), pts.end(), chunks_.back().get() + used_);
+  used_ += pts.size();
+  return ref;
+}
+
 Map::Map(Session& session, std::uint32_t serial, std::string name)
     : session_(session), serial_(serial), name_(std::move(name)), unitCode_(kUnitDecimetre) {}
 
@@ -53,18 +69,19 @@ std::optional<std::uint32_t> Map::liveIndex(const XGOOBJECT* h) const {
 std::span<const Point> Map::points(const Object& o) const {
   if (o.pointCount == 0) return {};
   std::size_t n = o.kind == 1 ? 1 : o.pointCount;
-  return {points_.data() + o.firstPoint, n};
+  return {points_.at(o.firstPoint), n};
 }
 
 std::span<const Point> Map::storedPoints(const Object& o) const {
-  return {points_.data() + o.firstPoint, o.pointCount};
+  if (o.pointCount == 0) return {};
+  return {points_.at(o.firstPoint), o.pointCount};
 }
 
 std::uint32_t Map::appendObject(Subtype& s, std::span<const Point> pts, int kind) {
   if (objects_.size() >= 0xFFFFFFF0u) throw std::length_error("too many objects in the map");
   if (s.rowObject.size() >= 0xFFFFFFF0u) throw std::length_error("too many objects in the subtype");
   Object o;
-  o.firstPoint = points_.size();
+  o.firstPoint = points_.append(pts);
   o.pointCount = std::uint32_t(pts.size());
   o.row = std::uint32_t(s.rowObject.size());
   o.subtypeSlot = s.slot;
@@ -72,16 +89,16 @@ std::uint32_t Map::appendObject(Subtype& s, std::span<const Point> pts, int kind
   o.subtypeNo = std::int16_t(s.number);
   o.kind = std::uint8_t(kind);
   o.box = spatial::boxOf(pts.first(kind == 1 ? std::min<std::size_t>(1, pts.size()) : pts.size()));
-  points_.insert(points_.end(), pts.begin(), pts.end());
 
   std::uint32_t index = std::uint32_t(objects_.size());
   objects_.push_back(o);
+  spatialState_.push_back(0);
   s.rowObject.push_back(index);
   for (auto& column : s.columns) column.emplace_back();
   for (std::size_t f = 0; f < s.indexes.size(); ++f) {
     if (s.indexes[f]) s.indexes[f]->insert(o.row, std::string_view());
   }
-  s.spatial.noteChanged(o.row);
+  s.spatial.noteChanged(spatialState_, index);
   ++s.liveCount;
   ++liveObjects_;
   objectsBox_ = hasObjects_ ? unionOf(objectsBox_, o.box) : o.box;
@@ -91,8 +108,8 @@ std::uint32_t Map::appendObject(Subtype& s, std::span<const Point> pts, int kind
 
 std::uint32_t Map::createObject(Subtype& s, Point start, std::span<const std::int32_t> moves) {
   if (moves.size() % 2 != 0) throw std::invalid_argument("moves come in (dx, dy) pairs");
-  std::vector<Point> pts;
-  pts.reserve(moves.size() / 2 + 2);
+  std::vector<Point>& pts = scratch_;  // reused: objects are created by the million
+  pts.clear();
   pts.push_back(start);
   if (s.kind != 1) {
     std::int64_t x = start.x, y = start.y;
@@ -135,6 +152,7 @@ bool Map::deleteObject(std::uint32_t index) {
     if (s.indexes[f]) s.indexes[f]->remove(o.row, s.columns[f][o.row]);
   }
   for (auto& column : s.columns) std::string().swap(column[o.row]);
+  SubtypeSpatialIndex::noteRemoved(spatialState_, index);
   if (o.flags & Object::kSelected) selectionDirty_ = true;
   o.flags = std::uint8_t((o.flags | Object::kDeleted) & ~Object::kSelected);
   --s.liveCount;
@@ -156,7 +174,7 @@ bool Map::makePoint(std::uint32_t index, bool keepOutline) {
     }
   }
   o.box = spatial::boxOf(points(o));
-  subtypeOf(o).spatial.noteChanged(o.row);
+  subtypeOf(o).spatial.noteChanged(spatialState_, index);
   return true;
 }
 
@@ -166,10 +184,10 @@ bool Map::movePoint(std::uint32_t index, Point to) {
   if (o.kind != 1 || o.pointCount == 0) return false;
   o.pointCount = 1;
   o.flags &= std::uint8_t(~Object::kKeepsOutline);
-  points_[o.firstPoint] = to;
+  points_.at(o.firstPoint)[0] = to;
   o.box = {to.x, to.y, to.x, to.y};
   objectsBox_ = hasObjects_ ? unionOf(objectsBox_, o.box) : o.box;
-  subtypeOf(o).spatial.noteChanged(o.row);
+  subtypeOf(o).spatial.noteChanged(spatialState_, index);
   return true;
 }
 
@@ -188,6 +206,7 @@ void Map::deleteSubtype(Subtype& s) {
     if (o.deleted()) continue;
     if (o.flags & Object::kSelected) selectionDirty_ = true;
     o.flags = std::uint8_t((o.flags | Object::kDeleted) & ~Object::kSelected);
+    SubtypeSpatialIndex::noteRemoved(spatialState_, index);
     --liveObjects_;
     session_.notifyObjectDeleted(*this, index);
   }
@@ -225,7 +244,7 @@ std::optional<double> Map::number(std::uint32_t index, int field) const {
   const Object& o = objects_[index];
   if (field == kFieldX || field == kFieldY) {
     if (o.pointCount == 0) return std::nullopt;
-    const Point& p = points_[o.firstPoint];
+    const Point& p = points_.at(o.firstPoint)[0];
     return (field == kFieldX ? p.x : p.y) / scale();
   }
   if (field == kFieldIdentifier) return double(identifier(index));
@@ -289,30 +308,34 @@ spatial::Geometry Map::geometry(std::uint32_t index) const {
   return spatial::makeGeometry(session_.geos(), o.kind, points(o));
 }
 
-void Map::visitBoxes(Subtype& s, const Box& box, const std::function<bool(std::uint32_t)>& visit) {
+template <class Visit>
+void Map::visitObjects(Subtype& s, const Box& box, Visit&& visit) {
   if (s.deleted) return;
   s.spatial.visit(
-      box, inBulk(), s.rowObject.size(),
-      [&](std::uint32_t row) -> std::optional<Box> {
-        const Object& o = objects_[s.rowObject[row]];
-        if (o.deleted()) return std::nullopt;
-        return o.box;
-      },
-      [&](std::uint32_t row) { return visit(s.rowObject[row]); });
+      spatialState_, box, inBulk(), s.rowObject, [&](std::uint32_t index) { return objects_[index].box; },
+      visit);
+}
+
+void Map::visitBoxes(Subtype& s, const Box& box, const std::function<bool(std::uint32_t)>& visit) {
+  visitObjects(s, box, [&](std::uint32_t index, const Box&) { return visit(index); });
 }
 
 template <class Test>
 std::vector<std::uint32_t> Map::spatialQuery(Subtype& s, const spatial::PreparedShape& shape, Test&& test) {
   std::vector<std::uint32_t> found;
   if (!shape.valid()) return found;
-  visitBoxes(s, shape.box(), [&](std::uint32_t index) {
-    found.push_back(index);
+  const bool rectangle = shape.isRectangle();
+  const Box& area = shape.box();
+  visitObjects(s, area, [&](std::uint32_t index, const Box& b) {
+    // Inside a rectangle's box means intersecting and covered alike: no
+    // need to look at the outline.
+    if (rectangle && area.contains(b)) {
+      found.push_back(index);
+    } else {
+      const Object& o = objects_[index];
+      if (test(o.kind, points(o), o.box)) found.push_back(index);
+    }
     return true;
-  });
-  std::sort(found.begin(), found.end());
-  std::erase_if(found, [&](std::uint32_t index) {
-    const Object& o = objects_[index];
-    return !test(o.kind, points(o), o.box);
   });
   return found;
 }

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "xgo.h"
+#include "xgo/engine/ChunkedStorage.h"
 #include "xgo/engine/Lists.h"
 #include "xgo/engine/Schema.h"
 #include "xgo/spatial/Geometry.h"
@@ -142,11 +143,11 @@ class Map {
 
   // ---- Spatial -------------------------------------------------------------
   spatial::Geometry geometry(std::uint32_t index) const;
-  // Live objects of the subtype intersecting / covered by the shape, in
-  // creation order.
+  // Live objects of the subtype intersecting / covered by the shape, in no
+  // particular order (sort for creation order).
   std::vector<std::uint32_t> intersecting(Subtype& s, const spatial::PreparedShape& shape);
   std::vector<std::uint32_t> coveredBy(Subtype& s, const spatial::PreparedShape& shape);
-  // Objects of the subtype whose box meets `box` (no exact test), any order.
+  // Live objects of the subtype whose box meets `box` (no exact test), any order.
   void visitBoxes(Subtype& s, const Box& box, const std::function<bool(std::uint32_t)>& visit);
 
   // ---- Lists ---------------------------------------------------------------
@@ -175,6 +176,8 @@ class Map {
   void indexRemove(Subtype& s, std::uint32_t row);
   void indexInsert(Subtype& s, std::uint32_t row);
   FieldIndex& fieldIndex(Subtype& s, int field);
+  template <class Visit>
+  void visitObjects(Subtype& s, const Box& box, Visit&& visit);
   template <class Test>
   std::vector<std::uint32_t> spatialQuery(Subtype& s, const spatial::PreparedShape& shape, Test&& test);
 
@@ -189,8 +192,10 @@ class Map {
   bool hasObjects_ = false;
 
   Schema schema_;
-  std::vector<Object> objects_;
-  std::vector<Point> points_;
+  ChunkedVector<Object> objects_;
+  PointStore points_;
+  std::vector<Point> scratch_;
+  SubtypeSpatialIndex::State spatialState_;  // one byte per object
   std::size_t liveObjects_ = 0;
 
   ObjectList selection_;

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "xgo/engine/ChunkedStorage.h"
 #include "xgo/engine/FieldIndex.h"
 #include "xgo/engine/SubtypeSpatialIndex.h"
 
@@ -56,7 +57,7 @@ struct Subtype {
   // Object data, one row per object ever created in the subtype (creation
   // order); a deleted object's row stays, flagged through its object.
   std::vector<std::uint32_t> rowObject;               // row -> object index
-  std::vector<std::vector<std::string>> columns;      // field n-1 -> row -> value
+  std::vector<ChunkedVector<std::string>> columns;    // field n-1 -> row -> value
   std::vector<std::unique_ptr<FieldIndex>> indexes;   // field n-1 -> index (lazy)
   SubtypeSpatialIndex spatial;
   std::uint32_t liveCount = 0;

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <cwchar>
 
@@ -9,7 +10,16 @@ namespace xgo::api {
 
 std::string fromAnsi(const char* text) { return text ? plat::ansiToUtf8(text) : std::string(); }
 
-std::string fromWide(const wchar_t* text) { return text ? plat::toUtf8(text) : std::string(); }
+std::string fromWide(const wchar_t* text) {
+  if (!text) return {};
+  // Plain ASCII (most field values) needs no conversion.
+  std::string out;
+  for (const wchar_t* p = text; *p; ++p) {
+    if (static_cast<std::uint32_t>(*p) >= 0x80) return plat::toUtf8(text);
+    out.push_back(char(*p));
+  }
+  return out;
+}
 
 long copyAnsi(std::string_view text, char* buffer, long size) {
   std::string ansi = plat::utf8ToAnsi(text);

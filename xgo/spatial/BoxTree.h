@@ -33,8 +33,9 @@ class BoxTree {
   void clear();
   std::size_t size() const { return leaves_.size(); }
 
-  // Calls visit(payload) for every entry whose box intersects `query`;
-  // visit answers false to stop. Answers false when stopped.
+  // Calls visit(payload, box) for every entry whose box intersects `query`;
+  // visit answers false to stop. Answers false when stopped. Holds up to
+  // 16^12 entries (the depth the query stack allows).
   template <class Visit>
   bool visit(const Box& query, Visit&& visit) const;
 
@@ -49,28 +50,29 @@ class BoxTree {
 template <class Visit>
 bool BoxTree::visit(const Box& query, Visit&& visit) const {
   if (leaves_.empty()) return true;
-  // Explicit stack of (level, node); level -1 means a leaf range.
+  // Depth-first with a fixed stack: at most kFanout entries per level.
   struct Item {
     int level;
-    std::size_t node;
+    std::uint32_t node;
   };
-  std::vector<Item> stack;
-  stack.reserve(64);
-  const int top = static_cast<int>(levels_.size()) - 1;
-  for (std::size_t i = 0; i < levels_[top].size(); ++i) stack.push_back({top, i});
-  while (!stack.empty()) {
-    Item it = stack.back();
-    stack.pop_back();
-    if (!levels_[it.level][it.node].intersects(query)) continue;
-    std::size_t first = it.node * kFanout;
+  Item stack[kFanout * 12 + 1];
+  int top = 0;
+  const int root = static_cast<int>(levels_.size()) - 1;
+  stack[top++] = {root, 0};
+  while (top > 0) {
+    Item it = stack[--top];
+    const Box& nodeBox = levels_[std::size_t(it.level)][it.node];
+    if (!nodeBox.intersects(query)) continue;
+    std::size_t first = std::size_t(it.node) * kFanout;
     if (it.level == 0) {
       std::size_t last = std::min(first + kFanout, leaves_.size());
       for (std::size_t i = first; i < last; ++i) {
-        if (leaves_[i].box.intersects(query) && !visit(leaves_[i].payload)) return false;
+        if (leaves_[i].box.intersects(query) && !visit(leaves_[i].payload, leaves_[i].box)) return false;
       }
     } else {
-      std::size_t last = std::min(first + kFanout, levels_[it.level - 1].size());
-      for (std::size_t i = first; i < last; ++i) stack.push_back({it.level - 1, i});
+      const auto& below = levels_[std::size_t(it.level) - 1];
+      std::size_t last = std::min(first + kFanout, below.size());
+      for (std::size_t i = last; i-- > first;) stack[top++] = {it.level - 1, std::uint32_t(i)};
     }
   }
   return true;

@@ -47,6 +47,56 @@ bool isAxisRectangle(std::span<const Point> pts, const Box& box) {
   return true;
 }
 
+using Wide = __int128;
+
+// Side of point p relative to the line a->b: >0 left, <0 right, 0 on it.
+int side(const Point& a, const Point& b, std::int64_t px, std::int64_t py) {
+  Wide cross = Wide(std::int64_t(b.x) - a.x) * (py - a.y) - Wide(std::int64_t(b.y) - a.y) * (px - a.x);
+  return cross > 0 ? 1 : (cross < 0 ? -1 : 0);
+}
+
+// Exact test of a closed segment against a closed axis-aligned rectangle:
+// their boxes overlap and the rectangle's corners are not all strictly on
+// one side of the segment's line (separating axes of two convex shapes).
+bool segmentMeetsRect(const Point& a, const Point& b, const Box& r) {
+  Box sb{std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)};
+  if (!sb.intersects(r)) return false;
+  if (r.contains(sb)) return true;
+  int s1 = side(a, b, r.x1, r.y1), s2 = side(a, b, r.x2, r.y1);
+  int s3 = side(a, b, r.x2, r.y2), s4 = side(a, b, r.x1, r.y2);
+  return !((s1 > 0 && s2 > 0 && s3 > 0 && s4 > 0) || (s1 < 0 && s2 < 0 && s3 < 0 && s4 < 0));
+}
+
+// Even-odd test of a point strictly inside a closed ring (boundary points
+// are caught by the segment tests before this is asked).
+bool insideRing(std::span<const Point> ring, std::int64_t px, std::int64_t py) {
+  bool inside = false;
+  for (std::size_t i = 0, j = ring.size() - 1; i < ring.size(); j = i++) {
+    const Point& a = ring[i];
+    const Point& b = ring[j];
+    if ((a.y > py) != (b.y > py)) {
+      // x of the crossing compared with px, exactly: sign of the orientation.
+      int s = side(b, a, px, py);
+      if ((a.y > b.y) ? s > 0 : s < 0) inside = !inside;
+    }
+  }
+  return inside;
+}
+
+// Exact intersection (boundary contact included) of an axis-aligned
+// rectangle with an outline, without building a geometry.
+bool rectMeetsOutline(const Box& r, int kind, std::span<const Point> pts) {
+  if (pts.size() == 1 || kind == 1 || kind == 3) {
+    return r.intersects(Box{pts[0].x, pts[0].y, pts[0].x, pts[0].y});
+  }
+  for (std::size_t i = 1; i < pts.size(); ++i) {
+    if (segmentMeetsRect(pts[i - 1], pts[i], r)) return true;
+  }
+  // No edge meets the rectangle: it meets a surface only from inside it.
+  bool closedSurface = kind == 4 && pts.size() >= 4 && pts.front() == pts.back();
+  return closedSurface && insideRing(pts, r.x1, r.y1);
+}
+
 }  // namespace
 
 GeosContext::GeosContext() : ctx_(GEOS_init_r()) {
@@ -108,9 +158,11 @@ Geometry makeGeometry(const GeosContext& context, int kind, std::span<const Poin
 }
 
 PreparedShape::PreparedShape(const GeosContext& ctx, int kind, std::span<const Point> points)
-    : ctx_(ctx), geom_(makeGeometry(ctx, kind, points)), box_(boxOf(points)) {
-  if (geom_) prepared_ = GEOSPrepare_r(ctx_.handle(), geom_.get());
+    : ctx_(ctx), box_(boxOf(points)) {
   isRectangle_ = kind == 4 && isAxisRectangle(points, box_);
+  if (isRectangle_) return;
+  geom_ = makeGeometry(ctx, kind, points);
+  if (geom_) prepared_ = GEOSPrepare_r(ctx_.handle(), geom_.get());
 }
 
 PreparedShape::~PreparedShape() {
@@ -118,9 +170,11 @@ PreparedShape::~PreparedShape() {
 }
 
 bool PreparedShape::intersects(int kind, std::span<const Point> points, const Box& box) const {
-  if (!prepared_ || points.empty() || !box_.intersects(box)) return false;
-  // Anything whose box lies in a rectangle touches it.
-  if (isRectangle_ && box_.contains(box)) return true;
+  if (!valid() || points.empty() || !box_.intersects(box)) return false;
+  // Anything whose box lies in a rectangle touches it; other outlines are
+  // tested exactly against the rectangle's edges.
+  if (isRectangle_) return box_.contains(box) || rectMeetsOutline(box_, kind, points);
+  if (!prepared_) return false;
   Geometry other = makeGeometry(ctx_, kind, points);
   if (!other) return false;
   char r = GEOSPreparedIntersects_r(ctx_.handle(), prepared_, other.get());
@@ -134,8 +188,9 @@ bool PreparedShape::intersects(int kind, std::span<const Point> points, const Bo
 }
 
 bool PreparedShape::covers(int kind, std::span<const Point> points, const Box& box) const {
-  if (!prepared_ || points.empty() || !box_.contains(box)) return false;
+  if (!valid() || points.empty() || !box_.contains(box)) return false;
   if (isRectangle_) return true;
+  if (!prepared_) return false;
   Geometry other = makeGeometry(ctx_, kind, points);
   if (!other) return false;
   char r = GEOSPreparedCovers_r(ctx_.handle(), prepared_, other.get());

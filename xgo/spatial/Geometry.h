@@ -67,9 +67,11 @@ class PreparedShape {
   PreparedShape(const PreparedShape&) = delete;
   PreparedShape& operator=(const PreparedShape&) = delete;
 
-  bool valid() const { return bool(geom_); }
+  bool valid() const { return isRectangle_ || bool(geom_); }
+  bool isRectangle() const { return isRectangle_; }
   const Box& box() const { return box_; }
 
+  // A rectangle is answered without GEOS; other shapes are prepared once.
   // Does the shape intersect (boundary contact counts) the other outline?
   bool intersects(int kind, std::span<const Point> points, const Box& box) const;
   // Does the shape cover the other outline (other included in shape)?

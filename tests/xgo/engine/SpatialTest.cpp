@@ -72,6 +72,26 @@ TEST_F(SpatialTest, IntersectsCountsBoundaryContactAndIncludedInIsCoveredBy) {
   EXPECT_EQ(viaList.size(), 4u);
 }
 
+TEST_F(SpatialTest, NonRectangularZonesUseExactGeometry) {
+  XgoClearSelection(map);
+  const int32_t tri[] = {100, 0, -100, 100};  // (0,0) (100,0) (0,100)
+  XGOOBJECT* zone = XgoCreateObject(map, t, zones, 0, 0, 2, tri);
+  XgoHostSelectObject(map, zone, 1);
+  XGOOBJECT* beyond = line(t, lines, 60, 60, {40, 40});
+  XGOOBJECT* touching = line(t, lines, 50, 50, {30, 30});
+  XGOOBJECT* inside = line(t, lines, 10, 10, {20, 0});
+  XGOOBJECT* onEdge = XgoCreateObject(map, t, points, 50, 50, 0, nullptr);
+  XGOOBJECT* inBoxOnly = XgoCreateObject(map, t, points, 90, 90, 0, nullptr);
+  auto hit = runQuery(map, "Select From \"T\", \"Lignes\" Where (Position IntersectingSelection) Options (Memorize);");
+  EXPECT_EQ(hit, (std::vector<XGOOBJECT*>{touching, inside}));
+  auto in = runQuery(map, "Select From \"T\", \"Lignes\" Where (Position IncludedInSelection) Options (Memorize);");
+  EXPECT_EQ(in, (std::vector<XGOOBJECT*>{inside}));
+  auto pts = runQuery(map, "Select From \"T\", \"Points\" Where (Position IncludedInSelection) Options (Memorize);");
+  EXPECT_EQ(pts, (std::vector<XGOOBJECT*>{onEdge}));
+  (void)beyond;
+  (void)inBoxOnly;
+}
+
 TEST_F(SpatialTest, OutlineTouchesObject) {
   // A page outline read back as 16-bit offsets, tested against a district.
   XGOOBJECT* district = rect(t, surfaces, 200, 0, 50, 50);
