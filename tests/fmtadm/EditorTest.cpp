@@ -385,6 +385,13 @@ TEST_F(EditorTest, QuitterAsksToRestartTheHost)
     EXPECT_EQ(messages[0].text, QStringLiteral("Vous devez relancer GeoConcept pour que vos changements soient pris en compte."));
     EXPECT_EQ(messages[0].title, "Quillet");
     EXPECT_FALSE(w->isVisible());
+
+    // Closed from its title bar, the window gives the same reminder.
+    messages.clear();
+    auto again = open();
+    again->close();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].title, "Quillet");
 }
 
 } // namespace

@@ -100,6 +100,15 @@ TEST_F(LoginTest, ThirdFailureClosesTheProgram)
     EXPECT_EQ(w.result(), QDialog::Rejected);
 }
 
+TEST_F(LoginTest, EnterInThePasswordBoxConnects)
+{
+    FrmConnexion w(global());
+    w.show();
+    type(w.TxtMdp, "KZTRV");
+    QTest::keyClick(w.TxtMdp, Qt::Key_Return);
+    EXPECT_EQ(w.result(), QDialog::Accepted);
+}
+
 TEST_F(LoginTest, TwoFailuresThenRightLoginStillConnects)
 {
     FrmConnexion w(global());
