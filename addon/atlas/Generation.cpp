@@ -26,8 +26,8 @@ constexpr int64_t kMaxGeneratedObjects = 20'000'000;
 
 std::wstring formatNumber(const wchar_t* format, auto... values)
 {
-    wchar_t buffer[64];
-    const int n = std::swprintf(buffer, 64, format, values...);
+    wchar_t buffer[512];
+    const int n = std::swprintf(buffer, 512, format, values...);
     return n > 0 ? std::wstring(buffer, static_cast<size_t>(n)) : std::wstring();
 }
 
