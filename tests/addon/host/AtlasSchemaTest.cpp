@@ -46,24 +46,25 @@ TEST_F(AtlasSchemaTest, StructureBatchHoldsSeventyTwoRecordsInOrder)
     ASSERT_EQ(batch.Count(), 72);
     const wchar_t* subtypes[] = {L"Param_Nord",       L"Pages_Nord",      L"Bandeaux_Nord", L"Carreaux_Nord",
                                  L"GrandesPages_Nord", L"BandeauxGD_Nord", L"CarreauxGD_Nord"};
+    // Records are packed: copy each one before looking at its members.
     for (int i = 0; i < 7; ++i) {
-        const SchemaRecord& r = batch.Records()[i];
+        const SchemaRecord r = batch.Records()[i];
         EXPECT_EQ(std::wstring(r.typeName), L"Atlas");
         EXPECT_EQ(std::wstring(r.subtypeName), subtypes[i]);
-        EXPECT_EQ(r.fieldName, nullptr);
-        EXPECT_EQ(r.code, i == 0 ? 1 : 4);
-        EXPECT_EQ(r.status, 0);
+        EXPECT_TRUE(r.fieldName == nullptr);
+        EXPECT_EQ(int(r.code), i == 0 ? 1 : 4);
+        EXPECT_EQ(int(r.status), 0);
     }
     // Fields of D first (12), then P (26), B, C, GD, BGD, CGD.
-    const SchemaRecord& firstD = batch.Records()[7];
+    const SchemaRecord firstD = batch.Records()[7];
     EXPECT_EQ(std::wstring(firstD.subtypeName), L"Pages_Nord");
     EXPECT_EQ(std::wstring(firstD.fieldName), L"NomAtlas");
-    EXPECT_EQ(firstD.code, 1);
-    const SchemaRecord& firstP = batch.Records()[19];
+    EXPECT_EQ(int(firstD.code), 1);
+    const SchemaRecord firstP = batch.Records()[19];
     EXPECT_EQ(std::wstring(firstP.subtypeName), L"Param_Nord");
     EXPECT_EQ(std::wstring(firstP.fieldName), L"Debord");
-    EXPECT_EQ(firstP.code, 2);
-    const SchemaRecord& last = batch.Records()[71];
+    EXPECT_EQ(int(firstP.code), 2);
+    const SchemaRecord last = batch.Records()[71];
     EXPECT_EQ(std::wstring(last.subtypeName), L"CarreauxGD_Nord");
     EXPECT_EQ(std::wstring(last.fieldName), L"IdentInterne");
 }
@@ -76,7 +77,7 @@ TEST_F(AtlasSchemaTest, StructureHasSevenSubtypesAndAllFieldsInOneBatch)
     EXPECT_EQ(batch.Count(), 38);
     EXPECT_EQ(std::wstring(batch.Records()[0].fieldName), L"NomAtlas");
     EXPECT_EQ(std::wstring(batch.Records()[0].subtypeName), L"Pages_Nord");
-    EXPECT_EQ(batch.Records()[12].code, 2); // Debord, integer
+    EXPECT_EQ(int(batch.Records()[12].code), 2); // Debord, integer
 
     ASSERT_TRUE(CreateAtlasStructure(L"Nord"));
     const short type = typeNo();
