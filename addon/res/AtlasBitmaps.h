@@ -1,0 +1,12 @@
+#pragma once
+// Bitmaps of the atlas definition dialogs, drawn on demand. Ids in
+// AtlasDialogTemplates.h.
+#include <QImage>
+
+#include <vector>
+
+// The bitmap resource `id`; a null image when the add-on has none.
+QImage AtlasBitmap(int id);
+
+// Every bitmap id the add-on draws.
+const std::vector<int>& AtlasBitmapIds();
