@@ -47,15 +47,16 @@ TEST_F(EngineTest, CreateSchemaFillsStatusesAndNumbers) {
   for (auto& r : recs) r.status = 0;
   EXPECT_EQ(XgoCreateSchema(map, 10, recs), 0);
 
+  // Packed members are read by value (+): never bind a reference to them.
   const int expectStatus[] = {0, 0, 0, 0, 0, 2, 2, 2, 2, 2};
-  for (int i = 0; i < 10; ++i) EXPECT_EQ(recs[i].status, expectStatus[i]) << "record " << i;
+  for (int i = 0; i < 10; ++i) EXPECT_EQ(+recs[i].status, expectStatus[i]) << "record " << i;
   short atlas = XgoGetTypeNo(map, "Atlas");
-  EXPECT_EQ(recs[0].typeNo, atlas);
-  EXPECT_EQ(recs[0].subtypeNo, first);
-  EXPECT_EQ(recs[1].subtypeNo, 2);
-  EXPECT_EQ(recs[2].fieldNo, 1);
-  EXPECT_EQ(recs[3].fieldNo, 2);
-  EXPECT_EQ(recs[4].fieldNo, 1);
+  EXPECT_EQ(+recs[0].typeNo, atlas);
+  EXPECT_EQ(+recs[0].subtypeNo, first);
+  EXPECT_EQ(+recs[1].subtypeNo, 2);
+  EXPECT_EQ(+recs[2].fieldNo, 1);
+  EXPECT_EQ(+recs[3].fieldNo, 2);
+  EXPECT_EQ(+recs[4].fieldNo, 1);
 
   // Lookups by narrow ANSI names, accents included.
   EXPECT_EQ(XgoGetSubtypeNo(map, "Atlas", "D_Nord"), 2);
@@ -78,7 +79,7 @@ TEST_F(EngineTest, CreateSchemaRefusesBadCalls) {
   SchemaRecord noNames{};
   noNames.code = 1;
   EXPECT_EQ(XgoCreateSchema(map, 1, &noNames), 0);
-  EXPECT_EQ(noNames.status, 2);
+  EXPECT_EQ(+noNames.status, 2);
   EXPECT_EQ(XgoGetFirstType(map), 0);
 }
 
