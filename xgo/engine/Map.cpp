@@ -232,8 +232,9 @@ std::optional<std::string> Map::text(std::uint32_t index, int field) const {
   if (!isLive(index)) return std::nullopt;
   const Object& o = objects_[index];
   if (field == kFieldX || field == kFieldY || field == kFieldIdentifier) {
+    if (field == kFieldIdentifier) return std::to_string(identifier(index));
     std::optional<double> v = number(index, field);
-    return field == kFieldIdentifier ? std::to_string(identifier(index)) : shortestText(*v);
+    return v ? std::optional<std::string>(shortestText(*v)) : std::nullopt;
   }
   if (!subtypeOf(o).field(field)) return std::nullopt;
   return value(o, field);
