@@ -208,9 +208,9 @@ XGOAPI int XgoGetUnitInfo(long unitCode, XGOUNITINFO* info);
  * the declared extent widened by every object. Non-zero on success. */
 XGOAPI int XgoGetMapExtent(XGOMAP map, XGORECT* extent);
 
-/* Update bracket around a batch of work; nests, begin and end always paired.
- * Display refreshes and deferred index work happen at the outermost end.
- * Non-zero on success, 0 on a bad map or an end without a begin. */
+/* Update bracket around a batch of work; nests (the depth is kept per map
+ * for the display services). Non-zero on success, 0 on a bad map or an end
+ * without a begin. */
 XGOAPI int XgoBeginUpdate(XGOMAP map);
 XGOAPI int XgoEndUpdate(XGOMAP map);
 
