@@ -209,3 +209,19 @@ TEST_F(EngineTest, MapExtentCoversDeclaredExtentAndObjects) {
   ASSERT_EQ(XgoGetMapExtent(map, &ext), 1);
   EXPECT_EQ((std::vector<int>{ext.x1, ext.y1, ext.x2, ext.y2}), (std::vector<int>{0, -50, 1400, 1000}));
 }
+
+TEST_F(EngineTest, UpdateBracketsNestAndRefuseAnUnmatchedEnd) {
+  EXPECT_EQ(XgoBeginUpdate(map), 1);
+  EXPECT_EQ(XgoBeginUpdate(map), 1);
+  EXPECT_EQ(XgoEndUpdate(map), 1);
+  EXPECT_EQ(XgoEndUpdate(map), 1);
+  EXPECT_EQ(XgoEndUpdate(map), 0);
+  EXPECT_EQ(XgoBeginUpdate(nullptr), 0);
+  // The bulk pair as page generation uses it: one opening, several closings.
+  EXPECT_EQ(XgoSetBulkCreation(map, 0), 1);
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(XgoSetBulkCreation(map, 1), 1);
+    EXPECT_EQ(XgoEndBulkCreation(map), 1);
+  }
+  EXPECT_EQ(XgoEndBulkCreation(nullptr), 0);
+}
