@@ -28,7 +28,9 @@ void XgoSessionDestroy(void) {
   });
 }
 
-int XgoSessionExists(void) { return Session::get() ? 1 : 0; }
+int XgoSessionExists(void) {
+  return guarded(0, [] { return Session::get() ? 1 : 0; });
+}
 
 XGOMAP XgoHostNewMap(const char* name) {
   return guarded<XGOMAP>(nullptr, [&] {
@@ -60,14 +62,18 @@ int XgoHostSetCurrentMap(XGOMAP map) {
 }
 
 long XgoHostGetMapCount(void) {
-  Session* s = Session::get();
-  return s ? long(s->maps().size()) : 0;
+  return guarded(0L, [] {
+    Session* s = Session::get();
+    return s ? long(s->maps().size()) : 0L;
+  });
 }
 
 XGOMAP XgoHostGetMapAt(long index) {
-  Session* s = Session::get();
-  if (!s || index < 1 || std::size_t(index) > s->maps().size()) return nullptr;
-  return s->maps()[std::size_t(index) - 1]->handle();
+  return guarded<XGOMAP>(nullptr, [&]() -> XGOMAP {
+    Session* s = Session::get();
+    if (!s || index < 1 || std::size_t(index) > s->maps().size()) return nullptr;
+    return s->maps()[std::size_t(index) - 1]->handle();
+  });
 }
 
 long XgoHostGetMapName(XGOMAP map, char* buffer, long size) {
@@ -162,8 +168,10 @@ int XgoHostGetObjectVisible(XGOMAP map, XGOOBJECT* object) {
 // ---- Add-on side -------------------------------------------------------------
 
 XGOMAP XgoGetCurrentMap(void) {
-  Session* s = Session::get();
-  return s && s->currentMap() ? s->currentMap()->handle() : nullptr;
+  return guarded<XGOMAP>(nullptr, [] {
+    Session* s = Session::get();
+    return s && s->currentMap() ? s->currentMap()->handle() : nullptr;
+  });
 }
 
 long XgoGetMapPrecision(XGOMAP map) {
