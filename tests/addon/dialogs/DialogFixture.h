@@ -1,0 +1,90 @@
+#pragma once
+// Fixture for the atlas definition dialogs: a host session with one empty
+// decimetre map, the installed settings (formats A0-A5, scales 1/1000 to
+// 1/100000) in a temporary registry, and a scripted user.
+#include "addon/atlas/AtlFormat.h"
+#include "addon/atlas/CATLAS.h"
+#include "addon/host/AtlasSchema.h"
+#include "addon/host/FieldAccess.h"
+#include "addon/host/Finders.h"
+#include "addon/shell/Settings.h"
+#include "addon/shell/AtlasList.h"
+#include "addon/shell/CarroyageApp.h"
+#include "addon/shell/KvExcept.h"
+#include "platform/clock/Clock.h"
+#include "platform/ui/Dialog.h"
+#include "platform/ui/UserInput.h"
+#include "platform/ui/scripted/ScriptedUser.h"
+#include "tests/addon/host/TempRegistry.h"
+#include "xgo/include/xgo_host.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+class DialogFixture : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_NE(XgoSessionCreate(), 0);
+        map = XgoHostNewMap("test");
+        ASSERT_NE(map, nullptr);
+        LoadFormats();
+        LoadScales();
+        SetAddOnTitle(L"Orvalis 4.x");
+        SetCurrentBandPosition(true);
+    }
+    void TearDown() override
+    {
+        TheApp().CloseWizard();
+        SetCurrentBandPosition(true);
+        ClearActiveAtlasRecord();
+        SetFormatList({});
+        SetScaleList({});
+        SetAddOnTitle(L"Exception");
+        XgoSessionDestroy();
+    }
+
+    // An atlas with its structure and P object, made the active one.
+    void makeAtlas(const std::wstring& name, const std::wstring& orientation, bool oriented)
+    {
+        CATLAS atlas;
+        atlas.NomAtlas = name;
+        atlas.Carte = map;
+        atlas.OrientAtlas = orientation;
+        atlas.AtlasOriente = oriented;
+        atlas.Format = *FindFormat(L"A4");
+        atlas.Echelle = AtlScale(25000);
+        atlas.Debord = 1000;
+        atlas.DebordV = 1000;
+        atlas.CarroX = 2;
+        atlas.CarroY = 3;
+        ASSERT_TRUE(atlas.CRE_GenererStructure());
+        ASSERT_TRUE(atlas.CreateAtlasPObject());
+        SetCurrentMap(map, name);
+    }
+
+    CATLAS readAtlas(const std::wstring& name) const
+    {
+        CATLAS atlas;
+        atlas.NomAtlas = name;
+        atlas.Carte = map;
+        atlas.GST_LireAtlas();
+        return atlas;
+    }
+
+    // Texts of the message boxes shown so far.
+    std::vector<std::wstring> boxTexts() const
+    {
+        std::vector<std::wstring> out;
+        for (const auto& b : user.messageBoxes())
+            out.push_back(b.text);
+        return out;
+    }
+
+    TempRegistry reg{true};
+    plat::ScopedVirtualClock clock;
+    plat::ui::ScriptedUser user;
+    plat::ui::ScopedBackend backend{user};
+    XGOMAP map = nullptr;
+};
