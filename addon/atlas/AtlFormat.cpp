@@ -128,6 +128,22 @@ void SetScaleList(std::vector<AtlScale> scales)
     lists().scales = std::move(scales);
 }
 
+int FormatSelectionIndex(const std::vector<AtlFormat>& formats, const std::wstring& name)
+{
+    for (size_t i = 0; i < formats.size(); ++i)
+        if (formats[i].m_name == name)
+            return static_cast<int>(i);
+    return formats.empty() ? -1 : 0;
+}
+
+int ScaleSelectionIndex(const std::vector<AtlScale>& scales, uint32_t denominator)
+{
+    for (size_t i = 0; i < scales.size(); ++i)
+        if (scales[i].m_denominator == denominator)
+            return static_cast<int>(i);
+    return scales.empty() ? -1 : 0;
+}
+
 std::optional<AtlFormat> FindFormat(const std::wstring& name)
 {
     return findLast(lists().formats, [&](const AtlFormat& f) { return f.m_name == name; });

@@ -67,6 +67,12 @@ std::vector<AtlScale> GetScaleList();
 void SetFormatList(std::vector<AtlFormat> formats);
 void SetScaleList(std::vector<AtlScale> scales);
 
+// Entry a dialog selects in a list it offers: the first one matching the
+// current value (format by name, scale by denominator), else the first
+// entry; -1 for an empty list.
+int FormatSelectionIndex(const std::vector<AtlFormat>& formats, const std::wstring& name);
+int ScaleSelectionIndex(const std::vector<AtlScale>& scales, uint32_t denominator);
+
 // Look-ups; when several entries match, the last one wins.
 std::optional<AtlFormat> FindFormat(const std::wstring& name);
 std::optional<AtlScale> FindScaleByDenominator(uint32_t denominator);

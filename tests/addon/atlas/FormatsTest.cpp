@@ -103,6 +103,18 @@ TEST_F(FormatsRegistryTest, HugeCountIsBounded)
     EXPECT_EQ(GetScaleList().size(), kMaxListEntries);
 }
 
+TEST(FormatLookup, DialogSelection)
+{
+    const std::vector<AtlFormat> formats = {AtlFormat(L"A4", 210, 297, 10), AtlFormat(L"A3", 297, 420, 10)};
+    EXPECT_EQ(FormatSelectionIndex(formats, L"A3"), 1);
+    EXPECT_EQ(FormatSelectionIndex(formats, L"A0"), 0);
+    EXPECT_EQ(FormatSelectionIndex({}, L"A3"), -1);
+    const std::vector<AtlScale> scales = {AtlScale(5000), AtlScale(25000)};
+    EXPECT_EQ(ScaleSelectionIndex(scales, 25000), 1);
+    EXPECT_EQ(ScaleSelectionIndex(scales, 1), 0);
+    EXPECT_EQ(ScaleSelectionIndex({}, 1), -1);
+}
+
 TEST(FormatLookup, LastMatchWins)
 {
     SetFormatList({AtlFormat(L"A4", 210, 297, 10), AtlFormat(L"A4", 211, 298, 11)});
