@@ -1,5 +1,7 @@
 #include "xgo/io/MapDocument.h"
 
+#include <ogr_spatialref.h>
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -166,13 +168,23 @@ OGRFieldType ogrFieldType(int fieldType) {
   }
 }
 
+// Maps carry no geodetic system: their coordinates are plain metres, which
+// other GIS software must not take for degrees.
+OGRSpatialReference localMetres() {
+  OGRSpatialReference s;
+  s.SetLocalCS("Carte (metres)");
+  s.SetLinearUnits(SRS_UL_METER, 1.0);
+  return s;
+}
+
 void writeFeatureTable(GDALDataset& ds, Map& map, SubtypeTable& t, double factor) {
   const Subtype& s = *t.subtype;
   char** options = nullptr;
   options = CSLSetNameValue(options, "FID", "fid");
   options = CSLSetNameValue(options, "GEOMETRY_NAME", "geom");
   options = CSLSetNameValue(options, "SPATIAL_INDEX", "YES");
-  OGRLayer* layer = ds.CreateLayer(t.table.c_str(), nullptr, ogrTypeOfKind(s.kind), options);
+  OGRSpatialReference srs = localMetres();
+  OGRLayer* layer = ds.CreateLayer(t.table.c_str(), &srs, ogrTypeOfKind(s.kind), options);
   CSLDestroy(options);
   if (!layer) throw IoError("table " + t.table + " : " + gdalMessage("création impossible"));
 
