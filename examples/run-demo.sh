@@ -1,10 +1,37 @@
 #!/usr/bin/env bash
-# Demo: until the atlas programs are complete this shows the installed
-# settings through the registry tool. Usage: run-demo.sh <build-dir>
+# Demo: generates a town, makes an atlas of it with the add-on driven by a
+# script of user actions, and writes into ./demo-out:
+#   town.gpkg        the generated town (GeoPackage map document)
+#   atlas.gpkg       the town with its atlas: pages, bands, grid cells
+#   atlas.png        the atlas grid over the town
+#   transcript.txt   everything the add-on showed while the script ran
+# Usage: run-demo.sh <build-dir>
 set -euo pipefail
-build=${1:?build dir}
-out="$(cd "$(dirname "$0")/.." && pwd)/demo-out"
+build=$(cd "${1:?build dir}" && pwd)
+root="$(cd "$(dirname "$0")/.." && pwd)"
+out="$root/demo-out"
 mkdir -p "$out"
-export ATLAS_REGISTRY=${ATLAS_REGISTRY:-$out/registry.reg}
-"$build/apps/regtool/regtool" get 'HKEY_CURRENT_USER\Software\KV\OrvalisV47\Types' TypeAtlas
-echo "Registry file: $ATLAS_REGISTRY"
+
+# A registry of its own with the installed settings.
+export ATLAS_REGISTRY="$out/registry.reg"
+rm -f "$ATLAS_REGISTRY"
+export QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen}
+
+echo "== town"
+line=$("$build/examples/towngen/towngen" "$out/town.gpkg")
+echo "$line"
+# "... emprise X1 Y1 X2 Y2 (dm)": the rectangle dragged over the town.
+extent=$(sed -n 's/.*emprise \(-\?[0-9]\+\) \(-\?[0-9]\+\) \(-\?[0-9]\+\) \(-\?[0-9]\+\).*/\1 \2 \3 \4/p' <<<"$line")
+[ -n "$extent" ] || { echo "run-demo: no extent in the towngen output" >&2; exit 1; }
+
+echo "== atlas"
+sed "s/@EXTENT@/$extent/" "$root/examples/scripts/demo_atlas.xgs" >"$out/demo_atlas.xgs"
+rm -f "$out/atlas.gpkg"
+(cd "$out" && "$build/apps/xgorun/xgorun" --transcript transcript.txt demo_atlas.xgs)
+grep -c '^status "Création de la tuile [0-9]* sur [0-9]*"$' "$out/transcript.txt" | sed 's/^/pages created: /' || true
+
+echo "== picture"
+if [ -x "$build/examples/atlassnapshot/atlas_snapshot" ]; then
+  "$build/examples/atlassnapshot/atlas_snapshot" "$out/atlas.gpkg" "$out/atlas.png"
+fi
+echo "Output in $out"

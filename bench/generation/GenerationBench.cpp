@@ -49,7 +49,7 @@ struct BenchRegistry {
 };
 
 // Format 200 x 300 mm with a 10 mm band at 1/10000 on a decimetre map, no
-// overlap, four bands: net page 16 000 x 24 000 dm.
+// overlap, four bands: net page 18 000 x 28 000 dm.
 CATLAS benchAtlas(XGOMAP map, int columns, int rows)
 {
     CATLAS a;
@@ -65,8 +65,8 @@ CATLAS benchAtlas(XGOMAP map, int columns, int rows)
     a.PremiereColonne = a.PremiereLigne = 10;
     a.NOX = 0;
     a.SEY = 10'000'000;
-    a.SEX = (columns - 1) * 16000 + 1;
-    a.NOY = a.SEY - (rows - 1) * 24000 - 1;
+    a.SEX = (columns - 1) * 18000 + 1;
+    a.NOY = a.SEY - (rows - 1) * 28000 - 1;
     return a;
 }
 
