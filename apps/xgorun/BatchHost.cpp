@@ -1,4 +1,5 @@
 #include "apps/xgorun/BatchHost.h"
+#include "apps/xgorun/TranscriptHooks.h"
 
 #include "addon/host/AtlasSchema.h"
 #include "platform/clock/Clock.h"
@@ -77,63 +78,6 @@ std::wstring StateName(long state)
     default: return std::to_wstring(state);
     }
 }
-
-// What the host shows of progress, status and its own messages goes to the
-// transcript; a script can ask for a stop after some steps.
-class TranscriptHooks : public xgo::HostHooks {
-public:
-    explicit TranscriptHooks(plat::ui::ScriptedUser& user) : m_user(user) {}
-
-    std::optional<long> stopAfter; // steps of the next progress run
-
-    void progressBegin(long total, const std::wstring& text, bool cancellable) override
-    {
-        m_steps = 0;
-        m_stopSent = false;
-        m_user.progressLine(L"begin " + quoteForTranscript(text) + L" total " + std::to_wstring(total) +
-                            (cancellable ? L" cancellable" : L""));
-    }
-    void progressStep(long, long, const std::wstring&) override { ++m_steps; }
-    void progressEnd() override
-    {
-        m_user.progressLine(L"end after " + std::to_wstring(m_steps) + L" steps");
-        if (m_stopSent)
-            stopAfter.reset();
-    }
-    bool stopRequested() override
-    {
-        if (!stopAfter || m_steps < *stopAfter)
-            return false;
-        if (!m_stopSent)
-            m_user.progressLine(L"stop requested after " + std::to_wstring(m_steps) + L" steps");
-        m_stopSent = true;
-        return true;
-    }
-    void statusText(const std::wstring& text) override { m_user.statusText(text); }
-    void showMessage(const std::wstring& text) override
-    {
-        plat::ui::MessageBoxRequest request;
-        request.text = text;
-        request.caption = L"xgorun";
-        request.style = plat::ui::MB_OK | plat::ui::MB_ICONINFORMATION;
-        m_user.messageBox(request);
-    }
-    long chooseDisplayTab(const std::vector<std::pair<long, std::wstring>>& tabs) override
-    {
-        m_user.note(L"host display tab chooser (" + std::to_wstring(tabs.size()) + L" tabs) -> none");
-        return 0;
-    }
-    bool editAppearance() override
-    {
-        m_user.note(L"host appearance editor -> unchanged");
-        return false;
-    }
-
-private:
-    plat::ui::ScriptedUser& m_user;
-    long m_steps = 0;
-    bool m_stopSent = false;
-};
 
 // Programs are never started by a batch run: the request is written down.
 class TranscriptProcessSink : public plat::ProcessSink {

@@ -1,0 +1,38 @@
+#pragma once
+// What the batch host shows of progress, status texts and its own messages:
+// lines of the scripted user's transcript. A script can have the next
+// cancellable progress run stopped after some steps.
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/ui/scripted/ScriptedUser.h"
+#include "xgo/session/HostHooks.h"
+
+namespace xgorun {
+
+class TranscriptHooks : public xgo::HostHooks {
+public:
+    explicit TranscriptHooks(plat::ui::ScriptedUser& user) : m_user(user) {}
+
+    // Steps after which the next cancellable run is stopped; cleared once used.
+    std::optional<long> stopAfter;
+
+    void progressBegin(long total, const std::wstring& text, bool cancellable) override;
+    void progressStep(long current, long total, const std::wstring& text) override;
+    void progressEnd() override;
+    bool stopRequested() override;
+    void statusText(const std::wstring& text) override;
+    // Host messages are message boxes the script answers.
+    void showMessage(const std::wstring& text) override;
+    long chooseDisplayTab(const std::vector<std::pair<long, std::wstring>>& tabs) override;
+    bool editAppearance() override;
+
+private:
+    plat::ui::ScriptedUser& m_user;
+    long m_steps = 0;
+    bool m_stopSent = false;
+};
+
+} // namespace xgorun
