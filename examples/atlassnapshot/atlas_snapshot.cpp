@@ -1,8 +1,11 @@
 // atlas_snapshot <map.gpkg> <out.png> [--width N]
 //
-// Opens a map document and writes a PNG of its whole extent as the map
+// Opens a map document and writes a PNG of everything drawn in it as the map
 // shows it (visible subtypes, styles, label layers): for the demo, the pages
-// and grid cells of the atlas over the town.
+// and grid cells of the atlas over the town. The region is the box of the
+// lines and surfaces; lone points (such as an atlas's parameter object,
+// placed at a fixed position) would otherwise stretch it.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -46,8 +49,23 @@ int main(int argc, char** argv) {
   int rc = 0;
   try {
     xgo::Map& map = xgo::io::openMapDocument(in);
+    XGOMAP handle = XgoGetCurrentMap();
     XGORECT extent{};
-    XgoGetMapExtent(XgoGetCurrentMap(), &extent);
+    bool any = false;
+    for (long i = 1; i <= XgoHostGetObjectCount(handle); ++i) {
+      XGOOBJECT* o = XgoHostGetObjectAt(handle, i);
+      XGORECT b{};
+      if (XgoGetObjectKind(handle, o) == XGO_KIND_POINT || !XgoGetObjectBox(handle, o, &b.x1, &b.y1, &b.x2, &b.y2))
+        continue;
+      if (!any) {
+        extent = b;
+        any = true;
+      } else {
+        extent = {std::min(extent.x1, b.x1), std::min(extent.y1, b.y1), std::max(extent.x2, b.x2),
+                  std::max(extent.y2, b.y2)};
+      }
+    }
+    if (!any) XgoGetMapExtent(handle, &extent);
     xgo::render::RenderOptions options;
     options.region = {extent.x1, extent.y1, extent.x2, extent.y2};
     options.width = width;
