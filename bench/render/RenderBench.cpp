@@ -26,7 +26,7 @@ void BM_Render100k(benchmark::State& state) {
   std::mt19937 rng(42);
   std::uniform_int_distribution<int> pos(0, 200000);  // 20 km in decimetres
   for (int i = 0; i < 50000; ++i) {
-    const int32_t moves[] = {400, 30, 350, -20, 300, 10};
+    const int32_t moves[] = {4000, 300, 3500, -200, 3000, 100};
     XGOOBJECT* o = XgoCreateObject(map, t, rue, pos(rng), pos(rng), 3, moves);
     XGORECORD r = XgoOpenObjectRecord(map, o);
     std::wstring name = L"Rue " + std::to_wstring(i);
@@ -39,6 +39,7 @@ void BM_Render100k(benchmark::State& state) {
   int32_t field = 1;
   XgoSetLayerProperty(layer, 100, 4, &field);
   xgo::render::RenderOptions o;
+  o.labels = state.range(0) != 0;
   o.region = {0, 0, 202000, 202000};
   o.width = 2000;
   o.height = 2000;
@@ -52,7 +53,8 @@ void BM_Render100k(benchmark::State& state) {
   }
   XgoSessionDestroy();
 }
-BENCHMARK(BM_Render100k)->Unit(benchmark::kMillisecond)->Iterations(3);
+// Argument: labels on (1) or off (0).
+BENCHMARK(BM_Render100k)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 

@@ -46,7 +46,7 @@ double metresPerStored(const Map& map) {
 class LabelGrid {
  public:
   explicit LabelGrid(const QRectF& area) : area_(area) {}
-  bool tryPlace(const QRectF& r) {
+  bool collides(const QRectF& r) const {
     int cx1 = cell(r.left() - area_.left()), cx2 = cell(r.right() - area_.left());
     int cy1 = cell(r.top() - area_.top()), cy2 = cell(r.bottom() - area_.top());
     for (int cy = cy1; cy <= cy2; ++cy)
@@ -54,8 +54,14 @@ class LabelGrid {
         auto it = cells_.find(key(cx, cy));
         if (it == cells_.end()) continue;
         for (const QRectF& other : it->second)
-          if (other.intersects(r)) return false;
+          if (other.intersects(r)) return true;
       }
+    return false;
+  }
+  bool tryPlace(const QRectF& r) {
+    if (collides(r)) return false;
+    int cx1 = cell(r.left() - area_.left()), cx2 = cell(r.right() - area_.left());
+    int cy1 = cell(r.top() - area_.top()), cy2 = cell(r.bottom() - area_.top());
     for (int cy = cy1; cy <= cy2; ++cy)
       for (int cx = cx1; cx <= cx2; ++cx) cells_[key(cx, cy)].push_back(r);
     return true;
@@ -230,13 +236,25 @@ class Painter {
       p_.setFont(font);
       QFontMetricsF metrics(font);
       const QColor ink = colourOf(st.colour1);
+      const double charWidth = metrics.averageCharWidth(), h = metrics.height();
+      std::string scratch;
       for (std::uint32_t index : objectsOf(*s)) {
-        std::optional<std::string> value = map_.text(index, int(layer->field));
-        if (!value || value->empty()) continue;
-        const QString text = QString::fromStdString(*value);
         const Object& o = map_.object(index);
+        // Regular fields are read in place; system fields (X, Y, identifier) as text.
+        const std::string* value = &scratch;
+        if (layer->field >= 1) {
+          value = &map_.value(o, int(layer->field));
+        } else {
+          scratch = map_.text(index, int(layer->field)).value_or(std::string());
+        }
+        if (value->empty()) continue;
         std::span<const Point> pts = map_.points(o);
         if (pts.empty()) continue;
+        // Cheap estimate first (most candidates of a dense map are refused),
+        // the exact text width only for labels that may be placed.
+        std::size_t chars = 0;
+        for (unsigned char c : *value) chars += (c & 0xC0) != 0x80;
+        double w = double(chars) * charWidth;
         QPointF anchor;
         double angle = 0.0;
         if (o.kind == 2 && pts.size() >= 2) {
@@ -252,7 +270,7 @@ class Painter {
           if (b.x() < a.x()) std::swap(a, b);
           anchor = (a + b) / 2.0;
           angle = std::atan2(b.y() - a.y(), b.x() - a.x()) * 180.0 / M_PI;
-          if (bestLen < metrics.horizontalAdvance(text) * 0.5) {
+          if (bestLen < w * 0.5) {
             ++stats_.labelsHidden;  // far too long for its street at this scale
             continue;
           }
@@ -260,15 +278,25 @@ class Painter {
           QPointF a = toPixel({o.box.x1, o.box.y1}), b = toPixel({o.box.x2, o.box.y2});
           anchor = (a + b) / 2.0;
         } else {
-          anchor = toPixel(pts[0]) + QPointF(metrics.horizontalAdvance(text) / 2.0 + 4.0, 0.0);
+          anchor = toPixel(pts[0]) + QPointF(w / 2.0 + 4.0, 0.0);
         }
-        const double w = metrics.horizontalAdvance(text), h = metrics.height();
         QTransform tr;
         tr.translate(anchor.x(), anchor.y());
         tr.rotate(angle);
-        const QRectF local(-w / 2.0, -h / 2.0, w, h);
-        const QRectF box = tr.mapRect(local);
-        if (!target_.intersects(box) || !grid.tryPlace(box)) {
+        QRectF box = tr.mapRect(QRectF(-w / 2.0, -h / 2.0, w, h));
+        if (!target_.intersects(box) || grid.collides(box)) {
+          ++stats_.labelsHidden;
+          continue;
+        }
+        const QString text = QString::fromStdString(*value);
+        w = metrics.horizontalAdvance(text);
+        if (o.kind != 2 && o.kind != 4) {
+          anchor = toPixel(pts[0]) + QPointF(w / 2.0 + 4.0, 0.0);
+          tr = QTransform();
+          tr.translate(anchor.x(), anchor.y());
+        }
+        box = tr.mapRect(QRectF(-w / 2.0, -h / 2.0, w, h));
+        if (!grid.tryPlace(box)) {
           ++stats_.labelsHidden;
           continue;
         }
