@@ -137,6 +137,11 @@ std::optional<std::vector<ScriptStep>> parseScript(const std::string& text, Scri
             error = {number, reason};
             return std::nullopt;
         }
+        if (words.empty()) { // only white space of other kinds (\v, \f, \r)
+            if (end == text.size())
+                break;
+            continue;
+        }
         sl.verb = words.front();
         std::transform(sl.verb.begin(), sl.verb.end(), sl.verb.begin(),
                        [](unsigned char c) { return static_cast<char>(std::tolower(c)); });

@@ -87,7 +87,7 @@ TEST(ScriptSteps, EmptyScriptHasNoStep)
     auto steps = parseScript("", error);
     ASSERT_TRUE(steps);
     EXPECT_TRUE(steps->empty());
-    steps = parseScript("# nothing\n\n   \n", error);
+    steps = parseScript("# nothing\n\n   \n\v\v\n\f \r\n", error);
     ASSERT_TRUE(steps);
     EXPECT_TRUE(steps->empty());
 }
