@@ -5,6 +5,7 @@
 
 #include "IoFixture.h"
 #include "xgo/io/IoError.h"
+#include "xgo/io/DocumentSections.h"
 #include "xgo/io/MapDocument.h"
 
 using namespace xgo;
@@ -195,6 +196,34 @@ TEST_F(DocumentTest, OpeningSomethingElseFailsAndChangesNothing) {
   }
   EXPECT_EQ(session->maps().size(), 1u);
   EXPECT_EQ(session->currentMap(), &engineMap());
+}
+
+TEST_F(DocumentTest, RegisteredSectionsTravelWithTheMap) {
+  // What a subsystem such as the print layouts keeps in the document.
+  static io::NamedDocuments loaded;
+  static int loads = 0;
+  io::registerDocumentSection({"test-mises-en-page",
+                               [](Map& m) {
+                                 return io::NamedDocuments{{"Page " + m.name(), "<page format=\"A4\"/>\nété"},
+                                                           {"Légende", ""}};
+                               },
+                               [](Map&, const io::NamedDocuments& docs) {
+                                 loaded = docs;
+                                 ++loads;
+                               }});
+  io::saveMapDocument(engineMap(), path("vide.gpkg"));
+  Map& opened = io::openMapDocument(path("vide.gpkg"));
+  EXPECT_EQ(dump(opened.handle()), dump(map));  // an empty map round trips too
+  EXPECT_EQ(loads, 1);
+  EXPECT_EQ(loaded, (io::NamedDocuments{{"Page carte", "<page format=\"A4\"/>\nété"}, {"Légende", ""}}));
+
+  // A section that refuses its content makes the whole open fail.
+  io::registerDocumentSection({"test-mises-en-page", nullptr,
+                               [](Map&, const io::NamedDocuments&) { throw std::runtime_error("mise en page illisible"); }});
+  const std::size_t maps = Session::get()->maps().size();
+  EXPECT_THROW(io::openMapDocument(path("vide.gpkg")), io::IoError);
+  EXPECT_EQ(Session::get()->maps().size(), maps);
+  io::registerDocumentSection({"test-mises-en-page", nullptr, nullptr});
 }
 
 }  // namespace
