@@ -140,12 +140,12 @@ TEST_F(TextFormatTest, CoordinatesFollowTheUnitOfTheReceivingMap) {
   ASSERT_EQ(XgoImportText(map, file.c_str(), 4), 1) << io::lastTextError();  // map in decimetres
   XGOLOCATION loc{};
   ASSERT_TRUE(XgoGetObjectLocation(map, XgoHostGetObjectAt(map, 1), &loc));
-  EXPECT_EQ(loc.x1, 12345);  // 1234.5 m = 12345 dm
-  EXPECT_EQ(loc.y1, -20);
+  EXPECT_EQ(int32_t(loc.x1), 12345);  // 1234.5 m = 12345 dm
+  EXPECT_EQ(int32_t(loc.y1), -20);
   XgoHostSetMapUnit(map, XgoGetUnitCode("km"));
   ASSERT_EQ(XgoImportText(map, file.c_str(), 4), 1);
   ASSERT_TRUE(XgoGetObjectLocation(map, XgoHostGetObjectAt(map, 2), &loc));
-  EXPECT_EQ(loc.x1, 1);  // 1.2345 km rounded at precision 0
+  EXPECT_EQ(int32_t(loc.x1), 1);  // 1.2345 km rounded at precision 0
 }
 
 TEST_F(TextFormatTest, WindowsStylePathsGoThroughTheDriveMapping) {

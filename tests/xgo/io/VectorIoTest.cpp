@@ -57,9 +57,9 @@ TEST_F(VectorIoTest, GeoJsonInMetresIsScaledToTheMapUnitWithAReport) {
 
   // Metres to decimetres.
   XGOLOCATION loc = location(map, 1);
-  EXPECT_EQ(loc.x1, 6500000);
-  EXPECT_EQ(loc.y1, 68600000);
-  EXPECT_EQ(loc.x2, 6501006);  // 650100.56 m rounds to the decimetre
+  EXPECT_EQ(int32_t(loc.x1), 6500000);
+  EXPECT_EQ(int32_t(loc.y1), 68600000);
+  EXPECT_EQ(int32_t(loc.x2), 6501006);  // 650100.56 m rounds to the decimetre
   EXPECT_EQ(field(map, 1, "Voirie", "Rue", "nom"), L"Rue de la Paix");
   EXPECT_EQ(field(map, 1, "Voirie", "Rue", "voies"), L"2");
   EXPECT_EQ(field(map, 1, "Voirie", "Rue", "largeur"), L"7.5");
@@ -114,8 +114,8 @@ TEST_F(VectorIoTest, ExportedSubtypesReadBackIntoAnotherMap) {
     auto report = io::importVector(engineMap(other), file, options);
     EXPECT_EQ(report.featuresSkipped(), 0u) << report.text();
     XGOLOCATION loc = location(other, 1);
-    EXPECT_EQ(loc.box.x1, 1000) << file;
-    EXPECT_EQ(loc.box.y2, 2050) << file;
+    EXPECT_EQ(int32_t(loc.box.x1), 1000) << file;
+    EXPECT_EQ(int32_t(loc.box.y2), 2050) << file;
     const char* layer = "B\xE2ti_B\xE2timent";  // ANSI: each subtype is named after its layer
     EXPECT_EQ(field(other, 1, "B\xE2ti", layer, "Nom"), L"Mairie d'Été") << file;
     EXPECT_EQ(field(other, 1, "B\xE2ti", layer, "Hauteur"), L"12.5") << file;
