@@ -218,6 +218,29 @@ TEST_F(GenerationTest, FiveByFourGridCornersNumbersAndNeighbours)
     EXPECT_EQ(field(param, L"ChampPNOY"), L"100000");
 }
 
+TEST_F(GenerationTest, BandsAndCellsOfAPageGivenByItsObject)
+{
+    ASSERT_TRUE(atlas.CRE_GenererStructure());
+    XGOOBJECT* p = createSquare(L"Essai", L"SousTypeD", 0, 100000, 17000,
+                                {{L"ChampDNumPage", L"0505"}, {L"ChampDIndentInterne", L"002003"}});
+    XGORECT box{};
+    XgoGetObjectBox(map, p, &box.x1, &box.y1, &box.x2, &box.y2);
+    ASSERT_TRUE(atlas.GEN_CreerBandeauxEtCarreaux(p, box, L"Tuile"));
+    const auto c = cells(L"0505");
+    ASSERT_EQ(c.size(), 20u);
+    EXPECT_EQ(c.front(), (Piece{0, 75000, 4200, 80000, L"E1"}));
+    EXPECT_EQ(bands(L"0505").size(), 9u);
+    for (XGOOBJECT* o : objectsOf(L"SousTypeC"))
+        EXPECT_EQ(field(o, L"ChampCIndentInterne"), L"002003");
+
+    // Without the atlas's subtypes nothing is made.
+    CATLAS other = atlas;
+    other.NomAtlas = L"Absent";
+    EXPECT_FALSE(other.GEN_CreerBandeauxEtCarreaux(p, box, L"Tuile"));
+    EXPECT_EQ(ui.boxes.back().text, L"CATLAS::GEN_CreerBandeauxEtCarreaux\nErreur de la génération de la structure de l'Atlas");
+    EXPECT_EQ(objectsOf(L"SousTypeC").size(), 20u);
+}
+
 TEST_F(GenerationTest, StatusTextsPerPageAndPerCell)
 {
     auto& activity = xgo::Services::current().activity();
