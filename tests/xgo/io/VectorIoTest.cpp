@@ -145,3 +145,18 @@ TEST_F(VectorIoTest, MonacoStreetsFromOpenStreetMap) {
 }
 
 }  // namespace
+
+TEST_F(VectorIoTest, EveryMonacoLayerReportsWhatItSkipped) {
+  const std::filesystem::path pbf = std::filesystem::path(ATLAS_SOURCE_DIR) / "../shared/data/monaco-latest.osm.pbf";
+  if (!std::filesystem::exists(pbf)) GTEST_SKIP() << "no OSM extract at " << pbf;
+  io::VectorImportOptions options;
+  options.typeName = "OSM";
+  options.targetSrs = "EPSG:32632";
+  auto report = io::importVector(engineMap(), pbf.string(), options);
+  EXPECT_NE(report.text().find("seul le contour extérieur est gardé"), std::string::npos) << report.text(5);
+  EXPECT_GE(report.layers.size(), 4u);
+  for (const auto& l : report.layers) {
+    if (l.layer == "other_relations") continue;
+    EXPECT_GT(l.objectsCreated, 100u) << l.layer;
+  }
+}
