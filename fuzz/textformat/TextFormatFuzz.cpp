@@ -1,6 +1,6 @@
 // The host text format reader: any bytes are parsed; what parses is then
-// imported into a fresh map (schema creation on), which must either take
-// all of it or leave the map empty.
+// imported (schema creation on) into a map, which must either take all of
+// it or stay exactly as it was.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -11,8 +11,20 @@
 #include "xgo/io/IoError.h"
 #include "xgo/io/TextFormat.h"
 
+namespace {
+
+int liveTypes(const xgo::Map& map) {
+  int n = 0;
+  for (int t = map.schema().firstType(); t; t = map.schema().nextType(t)) ++n;
+  return n;
+}
+
+}  // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static xgo::Session& session = xgo::Session::create();
+  static xgo::Map* map = nullptr;
+  static int imports = 0;
   std::string_view bytes(reinterpret_cast<const char*>(data), size);
   xgo::io::TextContent content;
   try {
@@ -20,13 +32,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   } catch (const xgo::io::IoError&) {
     return 0;
   }
-  xgo::Map& map = session.newMap("fuzz");
+  // A fresh map now and then keeps memory bounded (map numbers are finite).
+  if (!map || ++imports % 1000 == 0) {
+    if (map) session.closeMap(*map);
+    map = &session.newMap("fuzz");
+  }
+  const std::size_t objects = map->liveObjectCount();
+  const int types = liveTypes(*map);
   try {
-    auto created = xgo::io::importObjectsText(map, content, xgo::io::kTextCreateSchema);
+    auto created = xgo::io::importObjectsText(*map, content, xgo::io::kTextCreateSchema);
     if (created.size() != content.objects.size()) std::abort();
   } catch (const xgo::io::IoError&) {
-    if (map.liveObjectCount() != 0 || map.schema().firstType() != 0) std::abort();
+    if (map->liveObjectCount() != objects || liveTypes(*map) != types) std::abort();
   }
-  session.closeMap(map);
   return 0;
 }
