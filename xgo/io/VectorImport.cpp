@@ -346,6 +346,15 @@ VectorImportReport importVector(Map& map, const std::string& path, const VectorI
     if (multi) lr.notes.push_back(std::to_string(multi) + " entité(s) en plusieurs parties : un objet par partie");
     report.layers.push_back(std::move(lr));
   }
+  for (const std::string& wanted : options.layers) {
+    bool found = std::any_of(report.layers.begin(), report.layers.end(), [&](auto& l) { return l.layer == wanted; });
+    if (!found) {
+      LayerImportReport missing;
+      missing.layer = wanted;
+      missing.notes.push_back("couche absente de la source");
+      report.layers.push_back(std::move(missing));
+    }
+  }
   return report;
 }
 

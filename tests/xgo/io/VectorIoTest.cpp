@@ -87,6 +87,11 @@ TEST_F(VectorIoTest, LongitudeLatitudeNeedsAProjectedTarget) {
   EXPECT_NEAR(loc.x1 / 10.0, 372750, 1000);  // Monaco in UTM 32N, in metres
   EXPECT_NEAR(loc.y1 / 10.0, 4843300, 1000);
   EXPECT_THROW(io::importVector(engineMap(), path("absent.shp"), options), io::IoError);
+  options.layers = {"wgs84", "routes"};
+  auto partial = io::importVector(engineMap(), file, options);
+  ASSERT_EQ(partial.layers.size(), 2u);
+  EXPECT_EQ(partial.layers[1].layer, "routes");
+  EXPECT_EQ(partial.layers[1].notes.at(0), "couche absente de la source");
 }
 
 TEST_F(VectorIoTest, ExportedSubtypesReadBackIntoAnotherMap) {
