@@ -3,6 +3,7 @@
 // conversions between the engine's integer outlines and OGR geometries.
 #pragma once
 
+#include <cpl_error.h>
 #include <gdal_priv.h>
 #include <ogrsf_frmts.h>
 
@@ -17,6 +18,16 @@ namespace xgo::io {
 
 // Registers GDAL's drivers once per process.
 void ensureGdal();
+
+// While alive, GDAL keeps its messages to itself (they reach the user
+// through our IoError texts, via gdalMessage) instead of printing them.
+class QuietGdalErrors {
+ public:
+  QuietGdalErrors() { CPLPushErrorHandler(CPLQuietErrorHandler); }
+  ~QuietGdalErrors() { CPLPopErrorHandler(); }
+  QuietGdalErrors(const QuietGdalErrors&) = delete;
+  QuietGdalErrors& operator=(const QuietGdalErrors&) = delete;
+};
 
 struct DatasetCloser {
   void operator()(GDALDataset* ds) const { GDALClose(GDALDataset::ToHandle(ds)); }

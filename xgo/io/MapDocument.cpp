@@ -712,6 +712,7 @@ void readDocument(GDALDataset& ds, Map& map) {
 }  // namespace
 
 void saveMapDocument(Map& map, const std::string& path, const SaveOptions& options) {
+  QuietGdalErrors quiet;
   AtomicReplace replace(path);
   {
     DatasetPtr ds = createDataset("GPKG", replace.temporaryPath());
@@ -733,6 +734,7 @@ void saveMapDocument(Map& map, const std::string& path, const SaveOptions& optio
 Map& openMapDocument(const std::string& path) {
   Session* session = Session::get();
   if (!session) throw IoError("aucune session hôte");
+  QuietGdalErrors quiet;
   DatasetPtr ds = openVector(path, false, "GPKG");
   Map* previous = session->currentMap();
   Map& map = session->newMap(std::filesystem::path(path).stem().string());

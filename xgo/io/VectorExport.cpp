@@ -37,6 +37,7 @@ std::unique_ptr<OGRGeometry> exportGeometry(const Map& map, const Object& o, dou
 
 std::size_t exportSubtypes(Map& map, const std::vector<std::pair<int, int>>& subtypes, const std::string& path,
                            const VectorExportOptions& options) {
+  QuietGdalErrors quiet;
   const bool geojson = options.format == "GeoJSON";
   if (!geojson && options.format != "GPKG") throw IoError("format d'export inconnu : " + options.format);
   if (subtypes.empty()) throw IoError("aucun sous-type à exporter");

@@ -117,6 +117,7 @@ void collectParts(const OGRGeometry* g, int kind, std::vector<std::unique_ptr<OG
 VectorImportReport importVector(Map& map, const std::string& path, const VectorImportOptions& options) {
   Schema& schema = map.schema();
   if (options.typeName.empty()) throw IoError("nom de type vide");
+  QuietGdalErrors quiet;
   DatasetPtr ds = openVector(path);
 
   std::unique_ptr<OGRSpatialReference, SrsDeleter> target;
