@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <span>
+#include <utility>
 #include <vector>
 
 #include "xgo/spatial/Geometry.h"
@@ -19,6 +20,15 @@ class ChunkedVector {
 
   ChunkedVector() = default;
   explicit ChunkedVector(std::size_t n) { resize(n); }
+  // Moving leaves the source empty, not claiming rows it no longer holds
+  // (the vector of columns moves them when it grows).
+  ChunkedVector(ChunkedVector&& other) noexcept
+      : chunks_(std::move(other.chunks_)), size_(std::exchange(other.size_, 0)) {}
+  ChunkedVector& operator=(ChunkedVector&& other) noexcept {
+    chunks_ = std::move(other.chunks_);
+    size_ = std::exchange(other.size_, 0);
+    return *this;
+  }
 
   std::size_t size() const { return size_; }
   bool empty() const { return size_ == 0; }

@@ -26,6 +26,7 @@ bool fitsInt32(std::int64_t v) {
 }  // namespace
 
 std::uint64_t PointStore::append(std::span<const Point> pts) {
+  if (pts.empty()) return 0;  // never read: nothing to point at, no chunk needed
   if (pts.size() > kChunk / 4) {
     big_.push_back(std::make_unique<Point[]>(pts.size()));
     std::copy(pts.begin(), pts.end(), big_.back().get());
