@@ -42,8 +42,8 @@ public:
 };
 
 // Registry keys of the two lists (without the hive) and the count value.
-inline constexpr wchar_t kFormatsKey[] = L"Software\\KV\\OrvalisV47\\Formats";
-inline constexpr wchar_t kScalesKey[] = L"Software\\KV\\OrvalisV47\\Echelles";
+constexpr wchar_t kFormatsKey[] = L"Software\\KV\\OrvalisV47\\Formats";
+constexpr wchar_t kScalesKey[] = L"Software\\KV\\OrvalisV47\\Echelles";
 inline constexpr wchar_t kCountValueName[] = L"Nombre";
 
 // Entries read beyond this count are ignored: a corrupt "Nombre" must not
