@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Demo: generates a town, makes an atlas of it with the add-on driven by a
-# script of user actions, and writes into ./demo-out:
+# script of user actions (the atlas wizard; examples/scripts/
+# demo_atlas_dialogs.xgs does the same through the parameter and extent
+# dialogs), and writes into ./demo-out:
 #   town.gpkg        the generated town (GeoPackage map document)
 #   atlas.gpkg       the town with its atlas: pages, bands, grid cells
 #   atlas.png        the atlas grid over the town
@@ -28,7 +30,7 @@ echo "== atlas"
 sed "s/@EXTENT@/$extent/" "$root/examples/scripts/demo_atlas.xgs" >"$out/demo_atlas.xgs"
 rm -f "$out/atlas.gpkg"
 (cd "$out" && "$build/apps/xgorun/xgorun" --transcript transcript.txt demo_atlas.xgs)
-grep -c '^status "Création de la tuile [0-9]* sur [0-9]*"$' "$out/transcript.txt" | sed 's/^/pages created: /' || true
+grep -o '^status "Création de la tuile [0-9]* sur [0-9]*' "$out/transcript.txt" | sort -u | wc -l | sed 's/^/pages created: /'
 
 echo "== picture"
 if [ -x "$build/examples/atlassnapshot/atlas_snapshot" ]; then
