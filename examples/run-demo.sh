@@ -6,6 +6,7 @@
 #   town.gpkg        the generated town (GeoPackage map document)
 #   atlas.gpkg       the town with its atlas: pages, bands, grid cells
 #   atlas.png        the atlas grid over the town
+#   atlas-centre.png the town centre with pages, bands and cells (xgorun snapshot)
 #   transcript.txt   everything the add-on showed while the script ran
 # Usage: run-demo.sh <build-dir>
 set -euo pipefail
@@ -27,7 +28,10 @@ extent=$(sed -n 's/.*emprise \(-\?[0-9]\+\) \(-\?[0-9]\+\) \(-\?[0-9]\+\) \(-\?[
 [ -n "$extent" ] || { echo "run-demo: no extent in the towngen output" >&2; exit 1; }
 
 echo "== atlas"
-sed "s/@EXTENT@/$extent/" "$root/examples/scripts/demo_atlas.xgs" >"$out/demo_atlas.xgs"
+read -r x1 y1 x2 y2 <<<"$extent"
+# A close-up of the centre: a fifth of the town each way.
+centre="$((x1 + (x2 - x1) * 2 / 5)) $((y1 + (y2 - y1) * 2 / 5)) $((x1 + (x2 - x1) * 3 / 5)) $((y1 + (y2 - y1) * 3 / 5))"
+sed "s/@EXTENT@/$extent/; s/@CENTRE@/$centre/" "$root/examples/scripts/demo_atlas.xgs" >"$out/demo_atlas.xgs"
 rm -f "$out/atlas.gpkg"
 (cd "$out" && "$build/apps/xgorun/xgorun" --transcript transcript.txt demo_atlas.xgs)
 grep -o '^status "Création de la tuile [0-9]* sur [0-9]*' "$out/transcript.txt" | sort -u | wc -l | sed 's/^/pages created: /'

@@ -13,6 +13,7 @@
 #include "xgo/engine/Session.h"
 #include "xgo/io/IoError.h"
 #include "xgo/io/MapDocument.h"
+#include "xgo/render/MapRenderer.h"
 #include "xgo/session/Services.h"
 
 #include <xgo_host.h>
@@ -172,6 +173,8 @@ public:
             return atlas(c);
         if (c.verb == "note")
             return m_user.note(fromUtf8(a[0]));
+        if (c.verb == "snapshot")
+            return snapshot(c);
         Fail(c, "unknown command '" + c.verb + "'");
     }
 
@@ -228,6 +231,33 @@ private:
             Fail(c, "no open map is named '" + c.args[1] + "'");
         } else {
             Fail(c, "unknown map action '" + what + "' (new, open, save, close, select)");
+        }
+    }
+
+    // snapshot FILE.png WIDTH [X1 Y1 X2 Y2]: the current map drawn as the host
+    // shows it, over the given stored coordinates or the whole map.
+    void snapshot(const ScriptLine& c)
+    {
+        const auto& a = c.args;
+        if (a.size() != 2 && a.size() != 6)
+            Fail(c, "snapshot needs a file, a width in pixels and optionally a region X1 Y1 X2 Y2");
+        xgo::Map* m = xgo::Session::get()->map(currentMap(c));
+        if (!m)
+            Fail(c, "no map is open");
+        xgo::render::RenderOptions options;
+        options.width = static_cast<int>(ParseNumber(c, a[1]));
+        options.region = m->extent();
+        if (a.size() == 6) {
+            const auto x1 = static_cast<int32_t>(ParseNumber(c, a[2])), y1 = static_cast<int32_t>(ParseNumber(c, a[3]));
+            const auto x2 = static_cast<int32_t>(ParseNumber(c, a[4])), y2 = static_cast<int32_t>(ParseNumber(c, a[5]));
+            options.region = {std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2)};
+        }
+        try {
+            const auto stats = xgo::render::writeSnapshot(*m, options, a[0]);
+            m_user.note(L"snapshot " + quoteForTranscript(fromUtf8(a[0])) + L" " +
+                        std::to_wstring(stats.objectsDrawn) + L" objects");
+        } catch (const std::exception& e) {
+            Fail(c, std::string("snapshot failed: ") + e.what());
         }
     }
 

@@ -23,6 +23,7 @@ constexpr std::array kCommands{
     VerbInfo{"window", 2, -1},       VerbInfo{"expect", 1, 1},
     VerbInfo{"expect-not", 1, 1},   VerbInfo{"expect-box", 2, 2},   VerbInfo{"show", 1, 2},
     VerbInfo{"atlas", 2, 2},        VerbInfo{"note", 1, 1},
+    VerbInfo{"snapshot", 2, 6},
 };
 
 // Answer lines are handed to the scripted user as they are written; only
