@@ -1,5 +1,7 @@
 #include "platform/registry/RegUnicode.h"
 
+#include "platform/codepage/CodePage.h"
+
 namespace plat::regutf {
 
 namespace {
@@ -48,27 +50,7 @@ std::optional<std::wstring> decodeUtf8(const std::string& bytes)
 
 std::string encodeUtf8(const std::wstring& text)
 {
-    std::string out;
-    out.reserve(text.size());
-    for (wchar_t w : text) {
-        char32_t c = sanitize(w);
-        if (c < 0x80) {
-            out.push_back(static_cast<char>(c));
-        } else if (c < 0x800) {
-            out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-            out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-        } else if (c < 0x10000) {
-            out.push_back(static_cast<char>(0xE0 | (c >> 12)));
-            out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-            out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-        } else {
-            out.push_back(static_cast<char>(0xF0 | (c >> 18)));
-            out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
-            out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-            out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-        }
-    }
-    return out;
+    return toUtf8(text);
 }
 
 std::optional<std::wstring> decodeUtf16le(const std::string& bytes)
