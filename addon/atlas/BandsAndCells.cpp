@@ -19,24 +19,6 @@ bool isDirection(const std::wstring& direction, const wchar_t* a, const wchar_t*
     return direction == a || direction == b;
 }
 
-// An open record for objects to come, closed on every path.
-class NewRecord {
-public:
-    NewRecord(XGOMAP map, short type, short subtype) : m_map(map), m_record(XgoNewObjectRecord(map, type, subtype)) {}
-    ~NewRecord()
-    {
-        if (m_record)
-            XgoCloseObjectRecord(m_map, m_record);
-    }
-    NewRecord(const NewRecord&) = delete;
-    NewRecord& operator=(const NewRecord&) = delete;
-    XGORECORD get() const { return m_record; }
-
-private:
-    XGOMAP m_map;
-    XGORECORD m_record;
-};
-
 // The bulk-creation bracket around one page's pieces and cells.
 class BulkCreation {
 public:

@@ -64,23 +64,6 @@ private:
     XGOMAP m_map;
 };
 
-class NewRecord {
-public:
-    NewRecord(XGOMAP map, short type, short subtype) : m_map(map), m_record(XgoNewObjectRecord(map, type, subtype)) {}
-    ~NewRecord()
-    {
-        if (m_record)
-            XgoCloseObjectRecord(m_map, m_record);
-    }
-    NewRecord(const NewRecord&) = delete;
-    NewRecord& operator=(const NewRecord&) = delete;
-    XGORECORD get() const { return m_record; }
-
-private:
-    XGOMAP m_map;
-    XGORECORD m_record;
-};
-
 // A Types value in metres (decimal text) as map units: value x Fm / Fmap,
 // then / 10^p; -1 when a unit is unknown.
 double pointCoordinate(XGOMAP map, unsigned id)
