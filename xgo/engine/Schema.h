@@ -57,7 +57,8 @@ struct Subtype {
   // Object data, one row per object ever created in the subtype (creation
   // order); a deleted object's row stays, flagged through its object.
   std::vector<std::uint32_t> rowObject;               // row -> object index
-  std::vector<ChunkedVector<std::string>> columns;    // field n-1 -> row -> value
+  // Small chunks: a map has many subtypes and fields, most with few objects.
+  std::vector<ChunkedVector<std::string, 10>> columns;  // field n-1 -> row -> value
   std::vector<std::unique_ptr<FieldIndex>> indexes;   // field n-1 -> index (lazy)
   SubtypeSpatialIndex spatial;
   std::uint32_t liveCount = 0;
