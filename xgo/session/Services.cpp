@@ -302,7 +302,11 @@ void Services::progressEnd() {
 }
 
 void Services::setStatusText(const std::wstring& text) {
-  activity_.statusTexts.push_back(text);
+  // Keep the recent texts only: a long run sets one per object created.
+  auto& texts = activity_.statusTexts;
+  if (texts.size() >= 2 * HostActivity::kStatusTextsKept)
+    texts.erase(texts.begin(), texts.end() - HostActivity::kStatusTextsKept);
+  texts.push_back(text);
   if (hooks()) hooks()->statusText(text);
 }
 

@@ -48,7 +48,8 @@ struct HostActivity {
   long viewRedraws = 0;
   long tabRefreshes = 0;
   std::vector<long> hostCommands;
-  std::vector<std::wstring> statusTexts;
+  std::vector<std::wstring> statusTexts;  // the latest kStatusTextsKept at least
+  static constexpr std::size_t kStatusTextsKept = 50000;
   std::vector<std::wstring> messages;
   // One line per host action, in order: "update interface", "host command 7",
   // "redraw map", "update map view", "redraw view", "refresh tabs",
