@@ -194,16 +194,8 @@ bool AtlDlgNewAtlas::Calculer()
 
     GridTexts t{getText(IDC_PAR_NOMBRE_LARGEUR), getText(IDC_PAR_NOMBRE_HAUTEUR), getText(IDC_PAR_TAILLE_LARGEUR),
                 getText(IDC_PAR_TAILLE_HAUTEUR)};
-    bool done = false;
-    try {
-        done = CalculateGridCells(atlas, t);
-    } catch (...) {
-        done = false; // no map: the calculation said why
-    }
-    if (!done) {
-        KvAppMessageBox(L"Calcul du nombre de carreaux non effectué.");
+    if (!RunGridCalculation(atlas, t))
         return false;
-    }
     m_suppress = 1;
     setText(IDC_PAR_NOMBRE_LARGEUR, t.countAcross);
     setText(IDC_PAR_NOMBRE_HAUTEUR, t.countDown);

@@ -1,6 +1,7 @@
 #include "addon/atlas/AtlGridCells.h"
 
 #include "addon/atlas/AtlUnits.h"
+#include "addon/shell/KvExcept.h"
 #include "addon/shell/Settings.h"
 
 #include <cmath>
@@ -40,4 +41,17 @@ bool CalculateGridCells(CATLAS& atlas, GridTexts& texts)
         texts.sizeDown = metresText(f, texts.sizeDown);
     }
     return true;
+}
+
+bool RunGridCalculation(CATLAS& atlas, GridTexts& texts)
+{
+    bool done = false;
+    try {
+        done = CalculateGridCells(atlas, texts);
+    } catch (...) {
+        done = false; // no map: the calculation said why
+    }
+    if (!done)
+        KvAppMessageBox(L"Calcul du nombre de carreaux non effectué.");
+    return done;
 }

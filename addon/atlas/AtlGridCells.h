@@ -25,3 +25,7 @@ struct GridTexts {
 // are shown in metres like the sizes the user types (value x 10^p x F, the
 // inverse of MetresToMapLength).
 bool CalculateGridCells(CATLAS& atlas, GridTexts& texts);
+
+// CalculateGridCells as the dialogs run it: a failure (or no map) tells the
+// user the calculation was not done and answers false.
+bool RunGridCalculation(CATLAS& atlas, GridTexts& texts);

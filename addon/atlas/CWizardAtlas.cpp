@@ -473,16 +473,8 @@ void CWIZARD_ATLAS::GridCalculation(bool fromCalculer)
     CATLAS atlas = AtlasFromControls();
     GridTexts t{getText(IDC_WIZ_NOMBRE_LARGEUR), getText(IDC_WIZ_NOMBRE_HAUTEUR), getText(IDC_WIZ_TAILLE_LARGEUR),
                 getText(IDC_WIZ_TAILLE_HAUTEUR)};
-    bool done = false;
-    try {
-        done = CalculateGridCells(atlas, t);
-    } catch (...) {
-        done = false; // no map: the calculation said why
-    }
-    if (!done) {
-        KvAppMessageBox(L"Calcul du nombre de carreaux non effectué.");
+    if (!RunGridCalculation(atlas, t))
         return;
-    }
     const uint8_t previous = m_suppress;
     m_suppress = 1;
     setText(IDC_WIZ_NOMBRE_LARGEUR, t.countAcross);
