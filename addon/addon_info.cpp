@@ -1,2 +1,4 @@
 // Anchor of the add-on library; the subsystems live in the subfolders.
-const char* OrvalisAddonName() { return "OrvalisV47"; }
+const char* OrvalisAddonName() {
+    return "OrvalisV47";
+}

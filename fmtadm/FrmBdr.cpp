@@ -28,15 +28,13 @@ const QString kWriteErrorTitle = QStringLiteral("RegWrite Error");
 const QString kDeleteErrorTitle = QStringLiteral("RegDelete Error");
 
 // The name of a format entry: the text before its first backslash.
-QString formatName(const QString& entry)
-{
+QString formatName(const QString& entry) {
     const qsizetype cut = entry.indexOf(QLatin1Char('\\'));
     return cut < 0 ? entry : entry.left(cut);
 }
 
 // Name, width, height and band thickness of a format entry; missing parts are empty.
-std::array<QString, 4> splitFormat(const QString& entry)
-{
+std::array<QString, 4> splitFormat(const QString& entry) {
     std::array<QString, 4> parts;
     qsizetype from = 0;
     for (int i = 0; i < 3; ++i) {
@@ -53,10 +51,11 @@ std::array<QString, 4> splitFormat(const QString& entry)
 }
 
 // A box is filled when it holds text its validator accepts.
-bool filled(const QLineEdit* box) { return !box->text().isEmpty() && box->hasAcceptableInput(); }
+bool filled(const QLineEdit* box) {
+    return !box->text().isEmpty() && box->hasAcceptableInput();
+}
 
-QLineEdit* numberBox(QWidget* parent, bool zeroAllowed)
-{
+QLineEdit* numberBox(QWidget* parent, bool zeroAllowed) {
     auto* box = new QLineEdit(parent);
     // Decimal digits as the add-on reads them; no leading zero, so equal
     // numbers are equal texts. A sheet size or scale of 0 makes no sense.
@@ -65,10 +64,9 @@ QLineEdit* numberBox(QWidget* parent, bool zeroAllowed)
     return box;
 }
 
-} // namespace
+}  // namespace
 
-FrmBdr::FrmBdr(MGlobal& global, QWidget* parent) : QWidget(parent), m_global(global)
-{
+FrmBdr::FrmBdr(MGlobal& global, QWidget* parent) : QWidget(parent), m_global(global) {
     setObjectName(QStringLiteral("FrmBdr"));
     setWindowTitle(QStringLiteral("Gestion Formats et Echelles de l'Atlas"));
     buildFormatFrame();
@@ -104,8 +102,7 @@ FrmBdr::FrmBdr(MGlobal& global, QWidget* parent) : QWidget(parent), m_global(glo
     CentreOnScreen(this);
 }
 
-void FrmBdr::buildFormatFrame()
-{
+void FrmBdr::buildFormatFrame() {
     FraFormat = new QGroupBox(QStringLiteral("Format"), this);
     LstFormat = new QListWidget(FraFormat);
     LblForNom = new QLabel(QStringLiteral("Nom"), FraFormat);
@@ -127,7 +124,8 @@ void FrmBdr::buildFormatFrame()
         {LblForLar, "LblForLar"}, {TxtForLar, "TxtForLar"}, {LblForHau, "LblForHau"}, {TxtForHau, "TxtForHau"},
         {LblForEpa, "LblForEpa"}, {TxtForEpa, "TxtForEpa"}, {CmdForAdd, "CmdForAdd"}, {CmdForSup, "CmdForSup"},
         {CmdForMod, "CmdForMod"}};
-    for (const auto& [widget, name] : names) widget->setObjectName(QString::fromLatin1(name));
+    for (const auto& [widget, name] : names)
+        widget->setObjectName(QString::fromLatin1(name));
 
     auto* boxes = new QGridLayout;
     int row = 0;
@@ -149,8 +147,7 @@ void FrmBdr::buildFormatFrame()
     LstFormat->setMinimumSize(260, 180);
 }
 
-void FrmBdr::buildScaleFrame()
-{
+void FrmBdr::buildScaleFrame() {
     FraEch = new QGroupBox(QStringLiteral("Echelle"), this);
     LstEch = new QListWidget(FraEch);
     LblEchVal = new QLabel(QStringLiteral("1/"), FraEch);
@@ -163,7 +160,8 @@ void FrmBdr::buildScaleFrame()
     const std::pair<QWidget*, const char*> names[] = {
         {FraEch, "FraEch"},       {LstEch, "LstEch"},       {LblEchVal, "LblEchVal"}, {TxtEchVal, "TxtEchVal"},
         {CmdEchAdd, "CmdEchAdd"}, {CmdEchSup, "CmdEchSup"}, {CmdEchMod, "CmdEchMod"}};
-    for (const auto& [widget, name] : names) widget->setObjectName(QString::fromLatin1(name));
+    for (const auto& [widget, name] : names)
+        widget->setObjectName(QString::fromLatin1(name));
 
     auto* value = new QHBoxLayout;
     value->addWidget(LblEchVal);
@@ -179,8 +177,7 @@ void FrmBdr::buildScaleFrame()
     LstEch->setMinimumSize(160, 180);
 }
 
-void FrmBdr::Form_Load()
-{
+void FrmBdr::Form_Load() {
     LoadFormats();
     LoadScales();
     for (QPushButton* button : {CmdForAdd, CmdForSup, CmdForMod, CmdEchAdd, CmdEchSup, CmdEchMod})
@@ -191,8 +188,7 @@ namespace {
 
 // Fills `list` from the numbered values of `key`; messages name what was missing.
 void loadList(MGlobal& g, QWidget* owner, QListWidget* list, const QString& key, QVariant& count, QVariant& last,
-              const QString& countTitle, const std::function<QString(uint64_t)>& entryTitle)
-{
+              const QString& countTitle, const std::function<QString(uint64_t)>& entryTitle) {
     list->clear();
     RegistryObject& reg = g.registryObject;
     count = reg.RegRead(plat::Hive::CurrentUser, key, kCountValueName);
@@ -217,23 +213,20 @@ void loadList(MGlobal& g, QWidget* owner, QListWidget* list, const QString& key,
     }
 }
 
-} // namespace
+}  // namespace
 
-void FrmBdr::LoadFormats()
-{
+void FrmBdr::LoadFormats() {
     loadList(m_global, this, LstFormat, kFormatsKey, m_global.vNbFormat, m_global.vFormat,
              QStringLiteral("vNbFormat = Empty"), [](uint64_t) { return QStringLiteral("vFormat = Empty"); });
 }
 
-void FrmBdr::LoadScales()
-{
+void FrmBdr::LoadScales() {
     loadList(m_global, this, LstEch, kEchellesKey, m_global.vNbEchelle, m_global.vEchelle,
              QStringLiteral("vNbEchelle = Empty"),
              [](uint64_t i) { return QStringLiteral("vEchelle = Empty (%1)").arg(i); });
 }
 
-void FrmBdr::LstFormat_Click(int row)
-{
+void FrmBdr::LstFormat_Click(int row) {
     if (row < 0) return;
     const auto parts = splitFormat(LstFormat->item(row)->text());
     TxtForNom->setText(parts[0]);
@@ -244,16 +237,14 @@ void FrmBdr::LstFormat_Click(int row)
     FormatBoxes_Change();
 }
 
-void FrmBdr::LstEch_Click(int row)
-{
+void FrmBdr::LstEch_Click(int row) {
     if (row < 0) return;
     TxtEchVal->setText(LstEch->item(row)->text());
     CmdEchSup->setEnabled(true);
     TxtEchVal_Change();
 }
 
-void FrmBdr::FormatBoxes_Change()
-{
+void FrmBdr::FormatBoxes_Change() {
     if (!filled(TxtForNom) || !filled(TxtForLar) || !filled(TxtForHau) || !filled(TxtForEpa)) {
         CmdForAdd->setEnabled(false);
         CmdForMod->setEnabled(false);
@@ -268,60 +259,55 @@ void FrmBdr::FormatBoxes_Change()
     CmdForMod->setEnabled(selected >= 0 && (lastWithName < 0 || lastWithName == selected));
 }
 
-void FrmBdr::TxtEchVal_Change()
-{
+void FrmBdr::TxtEchVal_Change() {
     if (!filled(TxtEchVal)) {
         CmdEchAdd->setEnabled(false);
         CmdEchMod->setEnabled(false);
         return;
     }
     bool known = false;
-    for (int i = 0; i < LstEch->count() && !known; ++i) known = LstEch->item(i)->text() == TxtEchVal->text();
+    for (int i = 0; i < LstEch->count() && !known; ++i)
+        known = LstEch->item(i)->text() == TxtEchVal->text();
     CmdEchAdd->setEnabled(!known);
     CmdEchMod->setEnabled(!known && LstEch->currentRow() >= 0);
 }
 
-QString FrmBdr::formatEntryText() const
-{
+QString FrmBdr::formatEntryText() const {
     const QChar sep = QLatin1Char('\\');
     return TxtForNom->text() + sep + TxtForLar->text() + sep + TxtForHau->text() + sep + TxtForEpa->text();
 }
 
-void FrmBdr::showWriteError(long result, const QString& title)
-{
+void FrmBdr::showWriteError(long result, const QString& title) {
     if (result != kRegOk) m_global.message(this, m_global.registryObject.LastRegError, title, MessageIcon::Warning);
 }
 
-void FrmBdr::formatsChanged()
-{
+void FrmBdr::formatsChanged() {
     LoadFormats();
-    for (QPushButton* button : {CmdForAdd, CmdForSup, CmdForMod}) button->setEnabled(false);
+    for (QPushButton* button : {CmdForAdd, CmdForSup, CmdForMod})
+        button->setEnabled(false);
 }
 
-void FrmBdr::scalesChanged()
-{
+void FrmBdr::scalesChanged() {
     LoadScales();
-    for (QPushButton* button : {CmdEchAdd, CmdEchSup, CmdEchMod}) button->setEnabled(false);
+    for (QPushButton* button : {CmdEchAdd, CmdEchSup, CmdEchMod})
+        button->setEnabled(false);
 }
 
-void FrmBdr::CmdForAdd_Click()
-{
+void FrmBdr::CmdForAdd_Click() {
     showWriteError(AppendListEntry(m_global.registryObject, kFormatsKey, formatEntryText()), kWriteErrorTitle);
     formatsChanged();
 }
 
-void FrmBdr::CmdForMod_Click()
-{
+void FrmBdr::CmdForMod_Click() {
     const int k = LstFormat->currentRow();
     if (k < 0) return;
-    showWriteError(ReplaceListEntry(m_global.registryObject, kFormatsKey, k, LstFormat->item(k)->text(),
-                                    formatEntryText()),
-                   kWriteErrorTitle);
+    showWriteError(
+        ReplaceListEntry(m_global.registryObject, kFormatsKey, k, LstFormat->item(k)->text(), formatEntryText()),
+        kWriteErrorTitle);
     formatsChanged();
 }
 
-void FrmBdr::CmdForSup_Click()
-{
+void FrmBdr::CmdForSup_Click() {
     const int k = LstFormat->currentRow();
     if (k < 0) return;
     showWriteError(RemoveListEntry(m_global.registryObject, kFormatsKey, k, LstFormat->item(k)->text()),
@@ -329,14 +315,12 @@ void FrmBdr::CmdForSup_Click()
     formatsChanged();
 }
 
-void FrmBdr::CmdEchAdd_Click()
-{
+void FrmBdr::CmdEchAdd_Click() {
     showWriteError(AppendListEntry(m_global.registryObject, kEchellesKey, TxtEchVal->text()), kWriteErrorTitle);
     scalesChanged();
 }
 
-void FrmBdr::CmdEchMod_Click()
-{
+void FrmBdr::CmdEchMod_Click() {
     const int k = LstEch->currentRow();
     if (k < 0) return;
     showWriteError(
@@ -345,8 +329,7 @@ void FrmBdr::CmdEchMod_Click()
     scalesChanged();
 }
 
-void FrmBdr::CmdEchSup_Click()
-{
+void FrmBdr::CmdEchSup_Click() {
     const int k = LstEch->currentRow();
     if (k < 0) return;
     showWriteError(RemoveListEntry(m_global.registryObject, kEchellesKey, k, LstEch->item(k)->text()),
@@ -354,8 +337,7 @@ void FrmBdr::CmdEchSup_Click()
     scalesChanged();
 }
 
-void FrmBdr::closeEvent(QCloseEvent* event)
-{
+void FrmBdr::closeEvent(QCloseEvent* event) {
     // The add-on reads the lists only when the host starts.
     m_global.message(this, kRestartMessage, kRestartTitle, MessageIcon::None);
     event->accept();

@@ -17,10 +17,9 @@ const QString kUnknownLogin = QStringLiteral("Les Nom et Mot de passe ne sont pa
 const QString kLastAttempt =
     QStringLiteral("\n\nAprès 3 tentatives de connections,\nl'outil \"Quillet\" va être fermé.");
 const QString kLoginErrorTitle = QStringLiteral("Erreur de connection");
-} // namespace
+}  // namespace
 
-FrmConnexion::FrmConnexion(MGlobal& global, QWidget* parent) : QDialog(parent), m_global(global)
-{
+FrmConnexion::FrmConnexion(MGlobal& global, QWidget* parent) : QDialog(parent), m_global(global) {
     setObjectName(QStringLiteral("FrmConnexion"));
     setWindowTitle(QStringLiteral("Connection"));
 
@@ -30,7 +29,7 @@ FrmConnexion::FrmConnexion(MGlobal& global, QWidget* parent) : QDialog(parent), 
     LblMdp = new QLabel(QStringLiteral("Mot de passe"), FraCon);
     TxtMdp = new QLineEdit(FraCon);
     TxtMdp->setEchoMode(QLineEdit::Password);
-    TxtMdp->setStyleSheet(QStringLiteral("lineedit-password-character: 42;")); // "*"
+    TxtMdp->setStyleSheet(QStringLiteral("lineedit-password-character: 42;"));  // "*"
     CmdOk = new QPushButton(QStringLiteral("Connecter"), this);
     CmdAnnuler = new QPushButton(QStringLiteral("Quitter"), this);
     CmdOk->setDefault(true);
@@ -38,9 +37,10 @@ FrmConnexion::FrmConnexion(MGlobal& global, QWidget* parent) : QDialog(parent), 
     LblMdp->setBuddy(TxtMdp);
 
     const std::pair<QWidget*, const char*> names[] = {
-        {FraCon, "FraCon"}, {LblLogin, "LblLogin"}, {TxtLogin, "TxtLogin"}, {LblMdp, "LblMdp"},
+        {FraCon, "FraCon"}, {LblLogin, "LblLogin"}, {TxtLogin, "TxtLogin"},    {LblMdp, "LblMdp"},
         {TxtMdp, "TxtMdp"}, {CmdOk, "CmdOk"},       {CmdAnnuler, "CmdAnnuler"}};
-    for (const auto& [widget, name] : names) widget->setObjectName(QString::fromLatin1(name));
+    for (const auto& [widget, name] : names)
+        widget->setObjectName(QString::fromLatin1(name));
 
     auto* fields = new QGridLayout(FraCon);
     fields->addWidget(LblLogin, 0, 0);
@@ -67,10 +67,8 @@ FrmConnexion::FrmConnexion(MGlobal& global, QWidget* parent) : QDialog(parent), 
     CentreOnScreen(this);
 }
 
-void FrmConnexion::CmdOk_Click()
-{
-    const bool match =
-        CheckAdministrationLogin(m_global.registryObject.registry(), TxtLogin->text(), TxtMdp->text());
+void FrmConnexion::CmdOk_Click() {
+    const bool match = CheckAdministrationLogin(m_global.registryObject.registry(), TxtLogin->text(), TxtMdp->text());
     TxtMdp->clear();
     if (match) {
         accept();
@@ -86,4 +84,6 @@ void FrmConnexion::CmdOk_Click()
     reject();
 }
 
-void FrmConnexion::CmdAnnuler_Click() { reject(); }
+void FrmConnexion::CmdAnnuler_Click() {
+    reject();
+}

@@ -8,16 +8,14 @@
 
 namespace {
 
-std::wstring storedText(plat::Registry& registry, const QString& name)
-{
+std::wstring storedText(plat::Registry& registry, const QString& name) {
     auto value = registry.get(kAdministrationKey.toStdWString(), name.toStdWString());
     if (!value || value->type == plat::RegType::Dword) return {};
     return value->text;
 }
 
 // Equality whose duration depends only on the lengths.
-bool sameText(const std::wstring& a, const std::wstring& b)
-{
+bool sameText(const std::wstring& a, const std::wstring& b) {
     const size_t n = std::max(a.size(), b.size());
     unsigned diff = a.size() == b.size() ? 0u : 1u;
     for (size_t i = 0; i < n; ++i) {
@@ -28,18 +26,18 @@ bool sameText(const std::wstring& a, const std::wstring& b)
     return diff == 0;
 }
 
-void wipe(std::wstring& s) { std::fill(s.begin(), s.end(), L'\0'); }
+void wipe(std::wstring& s) {
+    std::fill(s.begin(), s.end(), L'\0');
+}
 
-} // namespace
+}  // namespace
 
-QString AdministrationUser(plat::Registry& registry)
-{
+QString AdministrationUser(plat::Registry& registry) {
     std::wstring user = storedText(registry, kUserValueName);
     return user.empty() ? kDefaultUser : QString::fromStdWString(user);
 }
 
-bool CheckAdministrationLogin(plat::Registry& registry, const QString& user, const QString& password)
-{
+bool CheckAdministrationLogin(plat::Registry& registry, const QString& user, const QString& password) {
     const std::wstring storedUser = storedText(registry, kUserValueName);
     const std::wstring storedHash = storedText(registry, kPasswordValueName);
     std::wstring typed = password.toStdWString();

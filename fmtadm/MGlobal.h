@@ -20,15 +20,13 @@ inline const QString kDefaultUser = QStringLiteral("responsablecfg");
 
 struct MGlobal {
     explicit MGlobal(plat::Registry& registry, MessageFunction messageFunction = ShowMessageBox)
-        : registryObject(registry), message(std::move(messageFunction))
-    {
-    }
+        : registryObject(registry), message(std::move(messageFunction)) {}
 
-    int16_t attemptCounter = 0; // failed logins since the login window opened
-    QVariant vNbFormat;         // "Nombre" of the formats; invalid (Empty) when unreadable
-    QVariant vFormat;           // last format value read
-    QVariant vNbEchelle;        // "Nombre" of the scales; invalid (Empty) when unreadable
-    QVariant vEchelle;          // last scale value read
+    int16_t attemptCounter = 0;  // failed logins since the login window opened
+    QVariant vNbFormat;          // "Nombre" of the formats; invalid (Empty) when unreadable
+    QVariant vFormat;            // last format value read
+    QVariant vNbEchelle;         // "Nombre" of the scales; invalid (Empty) when unreadable
+    QVariant vEchelle;           // last scale value read
     RegistryObject registryObject;
     MessageFunction message;
 };

@@ -11,11 +11,12 @@ namespace {
 
 using Values = std::map<std::wstring, plat::RegValue, plat::RegLess>;
 
-std::wstring valueName(uint64_t number) { return std::to_wstring(number); }
+std::wstring valueName(uint64_t number) {
+    return std::to_wstring(number);
+}
 
 // The number a value name stands for ("1" … "n", no leading zero); 0 otherwise.
-uint64_t entryNumber(const std::wstring& name)
-{
+uint64_t entryNumber(const std::wstring& name) {
     if (name.empty() || name.size() > 10 || name[0] == L'0') return 0;
     uint64_t n = 0;
     for (wchar_t c : name) {
@@ -25,15 +26,13 @@ uint64_t entryNumber(const std::wstring& name)
     return n;
 }
 
-uint32_t countOf(const Values& values)
-{
+uint32_t countOf(const Values& values) {
     auto it = values.find(kCountValueName.toStdWString());
     return it == values.end() ? 0 : RegValueCount(it->second);
 }
 
 // The key's values, creating the key (and its parents) when asked.
-Values* valuesOf(plat::RegHiveData& data, const QString& key, bool create)
-{
+Values* valuesOf(plat::RegHiveData& data, const QString& key, bool create) {
     auto path = plat::normalizeKeyPath(key.toStdWString());
     if (!path || path->empty()) return nullptr;
     if (create) plat::regEnsureKey(data, *path);
@@ -42,23 +41,20 @@ Values* valuesOf(plat::RegHiveData& data, const QString& key, bool create)
 }
 
 // True when the entry at `position` is still the one the window shows.
-bool stillShown(const Values& values, int position, const QString& shownText)
-{
+bool stillShown(const Values& values, int position, const QString& shownText) {
     if (position < 0 || static_cast<uint64_t>(position) + 1 > countOf(values)) return false;
     auto it = values.find(valueName(static_cast<uint64_t>(position) + 1));
     return it != values.end() && RegValueText(it->second) == shownText;
 }
 
-long notFound(QString& why)
-{
+long notFound(QString& why) {
     why = kRegNotFoundText;
     return kRegNotFound;
 }
 
-} // namespace
+}  // namespace
 
-long AppendListEntry(RegistryObject& reg, const QString& key, const QString& text)
-{
+long AppendListEntry(RegistryObject& reg, const QString& key, const QString& text) {
     return reg.RegUpdate(plat::Hive::CurrentUser, [&](plat::RegHiveData& data, QString& why) -> long {
         Values* values = valuesOf(data, key, true);
         if (!values) {
@@ -77,8 +73,7 @@ long AppendListEntry(RegistryObject& reg, const QString& key, const QString& tex
 }
 
 long ReplaceListEntry(RegistryObject& reg, const QString& key, int position, const QString& shownText,
-                      const QString& text)
-{
+                      const QString& text) {
     return reg.RegUpdate(plat::Hive::CurrentUser, [&](plat::RegHiveData& data, QString& why) -> long {
         Values* values = valuesOf(data, key, false);
         if (!values || !stillShown(*values, position, shownText)) return notFound(why);
@@ -87,8 +82,7 @@ long ReplaceListEntry(RegistryObject& reg, const QString& key, int position, con
     });
 }
 
-long RemoveListEntry(RegistryObject& reg, const QString& key, int position, const QString& shownText)
-{
+long RemoveListEntry(RegistryObject& reg, const QString& key, int position, const QString& shownText) {
     return reg.RegUpdate(plat::Hive::CurrentUser, [&](plat::RegHiveData& data, QString& why) -> long {
         Values* values = valuesOf(data, key, false);
         if (!values || !stillShown(*values, position, shownText)) return notFound(why);
@@ -107,14 +101,14 @@ long RemoveListEntry(RegistryObject& reg, const QString& key, int position, cons
                 ++it;
             }
         }
-        for (auto& [number, value] : later) (*values)[valueName(number - 1)] = std::move(value);
+        for (auto& [number, value] : later)
+            (*values)[valueName(number - 1)] = std::move(value);
         (*values)[kCountValueName.toStdWString()] = plat::RegValue::dword(static_cast<uint32_t>(n - 1));
         return kRegOk;
     });
 }
 
-uint64_t HighestListEntry(RegistryObject& reg, const QString& key)
-{
+uint64_t HighestListEntry(RegistryObject& reg, const QString& key) {
     uint64_t highest = 0;
     for (const auto& name : reg.registry().valueNames(key.toStdWString()))
         highest = std::max(highest, entryNumber(name));

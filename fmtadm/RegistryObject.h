@@ -13,11 +13,11 @@
 
 // Error numbers returned by RegWrite / RegDelete / RegUpdate (Windows codes).
 inline constexpr long kRegOk = 0;
-inline constexpr long kRegNotFound = 2;      // ERROR_FILE_NOT_FOUND
-inline constexpr long kRegAccessDenied = 5;  // ERROR_ACCESS_DENIED
-inline constexpr long kRegBadKey = 1010;     // ERROR_BADKEY
-inline constexpr long kRegCannotWrite = 1013;// ERROR_CANTWRITE
-inline constexpr long kRegTypeMismatch = 13; // data cannot be stored with that type
+inline constexpr long kRegNotFound = 2;        // ERROR_FILE_NOT_FOUND
+inline constexpr long kRegAccessDenied = 5;    // ERROR_ACCESS_DENIED
+inline constexpr long kRegBadKey = 1010;       // ERROR_BADKEY
+inline constexpr long kRegCannotWrite = 1013;  // ERROR_CANTWRITE
+inline constexpr long kRegTypeMismatch = 13;   // data cannot be stored with that type
 
 // Value types accepted by RegWrite.
 inline constexpr long kRegSz = 1;
@@ -39,8 +39,7 @@ public:
     QVariant RegRead(plat::Hive hive, const QString& key, const QString& valueName,
                      const QVariant& defaultValue = QVariant());
     // Creates the key path when missing, then creates or overwrites the value.
-    long RegWrite(plat::Hive hive, const QString& key, const QString& valueName, const QVariant& data,
-                  long type);
+    long RegWrite(plat::Hive hive, const QString& key, const QString& valueName, const QVariant& data, long type);
     // Removes the value, or the key with its subkeys when no value name is given.
     long RegDelete(plat::Hive hive, const QString& key, const std::optional<QString>& valueName = std::nullopt);
 

@@ -4,17 +4,15 @@
 #include <QScreen>
 #include <QWidget>
 
-void ApplyFixedWindowStyle(QWidget* window)
-{
+void ApplyFixedWindowStyle(QWidget* window) {
     // A dialog-type window: most window managers keep it off the task bar.
-    window->setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                           Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
+    window->setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
+                           Qt::MSWindowsFixedSizeDialogHint);
     window->adjustSize();
     window->setFixedSize(window->sizeHint());
 }
 
-void CentreOnScreen(QWidget* window)
-{
+void CentreOnScreen(QWidget* window) {
     QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
     if (!screen) return;
     QRect area = screen->availableGeometry();

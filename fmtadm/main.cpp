@@ -11,8 +11,7 @@
 #include <cstdio>
 #include <string>
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     // Arguments are not used (the add-on passes the program's own path).
     QApplication app(argc, argv);
 

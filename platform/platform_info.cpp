@@ -1,4 +1,6 @@
 // Anchor of the platform library; the services live in the subfolders.
 namespace plat {
-const char* platformName() { return "atlas-platform"; }
+const char* platformName() {
+    return "atlas-platform";
 }
+}  // namespace plat

@@ -1,2 +1,4 @@
 // Anchor of libxgo; the engine lives in the subfolders.
-extern "C" const char* XgoLibraryName() { return "libxgo"; }
+extern "C" const char* XgoLibraryName() {
+    return "libxgo";
+}

@@ -15,8 +15,7 @@ using namespace plat::ui;
 
 AtlAtlasExtent::AtlAtlasExtent() : Dialog(*FindAtlasDialogTemplate(IDD_ATLAS_EMPRISE)) {}
 
-bool AtlAtlasExtent::onInitDialog()
-{
+bool AtlAtlasExtent::onInitDialog() {
     Dialog::onInitDialog();
     setText(IDC_EMP_NO_X, std::to_wstring(NOX));
     setText(IDC_EMP_NO_Y, std::to_wstring(NOY));
@@ -54,24 +53,21 @@ bool AtlAtlasExtent::onInitDialog()
     return true;
 }
 
-void AtlAtlasExtent::doDataExchange(DataExchange& dx)
-{
+void AtlAtlasExtent::doDataExchange(DataExchange& dx) {
     ddxInt(dx, IDC_EMP_COLONNE, m_colonneChecked);
     ddvMinMax(dx, m_colonneChecked, 10, 99);
     ddxInt(dx, IDC_EMP_LIGNE, m_ligneChecked);
     ddvMinMax(dx, m_ligneChecked, 10, 99);
 }
 
-void AtlAtlasExtent::onOK()
-{
+void AtlAtlasExtent::onOK() {
     const bool first = isDlgButtonChecked(IDC_EMP_TYPE_1) == BST_CHECKED;
     const bool second = isDlgButtonChecked(IDC_EMP_TYPE_2) == BST_CHECKED;
     if (m_oriente == KvText::Oui && !first && !second) {
         KvExceptWarn(L"Sélectionnez le type de la tuile Nord-Oest.").Show();
         return;
     }
-    if (!updateData(true))
-        return;
+    if (!updateData(true)) return;
     NOX = DecimalToLong(getText(IDC_EMP_NO_X));
     NOY = DecimalToLong(getText(IDC_EMP_NO_Y));
     SEX = DecimalToLong(getText(IDC_EMP_SE_X));
@@ -88,8 +84,7 @@ void AtlAtlasExtent::onOK()
     endDialog(IDOK);
 }
 
-void AtlAtlasExtent::onCancel()
-{
+void AtlAtlasExtent::onCancel() {
     m_ok = 0;
     endDialog(IDCANCEL);
 }

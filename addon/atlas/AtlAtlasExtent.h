@@ -11,14 +11,14 @@ class AtlAtlasExtent : public plat::ui::Dialog {
 public:
     AtlAtlasExtent();
 
-    int32_t NOX = 0, NOY = 0, SEX = 0, SEY = 0; // stored coordinates
+    int32_t NOX = 0, NOY = 0, SEX = 0, SEY = 0;  // stored coordinates
     int32_t PremiereColonne = 0;
     int32_t PremiereLigne = 0;
     uint8_t m_ok = 0;
-    std::wstring m_oriente;          // ChampPAtlasOriente of the active atlas
-    std::wstring m_orientation;      // ChampPOrientAtlas of the active atlas
-    std::wstring SensNumerotation;   // chosen on Valider
-    int m_colonneChecked = 0;        // bound to the first-page edits for the range check
+    std::wstring m_oriente;         // ChampPAtlasOriente of the active atlas
+    std::wstring m_orientation;     // ChampPOrientAtlas of the active atlas
+    std::wstring SensNumerotation;  // chosen on Valider
+    int m_colonneChecked = 0;       // bound to the first-page edits for the range check
     int m_ligneChecked = 0;
 
     bool onInitDialog() override;

@@ -18,8 +18,7 @@ namespace {
 constexpr int kGridEdits[] = {IDC_PAR_TAILLE_HAUTEUR, IDC_PAR_TAILLE_LARGEUR, IDC_PAR_NOMBRE_HAUTEUR,
                               IDC_PAR_NOMBRE_LARGEUR};
 
-std::wstring Trimmed(const std::wstring& text)
-{
+std::wstring Trimmed(const std::wstring& text) {
     size_t first = 0, last = text.size();
     while (first < last && std::iswspace(text[first]))
         ++first;
@@ -28,12 +27,11 @@ std::wstring Trimmed(const std::wstring& text)
     return text.substr(first, last - first);
 }
 
-} // namespace
+}  // namespace
 
 AtlDlgNewAtlas::AtlDlgNewAtlas() : Dialog(*FindAtlasDialogTemplate(IDD_ATLAS_PARAMETRES)) {}
 
-bool AtlDlgNewAtlas::onInitDialog()
-{
+bool AtlDlgNewAtlas::onInitDialog() {
     Dialog::onInitDialog();
     m_suppress = 1;
     setCaption(GetMenuCaption(1311));
@@ -47,8 +45,7 @@ bool AtlDlgNewAtlas::onInitDialog()
     int scaleSel = -1;
     for (const AtlScale& s : scales) {
         const int index = addString(IDC_PAR_ECHELLE, s.m_name);
-        if (scaleSel < 0 && s.m_denominator == m_echelle)
-            scaleSel = index;
+        if (scaleSel < 0 && s.m_denominator == m_echelle) scaleSel = index;
     }
     setCurSel(IDC_PAR_ECHELLE, scales.empty() ? -1 : (scaleSel < 0 ? 0 : scaleSel));
 
@@ -56,8 +53,7 @@ bool AtlDlgNewAtlas::onInitDialog()
     int formatSel = -1;
     for (const AtlFormat& f : formats) {
         const int index = addString(IDC_PAR_FORMAT, f.m_name);
-        if (formatSel < 0 && f.m_name == m_format)
-            formatSel = index;
+        if (formatSel < 0 && f.m_name == m_format) formatSel = index;
     }
     setCurSel(IDC_PAR_FORMAT, formats.empty() ? -1 : (formatSel < 0 ? 0 : formatSel));
 
@@ -74,119 +70,102 @@ bool AtlDlgNewAtlas::onInitDialog()
     return true;
 }
 
-int AtlDlgNewAtlas::PictureForState() const
-{
+int AtlDlgNewAtlas::PictureForState() const {
     const bool portrait = isDlgButtonChecked(IDC_PAR_PORTRAIT) == BST_CHECKED;
     const bool paysage = isDlgButtonChecked(IDC_PAR_PAYSAGE) == BST_CHECKED;
     const bool non = isDlgButtonChecked(IDC_PAR_RELIURE_NON) == BST_CHECKED;
-    if ((!portrait && !paysage) || !BindingChosen())
-        return IDB_AUCUN_CHOIX;
-    if (portrait)
-        return non ? IDB_PORTRAIT_SANS_DEBORD : IDB_PORTRAIT_AVEC_DEBORD;
+    if ((!portrait && !paysage) || !BindingChosen()) return IDB_AUCUN_CHOIX;
+    if (portrait) return non ? IDB_PORTRAIT_SANS_DEBORD : IDB_PORTRAIT_AVEC_DEBORD;
     return non ? IDB_PAYSAGE_SANS_DEBORD : IDB_PAYSAGE_AVEC_DEBORD;
 }
 
-void AtlDlgNewAtlas::UpdatePicture() { setBitmap(IDC_PAR_IMAGE, PictureForState()); }
+void AtlDlgNewAtlas::UpdatePicture() {
+    setBitmap(IDC_PAR_IMAGE, PictureForState());
+}
 
-bool AtlDlgNewAtlas::BindingChosen() const
-{
+bool AtlDlgNewAtlas::BindingChosen() const {
     return isDlgButtonChecked(IDC_PAR_RELIURE_OUI) == BST_CHECKED ||
            isDlgButtonChecked(IDC_PAR_RELIURE_NON) == BST_CHECKED;
 }
 
 // Clearing a count is a change of that edit: its reaction clears the sizes.
-void AtlDlgNewAtlas::ClearCounts()
-{
+void AtlDlgNewAtlas::ClearCounts() {
     setText(IDC_PAR_NOMBRE_HAUTEUR, L"");
     setText(IDC_PAR_NOMBRE_LARGEUR, L"");
 }
 
-void AtlDlgNewAtlas::OnGridEditChanged(int id)
-{
+void AtlDlgNewAtlas::OnGridEditChanged(int id) {
     if (!m_suppress) {
         const bool isSize = id == IDC_PAR_TAILLE_HAUTEUR || id == IDC_PAR_TAILLE_LARGEUR;
         const int other1 = isSize ? IDC_PAR_NOMBRE_HAUTEUR : IDC_PAR_TAILLE_HAUTEUR;
         const int other2 = isSize ? IDC_PAR_NOMBRE_LARGEUR : IDC_PAR_TAILLE_LARGEUR;
         m_suppress = 1;
-        if (!getText(other1).empty())
-            setText(other1, L"");
-        if (!getText(other2).empty())
-            setText(other2, L"");
+        if (!getText(other1).empty()) setText(other1, L"");
+        if (!getText(other2).empty()) setText(other2, L"");
         m_suppress = 0;
     }
     UpdateGridButtons();
 }
 
-void AtlDlgNewAtlas::UpdateGridButtons()
-{
+void AtlDlgNewAtlas::UpdateGridButtons() {
     // The grid stays locked until the binding-side option is chosen.
-    if (!BindingChosen())
-        return;
+    if (!BindingChosen()) return;
     GridTexts t{getText(IDC_PAR_NOMBRE_LARGEUR), getText(IDC_PAR_NOMBRE_HAUTEUR), getText(IDC_PAR_TAILLE_LARGEUR),
                 getText(IDC_PAR_TAILLE_HAUTEUR)};
     enable(IDC_PAR_CALCULER, t.oneMissingPair());
     enable(IDOK, t.allFilled() || t.allEmpty());
 }
 
-bool AtlDlgNewAtlas::onCommand(int id, int notifyCode)
-{
+bool AtlDlgNewAtlas::onCommand(int id, int notifyCode) {
     switch (id) {
-    case IDC_PAR_RELIURE_OUI:
-    case IDC_PAR_RELIURE_NON:
-        if (notifyCode != BN_CLICKED)
-            return false;
-        UpdatePicture();
-        for (int edit : kGridEdits)
-            enable(edit, true);
-        enable(IDOK, true);
-        ClearCounts();
-        UpdateGridButtons();
-        return true;
-    case IDC_PAR_PORTRAIT:
-    case IDC_PAR_PAYSAGE:
-        if (notifyCode != BN_CLICKED)
-            return false;
-        UpdatePicture();
-        ClearCounts();
-        return true;
-    case IDC_PAR_DEBORD_H:
-    case IDC_PAR_DEBORD_V:
-        if (notifyCode == EN_CHANGE && !m_suppress)
+        case IDC_PAR_RELIURE_OUI:
+        case IDC_PAR_RELIURE_NON:
+            if (notifyCode != BN_CLICKED) return false;
+            UpdatePicture();
+            for (int edit : kGridEdits)
+                enable(edit, true);
+            enable(IDOK, true);
             ClearCounts();
-        return notifyCode == EN_CHANGE;
-    case IDC_PAR_FORMAT:
-    case IDC_PAR_ECHELLE:
-        if (notifyCode == CBN_SELCHANGE)
+            UpdateGridButtons();
+            return true;
+        case IDC_PAR_PORTRAIT:
+        case IDC_PAR_PAYSAGE:
+            if (notifyCode != BN_CLICKED) return false;
+            UpdatePicture();
             ClearCounts();
-        return notifyCode == CBN_SELCHANGE;
-    case IDC_PAR_TAILLE_HAUTEUR:
-    case IDC_PAR_TAILLE_LARGEUR:
-    case IDC_PAR_NOMBRE_HAUTEUR:
-    case IDC_PAR_NOMBRE_LARGEUR:
-        if (notifyCode != EN_CHANGE)
+            return true;
+        case IDC_PAR_DEBORD_H:
+        case IDC_PAR_DEBORD_V:
+            if (notifyCode == EN_CHANGE && !m_suppress) ClearCounts();
+            return notifyCode == EN_CHANGE;
+        case IDC_PAR_FORMAT:
+        case IDC_PAR_ECHELLE:
+            if (notifyCode == CBN_SELCHANGE) ClearCounts();
+            return notifyCode == CBN_SELCHANGE;
+        case IDC_PAR_TAILLE_HAUTEUR:
+        case IDC_PAR_TAILLE_LARGEUR:
+        case IDC_PAR_NOMBRE_HAUTEUR:
+        case IDC_PAR_NOMBRE_LARGEUR:
+            if (notifyCode != EN_CHANGE) return false;
+            OnGridEditChanged(id);
+            return true;
+        case IDC_PAR_CALCULER:
+            if (notifyCode != BN_CLICKED) return false;
+            Calculer();
+            return true;
+        default:
             return false;
-        OnGridEditChanged(id);
-        return true;
-    case IDC_PAR_CALCULER:
-        if (notifyCode != BN_CLICKED)
-            return false;
-        Calculer();
-        return true;
-    default: return false;
     }
 }
 
-bool AtlDlgNewAtlas::Calculer()
-{
+bool AtlDlgNewAtlas::Calculer() {
     CATLAS atlas;
     atlas.NomAtlas = getText(IDC_PAR_NOM);
     atlas.OrientAtlas = isDlgButtonChecked(IDC_PAR_PORTRAIT) == BST_CHECKED ? kOrientPortrait : kOrientPaysage;
     const int formatSel = getCurSel(IDC_PAR_FORMAT);
-    if (formatSel >= 0)
-        atlas.Format = FindFormat(getItemText(IDC_PAR_FORMAT, formatSel)).value_or(AtlFormat());
+    if (formatSel >= 0) atlas.Format = FindFormat(getItemText(IDC_PAR_FORMAT, formatSel)).value_or(AtlFormat());
     const int scaleSel = getCurSel(IDC_PAR_ECHELLE);
-    if (scaleSel >= 0)
-        atlas.Echelle = FindScaleByName(getItemText(IDC_PAR_ECHELLE, scaleSel)).value_or(AtlScale());
+    if (scaleSel >= 0) atlas.Echelle = FindScaleByName(getItemText(IDC_PAR_ECHELLE, scaleSel)).value_or(AtlScale());
     atlas.AtlasOriente = isDlgButtonChecked(IDC_PAR_RELIURE_NON) == BST_CHECKED;
     atlas.Debord = DecimalToLong(getText(IDC_PAR_DEBORD_H));
     atlas.DebordV = DecimalToLong(getText(IDC_PAR_DEBORD_V));
@@ -194,8 +173,7 @@ bool AtlDlgNewAtlas::Calculer()
 
     GridTexts t{getText(IDC_PAR_NOMBRE_LARGEUR), getText(IDC_PAR_NOMBRE_HAUTEUR), getText(IDC_PAR_TAILLE_LARGEUR),
                 getText(IDC_PAR_TAILLE_HAUTEUR)};
-    if (!RunGridCalculation(atlas, t))
-        return false;
+    if (!RunGridCalculation(atlas, t)) return false;
     m_suppress = 1;
     setText(IDC_PAR_NOMBRE_LARGEUR, t.countAcross);
     setText(IDC_PAR_NOMBRE_HAUTEUR, t.countDown);
@@ -208,8 +186,7 @@ bool AtlDlgNewAtlas::Calculer()
     return true;
 }
 
-void AtlDlgNewAtlas::onOK()
-{
+void AtlDlgNewAtlas::onOK() {
     m_ok = 0;
     GridTexts t{getText(IDC_PAR_NOMBRE_LARGEUR), getText(IDC_PAR_NOMBRE_HAUTEUR), getText(IDC_PAR_TAILLE_LARGEUR),
                 getText(IDC_PAR_TAILLE_HAUTEUR)};
@@ -261,8 +238,7 @@ void AtlDlgNewAtlas::onOK()
     endDialog(IDOK);
 }
 
-void AtlDlgNewAtlas::onCancel()
-{
+void AtlDlgNewAtlas::onCancel() {
     m_ok = 0;
     endDialog(IDCANCEL);
 }

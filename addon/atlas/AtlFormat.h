@@ -16,16 +16,14 @@ class AtlFormat {
 public:
     AtlFormat() = default;
     AtlFormat(std::wstring name, int32_t width, int32_t height, int32_t bandThickness)
-        : m_name(std::move(name)), m_width(width), m_height(height), m_bandThickness(bandThickness)
-    {
-    }
+        : m_name(std::move(name)), m_width(width), m_height(height), m_bandThickness(bandThickness) {}
     virtual ~AtlFormat() = default;
     AtlFormat(const AtlFormat&) = default;
     AtlFormat& operator=(const AtlFormat&) = default;
 
-    std::wstring m_name;       // shown in lists, stored in ChampPFormatAtlas
-    int32_t m_width = 0;       // sheet width, portrait
-    int32_t m_height = 0;      // sheet height, portrait
+    std::wstring m_name;   // shown in lists, stored in ChampPFormatAtlas
+    int32_t m_width = 0;   // sheet width, portrait
+    int32_t m_height = 0;  // sheet height, portrait
     int32_t m_bandThickness = 0;
 };
 

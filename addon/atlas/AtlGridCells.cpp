@@ -11,30 +11,23 @@ namespace {
 
 // Whether PAR_CalculerNbCarro will take the counts path for these texts
 // (its normalisation: counts win over sizes, nothing typed means one cell).
-bool takesCountsPath(const GridTexts& t)
-{
-    if (t.allEmpty() || t.countsComplete())
-        return true;
-    if (t.sizesComplete())
-        return false;
+bool takesCountsPath(const GridTexts& t) {
+    if (t.allEmpty() || t.countsComplete()) return true;
+    if (t.sizesComplete()) return false;
     return !t.countAcross.empty() || !t.countDown.empty();
 }
 
-std::wstring metresText(const MapUnitFactors& f, const std::wstring& mapLength)
-{
-    if (mapLength.empty())
-        return mapLength;
+std::wstring metresText(const MapUnitFactors& f, const std::wstring& mapLength) {
+    if (mapLength.empty()) return mapLength;
     const double value = std::wcstod(mapLength.c_str(), nullptr);
     return std::to_wstring(TruncToInt32(value * PrecisionScale(f.precision) * f.mapFactor));
 }
 
-} // namespace
+}  // namespace
 
-bool CalculateGridCells(CATLAS& atlas, GridTexts& texts)
-{
+bool CalculateGridCells(CATLAS& atlas, GridTexts& texts) {
     const bool fromCounts = takesCountsPath(texts);
-    if (!atlas.PAR_CalculerNbCarro(texts.countAcross, texts.countDown, texts.sizeAcross, texts.sizeDown))
-        return false;
+    if (!atlas.PAR_CalculerNbCarro(texts.countAcross, texts.countDown, texts.sizeAcross, texts.sizeDown)) return false;
     MapUnitFactors f;
     if (fromCounts && ReadMapUnitFactors(atlas.Carte, f)) {
         texts.sizeAcross = metresText(f, texts.sizeAcross);
@@ -43,15 +36,13 @@ bool CalculateGridCells(CATLAS& atlas, GridTexts& texts)
     return true;
 }
 
-bool RunGridCalculation(CATLAS& atlas, GridTexts& texts)
-{
+bool RunGridCalculation(CATLAS& atlas, GridTexts& texts) {
     bool done = false;
     try {
         done = CalculateGridCells(atlas, texts);
     } catch (...) {
-        done = false; // no map: the calculation said why
+        done = false;  // no map: the calculation said why
     }
-    if (!done)
-        KvAppMessageBox(L"Calcul du nombre de carreaux non effectué.");
+    if (!done) KvAppMessageBox(L"Calcul du nombre de carreaux non effectué.");
     return done;
 }

@@ -10,8 +10,7 @@ struct GridTexts {
     std::wstring countAcross, countDown, sizeAcross, sizeDown;
 
     bool allEmpty() const { return countAcross.empty() && countDown.empty() && sizeAcross.empty() && sizeDown.empty(); }
-    bool allFilled() const
-    {
+    bool allFilled() const {
         return !countAcross.empty() && !countDown.empty() && !sizeAcross.empty() && !sizeDown.empty();
     }
     bool countsComplete() const { return !countAcross.empty() && !countDown.empty(); }

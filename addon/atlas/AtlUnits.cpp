@@ -6,57 +6,47 @@
 #include <cmath>
 #include <limits>
 
-int32_t TruncToInt32(double value)
-{
-    if (std::isnan(value))
-        return 0;
-    if (value >= static_cast<double>(std::numeric_limits<int32_t>::max()))
-        return std::numeric_limits<int32_t>::max();
-    if (value <= static_cast<double>(std::numeric_limits<int32_t>::min()))
-        return std::numeric_limits<int32_t>::min();
+int32_t TruncToInt32(double value) {
+    if (std::isnan(value)) return 0;
+    if (value >= static_cast<double>(std::numeric_limits<int32_t>::max())) return std::numeric_limits<int32_t>::max();
+    if (value <= static_cast<double>(std::numeric_limits<int32_t>::min())) return std::numeric_limits<int32_t>::min();
     return static_cast<int32_t>(value);
 }
 
-double PrecisionScale(int precision) { return std::pow(10.0, precision); }
+double PrecisionScale(int precision) {
+    return std::pow(10.0, precision);
+}
 
-double PaperToMapLength(const MapUnitFactors& f, double scale, double paperLength)
-{
+double PaperToMapLength(const MapUnitFactors& f, double scale, double paperLength) {
     return (paperLength / 100.0) / PrecisionScale(f.precision) * std::max(1.0, f.metreFactor) /
            std::max(1.0, f.mapFactor) * scale;
 }
 
-int32_t MapToPaperLength(const MapUnitFactors& f, double scale, double mapLength)
-{
+int32_t MapToPaperLength(const MapUnitFactors& f, double scale, double mapLength) {
     const double v = std::max(1.0, f.mapFactor) * (mapLength / scale) / std::max(1.0, f.metreFactor) *
                      PrecisionScale(f.precision) * 100.0;
     return TruncToInt32(std::floor(v + 0.5));
 }
 
-int32_t MetresToMapLength(const MapUnitFactors& f, double metres)
-{
+int32_t MetresToMapLength(const MapUnitFactors& f, double metres) {
     return TruncToInt32(metres / PrecisionScale(f.precision) * f.metreFactor / f.mapFactor);
 }
 
-bool ReadMapUnitFactors(XGOMAP map, MapUnitFactors& out)
-{
-    if (!map)
-        return false;
+bool ReadMapUnitFactors(XGOMAP map, MapUnitFactors& out) {
+    if (!map) return false;
     const long precision = XgoGetMapPrecision(map);
     XGOUNITINFO metre{}, mapUnit{};
-    if (precision < 0 || !XgoGetUnitInfo(XgoGetUnitCode("m"), &metre) ||
-        !XgoGetUnitInfo(XgoGetMapUnit(map), &mapUnit))
+    if (precision < 0 || !XgoGetUnitInfo(XgoGetUnitCode("m"), &metre) || !XgoGetUnitInfo(XgoGetMapUnit(map), &mapUnit))
         return false;
     // A factor that is not a positive number would divide by zero below.
-    if (!(metre.factor > 0) || !(mapUnit.factor > 0))
-        return false;
+    if (!(metre.factor > 0) || !(mapUnit.factor > 0)) return false;
     out.precision = static_cast<int>(precision);
     out.metreFactor = metre.factor;
     out.mapFactor = mapUnit.factor;
     return true;
 }
 
-double PaperToMapLength(XGOMAP map, double scale, double paperLength)
-{
+double PaperToMapLength(XGOMAP map, double scale, double paperLength) {
     MapUnitFactors f;
     if (!ReadMapUnitFactors(map, f)) {
         KvAppMessageBox(L"Pb calcul Dimension Bandeau In Map Unit");
@@ -65,20 +55,16 @@ double PaperToMapLength(XGOMAP map, double scale, double paperLength)
     return PaperToMapLength(f, scale, paperLength);
 }
 
-bool MapToPaperLength(XGOMAP map, double scale, double mapLength, int32_t& paperLength)
-{
+bool MapToPaperLength(XGOMAP map, double scale, double mapLength, int32_t& paperLength) {
     MapUnitFactors f;
-    if (!ReadMapUnitFactors(map, f))
-        return false;
+    if (!ReadMapUnitFactors(map, f)) return false;
     paperLength = MapToPaperLength(f, scale, mapLength);
     return true;
 }
 
-bool MetresToMapLength(XGOMAP map, double metres, int32_t& mapLength)
-{
+bool MetresToMapLength(XGOMAP map, double metres, int32_t& mapLength) {
     MapUnitFactors f;
-    if (!ReadMapUnitFactors(map, f))
-        return false;
+    if (!ReadMapUnitFactors(map, f)) return false;
     mapLength = MetresToMapLength(f, metres);
     return true;
 }

@@ -18,10 +18,9 @@ namespace {
 
 constexpr wchar_t kDialogNotBuilt[] = L"La boîte de dialgue de paramétrage de l'atlas\nn'a pu être créée.";
 
-} // namespace
+}  // namespace
 
-void SetAtlasParams()
-{
+void SetAtlasParams() {
     try {
         XGOMAP map = XgoGetCurrentMap();
         std::wstring activeName;
@@ -42,18 +41,15 @@ void SetAtlasParams()
             KvAppMessageBox(kDialogNotBuilt);
             return;
         }
-        if (!dlg.m_ok)
-            return;
+        if (!dlg.m_ok) return;
 
         map = XgoGetCurrentMap();
-        if (!map)
-            return;
+        if (!map) return;
         CATLAS atlas;
         atlas.NomAtlas = dlg.m_nom;
         atlas.Carte = map;
         if (!atlas.GST_IsAtlasValid()) {
-            if (!atlas.CRE_GenererStructure())
-                return;
+            if (!atlas.CRE_GenererStructure()) return;
         } else {
             if (KvQuestionBox(L"L'atlas que vous voulez créer existe déjà.\nVoulez-vous le remplacer ?", L"ATLAS",
                               kMbYesNo) != plat::ui::IDYES)
@@ -72,8 +68,7 @@ void SetAtlasParams()
         params.AtlasOriente = dlg.m_oriente != 0;
         params.Format = FindFormat(dlg.m_format).value_or(AtlFormat());
         params.Echelle = FindScaleByDenominator(dlg.m_echelle).value_or(AtlScale());
-        if (!params.CreateAtlasPObject())
-            return;
+        if (!params.CreateAtlasPObject()) return;
 
         SetCurrentMap(map, dlg.m_nom);
         CATLAS fresh;
@@ -90,8 +85,7 @@ void SetAtlasParams()
     }
 }
 
-void CreateAtlasPages(const std::array<int32_t, 4>& rectangle)
-{
+void CreateAtlasPages(const std::array<int32_t, 4>& rectangle) {
     try {
         XGOMAP map = XgoGetCurrentMap();
         std::wstring name;
@@ -111,16 +105,14 @@ void CreateAtlasPages(const std::array<int32_t, 4>& rectangle)
         atlas.GST_LireAtlas();
 
         int32_t xMin = 0, yMin = 0, xMax = 0, yMax = 0;
-        if (!atlas.PAR_CalculerEmprise(rectangle.data(), xMin, yMin, xMax, yMax))
-            return;
+        if (!atlas.PAR_CalculerEmprise(rectangle.data(), xMin, yMin, xMax, yMax)) return;
         dlg.NOX = xMin;
         dlg.NOY = yMin;
         dlg.SEX = xMax;
         dlg.SEY = yMax;
         dlg.PremiereColonne = 10;
         dlg.PremiereLigne = 10;
-        if (dlg.doModal() != plat::ui::IDOK || !dlg.m_ok)
-            return;
+        if (dlg.doModal() != plat::ui::IDOK || !dlg.m_ok) return;
 
         // Corners typed the wrong way round are put in order.
         atlas.NOX = std::min(dlg.NOX, dlg.SEX);

@@ -14,8 +14,7 @@
 
 namespace {
 
-bool isDirection(const std::wstring& direction, const wchar_t* a, const wchar_t* b)
-{
+bool isDirection(const std::wstring& direction, const wchar_t* a, const wchar_t* b) {
     return direction == a || direction == b;
 }
 
@@ -23,8 +22,7 @@ bool isDirection(const std::wstring& direction, const wchar_t* a, const wchar_t*
 class BulkCreation {
 public:
     explicit BulkCreation(XGOMAP map) : m_map(map) { XgoSetBulkCreation(map, 0); }
-    ~BulkCreation()
-    {
+    ~BulkCreation() {
         XgoSetBulkCreation(m_map, 1);
         XgoEndBulkCreation(m_map);
     }
@@ -41,30 +39,28 @@ struct Outline {
     Outline(int32_t w, int32_t h) : moves{w, 0, 0, -h, -w, 0, 0, h} {}
 };
 
-} // namespace
+}  // namespace
 
-std::wstring LettresBase26(int64_t value)
-{
+std::wstring LettresBase26(int64_t value) {
     std::wstring text;
-    int64_t power = 1; // 26^k
+    int64_t power = 1;  // 26^k
     while (value > 0) {
         int64_t d = (value / power) % 26;
-        if (d == 0)
-            d = 26;
+        if (d == 0) d = 26;
         text.insert(text.begin(), static_cast<wchar_t>(L'A' + d - 1));
         value -= d * power;
-        if (value > 0 && power > INT64_MAX / 26)
-            break; // cannot happen for 32-bit rows; keeps the loop finite
+        if (value > 0 && power > INT64_MAX / 26) break;  // cannot happen for 32-bit rows; keeps the loop finite
         power *= 26;
     }
     return text;
 }
 
-wchar_t PageSuffix(const std::wstring& pageNumber) { return pageNumber.empty() ? L'\0' : pageNumber.back(); }
+wchar_t PageSuffix(const std::wstring& pageNumber) {
+    return pageNumber.empty() ? L'\0' : pageNumber.back();
+}
 
 BandOffsets ComputeBandOffsets(const std::wstring& direction, wchar_t suffix, const PageGridShapes& s, int32_t oh,
-                               int32_t ov)
-{
+                               int32_t ov) {
     BandOffsets o;
     const double t = s.band;
     if (direction == KvText::Normal) {
@@ -94,43 +90,35 @@ BandOffsets ComputeBandOffsets(const std::wstring& direction, wchar_t suffix, co
 
 // ---- CATLAS members -------------------------------------------------------------
 
-std::wstring CATLAS::GEN_LettresLigne(int32_t row, int32_t rowCount, const std::wstring& suffix) const
-{
+std::wstring CATLAS::GEN_LettresLigne(int32_t row, int32_t rowCount, const std::wstring& suffix) const {
     bool fromNorth = BandeauV_NS;
-    if (isDirection(SensNumerotation, KvText::Nord, KvText::Sud) && PageSuffix(suffix) == L'B')
-        fromNorth = !fromNorth;
+    if (isDirection(SensNumerotation, KvText::Nord, KvText::Sud) && PageSuffix(suffix) == L'B') fromNorth = !fromNorth;
     const int64_t value = fromNorth ? int64_t(row) + 1 : int64_t(rowCount) - row;
     return LettresBase26(value);
 }
 
-std::wstring CATLAS::GEN_NumeroColonne(int32_t column, int32_t columnCount, const std::wstring& suffix) const
-{
+std::wstring CATLAS::GEN_NumeroColonne(int32_t column, int32_t columnCount, const std::wstring& suffix) const {
     bool fromWest = BandeauH_OE;
-    if (isDirection(SensNumerotation, KvText::Ouest, KvText::Est) && PageSuffix(suffix) == L'B')
-        fromWest = !fromWest;
+    if (isDirection(SensNumerotation, KvText::Ouest, KvText::Est) && PageSuffix(suffix) == L'B') fromWest = !fromWest;
     const int64_t value = fromWest ? int64_t(column) + 1 : int64_t(columnCount) - column;
     return std::to_wstring(value);
 }
 
-bool CATLAS::GEN_CreerBandeauxEtCarreaux(XGOOBJECT* page, const XGORECT& box, const std::wstring& pageStatusText)
-{
+bool CATLAS::GEN_CreerBandeauxEtCarreaux(XGOOBJECT* page, const XGORECT& box, const std::wstring& pageStatusText) {
     GenerationContext context;
     context.map = Carte;
     context.type = GetAtlasTypeNumber();
     std::wstring number, ident;
     GetObjectField(Carte, page, L"ChampDNumPage", number);
     GetObjectField(Carte, page, L"ChampDIndentInterne", ident);
-    if (!ComputePageGridShapes(*this, context))
-        return false;
-    if (!ResolveBandCellSubtypes(*this, context))
-        return false;
+    if (!ComputePageGridShapes(*this, context)) return false;
+    if (!ResolveBandCellSubtypes(*this, context)) return false;
     return CreateBandsAndCells(*this, context, number, ident, box, plat::toAnsi(pageStatusText));
 }
 
 // ---- shared with page generation ------------------------------------------------
 
-FieldSlot ResolveField(XGOMAP map, short type, short subtype, const wchar_t* fieldSetting)
-{
+FieldSlot ResolveField(XGOMAP map, short type, short subtype, const wchar_t* fieldSetting) {
     std::wstring name, letter;
     GetTypesSettingPair(fieldSetting, &name, &letter);
     FieldSlot slot;
@@ -140,18 +128,15 @@ FieldSlot ResolveField(XGOMAP map, short type, short subtype, const wchar_t* fie
     return slot;
 }
 
-void SetRecordField(XGOMAP map, XGORECORD record, const FieldSlot& field, const std::wstring& text)
-{
-    if (field.number == 0)
-        return;
+void SetRecordField(XGOMAP map, XGORECORD record, const FieldSlot& field, const std::wstring& text) {
+    if (field.number == 0) return;
     if (field.numeric)
         XgoSetFieldNumber(map, record, field.number, DecimalToLong(text));
     else
         XgoSetFieldText(map, record, field.number, text.c_str());
 }
 
-bool ResolveBandCellSubtypes(CATLAS& atlas, GenerationContext& context)
-{
+bool ResolveBandCellSubtypes(CATLAS& atlas, GenerationContext& context) {
     short c = 0, b = 0, kind = 0;
     if (!IsAtlasSubTypeCorrect(atlas.NomAtlas, L"SousTypeC", c, kind) ||
         !IsAtlasSubTypeCorrect(atlas.NomAtlas, L"SousTypeB", b, kind)) {
@@ -169,8 +154,7 @@ bool ResolveBandCellSubtypes(CATLAS& atlas, GenerationContext& context)
     return true;
 }
 
-bool ComputePageGridShapes(CATLAS& atlas, GenerationContext& context)
-{
+bool ComputePageGridShapes(CATLAS& atlas, GenerationContext& context) {
     PageGridShapes& s = context.shapes;
     atlas.PAR_CalculerTailleUtile(atlas.AtlasOriente ? KvText::Oui : KvText::Non, s.netHeight, s.netWidth);
     s.cellsAcross = atlas.CarroX;
@@ -215,8 +199,7 @@ bool ComputePageGridShapes(CATLAS& atlas, GenerationContext& context)
 }
 
 bool CreateBandsAndCells(CATLAS& atlas, const GenerationContext& context, const std::wstring& pageNumber,
-                         const std::wstring& pageIdent, const XGORECT& box, const std::string& pageStatus)
-{
+                         const std::wstring& pageIdent, const XGORECT& box, const std::string& pageStatus) {
     XGOMAP map = context.map;
     const PageGridShapes& s = context.shapes;
     const int32_t nx = s.cellsAcross, ny = s.cellsDown;
@@ -263,12 +246,10 @@ bool CreateBandsAndCells(CATLAS& atlas, const GenerationContext& context, const 
                       std::to_string(ny) + ")]";
             XgoSetStatusText(map, status.c_str());
 
-            if (r == 0 && north)
-                piece(x0 + double(c) * s.pieceWidth, yTop + o.northDy, northSouth, number);
+            if (r == 0 && north) piece(x0 + double(c) * s.pieceWidth, yTop + o.northDy, northSouth, number);
             if (r == ny - 1 && south)
                 piece(x0 + double(c) * s.pieceWidth, yTop + o.southDy - double(r) * s.pieceHeight, northSouth, number);
-            if (c == 0 && west)
-                piece(x0 + o.westDx, yTop - double(r) * s.pieceHeight, westEast, letters);
+            if (c == 0 && west) piece(x0 + o.westDx, yTop - double(r) * s.pieceHeight, westEast, letters);
             if (c == nx - 1 && east)
                 piece(x0 + o.eastDx + double(c) * s.pieceWidth, yTop - double(r) * s.pieceHeight, westEast, letters);
 

@@ -15,11 +15,11 @@ struct PageGridShapes {
     int32_t netHeight = 0;  // H
     int32_t cellsAcross = 0;
     int32_t cellsDown = 0;
-    double cellWidth = 0;   // PaperToMapLength(S, MP(W) div nx)
-    double cellHeight = 0;  // PaperToMapLength(S, MP(H) div ny)
-    double band = 0;        // band thickness t
-    int32_t pieceWidth = 0;  // north and south pieces: W div nx
-    int32_t pieceHeight = 0; // west and east pieces: H div ny
+    double cellWidth = 0;     // PaperToMapLength(S, MP(W) div nx)
+    double cellHeight = 0;    // PaperToMapLength(S, MP(H) div ny)
+    double band = 0;          // band thickness t
+    int32_t pieceWidth = 0;   // north and south pieces: W div nx
+    int32_t pieceHeight = 0;  // west and east pieces: H div ny
 };
 
 // Offsets of the band pieces from the page's north-west corner (truncated).
@@ -37,8 +37,8 @@ struct BandOffsets {
 // "Est"; anything else is taken as "Ouest"/"Est") and the page's suffix
 // (last character of its number). oh and ov are the overlaps, already
 // reduced by the band thickness when the band lies inside the overlap.
-BandOffsets ComputeBandOffsets(const std::wstring& direction, wchar_t suffix, const PageGridShapes& shapes,
-                               int32_t oh, int32_t ov);
+BandOffsets ComputeBandOffsets(const std::wstring& direction, wchar_t suffix, const PageGridShapes& shapes, int32_t oh,
+                               int32_t ov);
 
 // Last character of a page number ('\0' when empty).
 wchar_t PageSuffix(const std::wstring& pageNumber);

@@ -16,16 +16,14 @@
 
 namespace {
 
-bool& bandPosition()
-{
+bool& bandPosition() {
     static bool outside = true;
     return outside;
 }
 
 // True when the fractional part of q, printed with three decimals, is not
 // "0.000" (so 0.0004 counts as whole and 0.9996 does not).
-bool hasFraction(double q)
-{
+bool hasFraction(double q) {
     double whole = 0;
     const double fraction = std::modf(q, &whole);
     wchar_t text[64];
@@ -33,26 +31,29 @@ bool hasFraction(double q)
     return std::wcscmp(text, L"0.000") != 0;
 }
 
-std::wstring numberText(long long n) { return std::to_wstring(n); }
+std::wstring numberText(long long n) {
+    return std::to_wstring(n);
+}
 
 // Field text of the P object by field setting.
-std::wstring pField(XGOMAP map, XGOOBJECT* p, const wchar_t* setting)
-{
+std::wstring pField(XGOMAP map, XGOOBJECT* p, const wchar_t* setting) {
     std::wstring text;
     GetObjectField(map, p, setting, text);
     return text;
 }
 
-} // namespace
+}  // namespace
 
-bool GetCurrentBandPosition() { return bandPosition(); }
-void SetCurrentBandPosition(bool outsideOverlap) { bandPosition() = outsideOverlap; }
+bool GetCurrentBandPosition() {
+    return bandPosition();
+}
+void SetCurrentBandPosition(bool outsideOverlap) {
+    bandPosition() = outsideOverlap;
+}
 
-bool GetFormatSize(const std::wstring& name, const std::wstring& orientation, int32_t& first, int32_t& second)
-{
+bool GetFormatSize(const std::wstring& name, const std::wstring& orientation, int32_t& first, int32_t& second) {
     const auto format = FindFormat(name);
-    if (!format)
-        return false;
+    if (!format) return false;
     if (orientation == kOrientPortrait) {
         first = format->m_width;
         second = format->m_height;
@@ -63,11 +64,9 @@ bool GetFormatSize(const std::wstring& name, const std::wstring& orientation, in
     return true;
 }
 
-bool GetFormatBandThickness(const std::wstring& name, int32_t& thickness)
-{
+bool GetFormatBandThickness(const std::wstring& name, int32_t& thickness) {
     const auto format = FindFormat(name);
-    if (!format)
-        return false;
+    if (!format) return false;
     thickness = format->m_bandThickness;
     return true;
 }
@@ -76,35 +75,32 @@ CATLAS::CATLAS()
     : m_msgStructure(L"Erreur de la génération de la structure de l'Atlas"),
       m_msgNoMap(L"La Carte GC n'est pas définie"),
       m_msgNoName(L"Le nom de l'Atlas n'est pas défini"),
-      m_msgCoherence(L"Les valeurs choisies pour les Format, Débord et Echelle sont incohérentes pour la "
-                     L"création d'une page."
-                     L"\n\nVérification à effectuer:"
-                     L"\n\tTaille du débord par rapport à l'échelle,"
-                     L"\n\tTaille du débord par rapport à la taille du bandeau lorsque le bandeau est situé à "
-                     L"l'intérieur du débord,"
-                     L"\n\tTaille du format et de l'échelle par rapport au débord,"
-                     L"\n\t..."),
-      m_msgNoTestLayout(L"Aucune mise en page modèle n'est définie par cet Atlas.\nL'impression d'une page de "
-                        L"test est impossible."),
-      m_msgNoTemplate(L"Aucun modèle disponible")
-{
-}
+      m_msgCoherence(
+          L"Les valeurs choisies pour les Format, Débord et Echelle sont incohérentes pour la "
+          L"création d'une page."
+          L"\n\nVérification à effectuer:"
+          L"\n\tTaille du débord par rapport à l'échelle,"
+          L"\n\tTaille du débord par rapport à la taille du bandeau lorsque le bandeau est situé à "
+          L"l'intérieur du débord,"
+          L"\n\tTaille du format et de l'échelle par rapport au débord,"
+          L"\n\t..."),
+      m_msgNoTestLayout(
+          L"Aucune mise en page modèle n'est définie par cet Atlas.\nL'impression d'une page de "
+          L"test est impossible."),
+      m_msgNoTemplate(L"Aucun modèle disponible") {}
 
-double CATLAS::precisionScale() const
-{
+double CATLAS::precisionScale() const {
     return PrecisionScale(static_cast<int>(XgoGetMapPrecision(Carte)));
 }
 
 // ---- management -----------------------------------------------------------------
 
-void CATLAS::GST_LireAtlas()
-{
+void CATLAS::GST_LireAtlas() {
     XGOMAP map = Carte;
     std::wstring nameField;
     GetTypesSettingPair(L"ChampPNomAtlas", &nameField, nullptr);
     XGOOBJECT* p = TrouverObjet(AtlasTypeName(), AtlasSubTypeName(NomAtlas, L"SousTypeP"), nameField, NomAtlas, L"=");
-    if (!p)
-        return;
+    if (!p) return;
 
     NomAtlas = pField(map, p, L"ChampPNomAtlas");
     OrientAtlas = pField(map, p, L"ChampPOrientAtlas");
@@ -135,8 +131,7 @@ void CATLAS::GST_LireAtlas()
     Echelle = FindScaleByDenominator(denominator).value_or(AtlScale());
 }
 
-bool CATLAS::GST_IsAtlasValid()
-{
+bool CATLAS::GST_IsAtlasValid() {
     if (NomAtlas.empty()) {
         KvAppMessageBox(L"CATLAS::GST_IsAtlasValid\n" + m_msgNoName);
         return false;
@@ -146,16 +141,15 @@ bool CATLAS::GST_IsAtlasValid()
         return false;
     }
     const short type = GetAtlasTypeNumber();
-    if (type == 0)
-        return false;
+    if (type == 0) return false;
     short d = 0, p = 0, kind = 0;
-    if (!IsAtlasSubTypeCorrect(NomAtlas, L"SousTypeD", d, kind) || !IsAtlasSubTypeCorrect(NomAtlas, L"SousTypeP", p, kind))
+    if (!IsAtlasSubTypeCorrect(NomAtlas, L"SousTypeD", d, kind) ||
+        !IsAtlasSubTypeCorrect(NomAtlas, L"SousTypeP", p, kind))
         return false;
     return AreSubTypeDFieldsValid(Carte, type, d) && AreSubTypePFieldsValid(Carte, type, p);
 }
 
-void CATLAS::GST_Activer()
-{
+void CATLAS::GST_Activer() {
     XGOMAP map = Carte;
     if (!map) {
         KvAppMessageBox(L"Pb GST_Activer");
@@ -165,12 +159,15 @@ void CATLAS::GST_Activer()
     try {
         struct Role {
             const wchar_t* subtypeSetting;
-            const wchar_t* layerSetting; // nullptr: no label layer
-            int visibility;              // 1 this atlas only, 0 always hidden
+            const wchar_t* layerSetting;  // nullptr: no label layer
+            int visibility;               // 1 this atlas only, 0 always hidden
         };
-        const Role roles[] = {{L"SousTypeD", L"CVNoPage", 1},      {L"SousTypeB", L"CVNoBandeau", 0},
-                              {L"SousTypeC", nullptr, 1},          {L"SousTypeGD", L"CVNoGrandeTuile", 1},
-                              {L"SousTypeBGD", L"CVNoBandeauGD", 0}, {L"SousTypeCGD", nullptr, 0}};
+        const Role roles[] = {{L"SousTypeD", L"CVNoPage", 1},
+                              {L"SousTypeB", L"CVNoBandeau", 0},
+                              {L"SousTypeC", nullptr, 1},
+                              {L"SousTypeGD", L"CVNoGrandeTuile", 1},
+                              {L"SousTypeBGD", L"CVNoBandeauGD", 0},
+                              {L"SousTypeCGD", nullptr, 0}};
         constexpr size_t kRoles = 6;
         static_assert(sizeof(roles) / sizeof(roles[0]) == kRoles);
         std::wstring patterns[kRoles];
@@ -181,22 +178,18 @@ void CATLAS::GST_Activer()
         for (short s = type ? XgoGetFirstSubtype(map, type) : 0; s != 0; s = XgoGetNextSubtype(map, type, s)) {
             const long length = XgoGetSubtypeName(map, type, s, nullptr, 0);
             std::string narrow(length > 0 ? static_cast<size_t>(length) + 1 : 1, '\0');
-            if (length > 0)
-                XgoGetSubtypeName(map, type, s, narrow.data(), length + 1);
+            if (length > 0) XgoGetSubtypeName(map, type, s, narrow.data(), length + 1);
             const std::wstring name = plat::fromAnsi(narrow.c_str());
             for (size_t i = 0; i < kRoles; ++i) {
                 std::vector<std::wstring> parts;
-                if (!MatchNamePattern(patterns[i], name, &parts) || parts.size() != 1)
-                    continue;
+                if (!MatchNamePattern(patterns[i], name, &parts) || parts.size() != 1) continue;
                 const bool visible = roles[i].visibility == 1 && parts.front() == NomAtlas;
                 XgoSetSubtypeVisible(map, type, s, visible ? 1 : 0);
                 if (roles[i].layerSetting) {
-                    const std::string layerName =
-                        plat::toAnsi(AtlasSubTypeName(parts.front(), roles[i].layerSetting));
+                    const std::string layerName = plat::toAnsi(AtlasSubTypeName(parts.front(), roles[i].layerSetting));
                     if (XGOLAYER layer = XgoFindVirtualLayer(map, layerName.c_str(), 16)) {
                         short lt = 0, ls = 0;
-                        if (XgoGetLayerTypeSubtype(layer, &lt, &ls))
-                            XgoSetSubtypeVisible(map, lt, ls, visible ? 1 : 0);
+                        if (XgoGetLayerTypeSubtype(layer, &lt, &ls)) XgoSetSubtypeVisible(map, lt, ls, visible ? 1 : 0);
                         XgoReleaseLayer(layer);
                     }
                 }
@@ -212,8 +205,7 @@ void CATLAS::GST_Activer()
 
 // ---- geometry -------------------------------------------------------------------
 
-void CATLAS::PAR_CalculerTailleUtile(const std::wstring& orientedText, int32_t& netHeight, int32_t& netWidth)
-{
+void CATLAS::PAR_CalculerTailleUtile(const std::wstring& orientedText, int32_t& netHeight, int32_t& netWidth) {
     XgoBeginUpdate(Carte);
     const double scale = Echelle.m_denominator;
     int32_t a = 0, b = 0;
@@ -241,14 +233,10 @@ void CATLAS::PAR_CalculerTailleUtile(const std::wstring& orientedText, int32_t& 
 
     BandeauExterieurDebord = GetCurrentBandPosition();
 
-    if (BandeauOnNord)
-        B -= t;
-    if (BandeauOnSud)
-        B -= t;
-    if (BandeauOnEst)
-        A -= t;
-    if (BandeauOnOuest)
-        A -= t;
+    if (BandeauOnNord) B -= t;
+    if (BandeauOnSud) B -= t;
+    if (BandeauOnEst) A -= t;
+    if (BandeauOnOuest) A -= t;
 
     netHeight = TruncToInt32(B);
     netWidth = TruncToInt32(A);
@@ -256,8 +244,7 @@ void CATLAS::PAR_CalculerTailleUtile(const std::wstring& orientedText, int32_t& 
 }
 
 bool CATLAS::PAR_CalculerNbCarro(std::wstring& countAcross, std::wstring& countDown, std::wstring& sizeAcross,
-                                 std::wstring& sizeDown)
-{
+                                 std::wstring& sizeDown) {
     if (!Carte) {
         KvAppMessageBox(L"CATLAS::PAR_CalculerNbCarro\n" + m_msgNoMap);
         ThrowSilentAbort();
@@ -289,10 +276,8 @@ bool CATLAS::PAR_CalculerNbCarro(std::wstring& countAcross, std::wstring& countD
         const int32_t ny = DecimalToLong(countDown);
         if (nx == 0 || ny == 0) {
             // No cell count can be zero: the sizes cannot be derived.
-            if (nx == 0)
-                sizeAcross.clear();
-            if (ny == 0)
-                sizeDown.clear();
+            if (nx == 0) sizeAcross.clear();
+            if (ny == 0) sizeDown.clear();
             KvAppMessageBox(m_msgCoherence);
             return false;
         }
@@ -300,8 +285,7 @@ bool CATLAS::PAR_CalculerNbCarro(std::wstring& countAcross, std::wstring& countD
         const int64_t cellH = int64_t(H) / ny;
         sizeAcross = cellW >= 1 ? numberText(cellW) : std::wstring();
         sizeDown = cellH >= 1 ? numberText(cellH) : std::wstring();
-        if (sizeAcross.empty() || sizeDown.empty())
-            KvAppMessageBox(m_msgCoherence);
+        if (sizeAcross.empty() || sizeDown.empty()) KvAppMessageBox(m_msgCoherence);
         return true;
     }
 
@@ -309,8 +293,7 @@ bool CATLAS::PAR_CalculerNbCarro(std::wstring& countAcross, std::wstring& countD
     std::wstring message;
     auto cutAtPoint = [](std::wstring& text) {
         const size_t dot = text.find(L'.');
-        if (dot != std::wstring::npos)
-            text.erase(dot);
+        if (dot != std::wstring::npos) text.erase(dot);
     };
     cutAtPoint(sizeAcross);
     cutAtPoint(sizeDown);
@@ -330,13 +313,11 @@ bool CATLAS::PAR_CalculerNbCarro(std::wstring& countAcross, std::wstring& countD
         if (cell > 0 && hasFraction(static_cast<double>(net) / cell)) {
             for (n = n - 1; n > 0; --n) {
                 const int32_t c = toMap(n);
-                if (c > 0 && !hasFraction(static_cast<double>(net) / c))
-                    break;
+                if (c > 0 && !hasFraction(static_cast<double>(net) / c)) break;
             }
             cell = n > 0 ? toMap(n) : 0;
             sizeText = numberText(n);
-            if (n > 0)
-                message += std::wstring(L"\n\n") + notRight + numberText(n);
+            if (n > 0) message += std::wstring(L"\n\n") + notRight + numberText(n);
         }
         if (n <= 0 || cell <= 0) {
             message += std::wstring(L"\n\n") + invalid + numberText(n);
@@ -358,14 +339,11 @@ bool CATLAS::PAR_CalculerNbCarro(std::wstring& countAcross, std::wstring& countD
     countAcross = cellW > 0 ? numberText(W / cellW) : std::wstring();
     countDown = cellH > 0 ? numberText(H / cellH) : std::wstring();
 
-    if (!message.empty())
-        KvExceptWarn(message).Show();
+    if (!message.empty()) KvExceptWarn(message).Show();
     return result;
 }
 
-bool CATLAS::PAR_CalculerEmprise(const int32_t rect[4], int32_t& xMin, int32_t& yMin, int32_t& xMax,
-                                 int32_t& yMax)
-{
+bool CATLAS::PAR_CalculerEmprise(const int32_t rect[4], int32_t& xMin, int32_t& yMin, int32_t& xMax, int32_t& yMax) {
     if (!Carte) {
         KvAppMessageBox(L"CATLAS::PAR_CalculerEmprise\n" + m_msgNoMap);
         return false;
@@ -375,44 +353,36 @@ bool CATLAS::PAR_CalculerEmprise(const int32_t rect[4], int32_t& xMin, int32_t& 
     yMin = TruncToInt32(rect[1] * s);
     xMax = TruncToInt32(rect[2] * s);
     yMax = TruncToInt32(rect[3] * s);
-    if (xMin > xMax)
-        std::swap(xMin, xMax);
-    if (yMin > yMax)
-        std::swap(yMin, yMax);
+    if (xMin > xMax) std::swap(xMin, xMax);
+    if (yMin > yMax) std::swap(yMin, yMax);
     return true;
 }
 
-bool CATLAS::PAR_CalculerGrille(int32_t netWidth, int32_t netHeight, int32_t& columns, int32_t& rows) const
-{
+bool CATLAS::PAR_CalculerGrille(int32_t netWidth, int32_t netHeight, int32_t& columns, int32_t& rows) const {
     columns = rows = 0;
-    if (!Carte || netWidth <= 0 || netHeight <= 0)
-        return false;
+    if (!Carte || netWidth <= 0 || netHeight <= 0) return false;
     const double s = precisionScale();
     columns = TruncToInt32((static_cast<double>(SEX) - NOX) / s / netWidth + 1.0);
     rows = TruncToInt32((static_cast<double>(SEY) - NOY) / s / netHeight + 1.0);
     return true;
 }
 
-XGOPOINT CATLAS::PAR_OriginePage(int32_t column, int32_t row, int32_t netWidth, int32_t netHeight) const
-{
+XGOPOINT CATLAS::PAR_OriginePage(int32_t column, int32_t row, int32_t netWidth, int32_t netHeight) const {
     const double s = precisionScale();
     return {TruncToInt32(NOX / s + static_cast<double>(column) * netWidth),
             TruncToInt32(SEY / s - static_cast<double>(row) * netHeight)};
 }
 
 void CATLAS::PAR_EmpriseCouverte(int32_t columns, int32_t rows, int32_t netWidth, int32_t netHeight, int32_t& sex,
-                                 int32_t& noy) const
-{
+                                 int32_t& noy) const {
     const double s = precisionScale();
     sex = TruncToInt32(NOX + static_cast<double>(columns) * netWidth * s);
     noy = TruncToInt32(SEY - static_cast<double>(rows) * netHeight * s);
 }
 
 bool CATLAS::PAR_CalculerTailleCarreau(int32_t netWidth, int32_t netHeight, int32_t tileSide, double& cellWidth,
-                                       double& cellHeight) const
-{
-    if (!Carte || CarroX <= 0 || CarroY <= 0)
-        return false;
+                                       double& cellHeight) const {
+    if (!Carte || CarroX <= 0 || CarroY <= 0) return false;
     const double scale = Echelle.m_denominator;
     int32_t paperW = 0, paperH = 0;
     if (!MapToPaperLength(Carte, scale, netWidth, paperW) || !MapToPaperLength(Carte, scale, netHeight, paperH))

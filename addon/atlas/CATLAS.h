@@ -36,32 +36,32 @@ public:
     CATLAS& operator=(const CATLAS&) = default;
 
     // Messages.
-    std::wstring m_msgStructure;   // structure generation failed
-    std::wstring m_msgNoMap;       // no map
-    std::wstring m_msgNoName;      // no atlas name
-    std::wstring m_msgCoherence;   // format, overlap and scale do not fit a page
+    std::wstring m_msgStructure;  // structure generation failed
+    std::wstring m_msgNoMap;      // no map
+    std::wstring m_msgNoName;     // no atlas name
+    std::wstring m_msgCoherence;  // format, overlap and scale do not fit a page
     std::wstring m_msgNoTestLayout;
     std::wstring m_msgNoTemplate;
 
     std::wstring NomAtlas;
-    std::wstring OrientAtlas;      // "Portrait" or "Paysage"
+    std::wstring OrientAtlas;  // "Portrait" or "Paysage"
     AtlFormat Format;
     AtlScale Echelle;
-    int32_t Debord = 0;            // horizontal overlap, metres
-    int32_t DebordV = 0;           // vertical overlap, metres
-    bool AtlasOriente = true;      // no overlap on the binding side
-    int32_t NOX = 0;               // extent: smaller X (stored)
-    int32_t SEX = 0;               // larger X
-    int32_t NOY = 0;               // smaller Y
-    int32_t SEY = 0;               // larger Y
-    int32_t CarroX = 0;            // grid cells across a page
-    int32_t CarroY = 0;            // grid cells down a page
-    int32_t PremiereColonne = 0;   // number of the first page column
-    int32_t PremiereLigne = 0;     // number of the first page row
-    std::wstring SensNumerotation; // "Normal", "Nord", "Sud", "Ouest", "Est"
+    int32_t Debord = 0;             // horizontal overlap, metres
+    int32_t DebordV = 0;            // vertical overlap, metres
+    bool AtlasOriente = true;       // no overlap on the binding side
+    int32_t NOX = 0;                // extent: smaller X (stored)
+    int32_t SEX = 0;                // larger X
+    int32_t NOY = 0;                // smaller Y
+    int32_t SEY = 0;                // larger Y
+    int32_t CarroX = 0;             // grid cells across a page
+    int32_t CarroY = 0;             // grid cells down a page
+    int32_t PremiereColonne = 0;    // number of the first page column
+    int32_t PremiereLigne = 0;      // number of the first page row
+    std::wstring SensNumerotation;  // "Normal", "Nord", "Sud", "Ouest", "Est"
     std::wstring MEPPag, MEPTA, MEPME, MEPLeg;
-    bool BandeauV_NS = true;       // rows lettered from the north edge
-    bool BandeauH_OE = true;       // columns numbered from the west edge
+    bool BandeauV_NS = true;  // rows lettered from the north edge
+    bool BandeauH_OE = true;  // columns numbered from the west edge
     bool BandeauOnNord = true;
     bool BandeauOnSud = false;
     bool BandeauOnEst = false;

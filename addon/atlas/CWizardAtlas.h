@@ -22,7 +22,7 @@ public:
     CWIZARD_ATLAS();
 
     int m_step = 1;
-    uint8_t m_suppress = 0;         // set while the wizard rewrites the grid edits
+    uint8_t m_suppress = 0;  // set while the wizard rewrites the grid edits
     uint8_t m_bandNord = 1, m_bandEst = 0, m_bandOuest = 1, m_bandSud = 0;
     uint8_t BandeauH_OE = 1, BandeauV_NS = 1;
 

@@ -24,8 +24,7 @@ constexpr int32_t kMaxPagesPerSide = 999;
 // Objects one generation may create; a mistyped extent must not exhaust memory.
 constexpr int64_t kMaxGeneratedObjects = 20'000'000;
 
-std::wstring formatNumber(const wchar_t* format, auto... values)
-{
+std::wstring formatNumber(const wchar_t* format, auto... values) {
     wchar_t buffer[512];
     const int n = std::swprintf(buffer, 512, format, values...);
     return n > 0 ? std::wstring(buffer, static_cast<size_t>(n)) : std::wstring();
@@ -46,13 +45,11 @@ private:
 // Bulk creation and the progress display of page generation.
 class PageRun {
 public:
-    explicit PageRun(XGOMAP map) : m_map(map)
-    {
+    explicit PageRun(XGOMAP map) : m_map(map) {
         XgoSetBulkCreation(map, 0);
         XgoProgressBegin(map, 0, "", 0);
     }
-    ~PageRun()
-    {
+    ~PageRun() {
         XgoSetBulkCreation(m_map, 1);
         XgoEndBulkCreation(m_map);
         XgoProgressEnd(m_map);
@@ -66,25 +63,21 @@ private:
 
 // A Types value in metres (decimal text) as map units: value x Fm / Fmap,
 // then / 10^p; -1 when a unit is unknown.
-double pointCoordinate(XGOMAP map, unsigned id)
-{
+double pointCoordinate(XGOMAP map, unsigned id) {
     const std::wstring text = ReadRegistryValue(std::wstring(kSettingsRoot) + L"\\" + kSectionTypes, id);
     const double metres = std::wcstod(text.c_str(), nullptr);
     MapUnitFactors f;
-    if (!ReadMapUnitFactors(map, f))
-        return -1.0;
+    if (!ReadMapUnitFactors(map, f)) return -1.0;
     return metres * f.metreFactor / f.mapFactor / PrecisionScale(f.precision);
 }
 
-} // namespace
+}  // namespace
 
 // ---- page numbers ---------------------------------------------------------------
 
-std::wstring CATLAS::GEN_NumeroPage(int32_t a, int32_t b, int32_t c, int32_t r) const
-{
+std::wstring CATLAS::GEN_NumeroPage(int32_t a, int32_t b, int32_t c, int32_t r) const {
     const std::wstring& d = SensNumerotation;
-    if (d == KvText::Normal)
-        return formatNumber(L"%2.2d%2.2d", b + r, a + c);
+    if (d == KvText::Normal) return formatNumber(L"%2.2d%2.2d", b + r, a + c);
     if (d == KvText::Nord)
         return formatNumber(L"%02.0f%2.2d", b + std::floor(r / 2.0), a + c) + (r % 2 == 0 ? L"A" : L"B");
     if (d == KvText::Sud)
@@ -99,8 +92,7 @@ std::wstring CATLAS::GEN_NumeroPage(int32_t a, int32_t b, int32_t c, int32_t r) 
 // ---- structure ------------------------------------------------------------------
 
 bool CATLAS::GEN_CreateVirtualCouche(const std::wstring& subtypeKey, const std::wstring& layerKey,
-                                     const std::wstring& fieldKey)
-{
+                                     const std::wstring& fieldKey) {
     if (NomAtlas.empty()) {
         KvAppMessageBox(L"CATLAS::GEN_CreateVirtualCouche\n" + m_msgNoName);
         return false;
@@ -116,8 +108,7 @@ bool CATLAS::GEN_CreateVirtualCouche(const std::wstring& subtypeKey, const std::
     return true;
 }
 
-bool CATLAS::CRE_GenererStructure()
-{
+bool CATLAS::CRE_GenererStructure() {
     if (!Carte) {
         KvAppMessageBox(L"CATLAS::CRE_GenererStructure\n" + m_msgNoMap);
         KvAppMessageBox(m_msgStructure);
@@ -143,8 +134,7 @@ bool CATLAS::CRE_GenererStructure()
                                 {L"SousTypeGD", L"CVNoGrandeTuile", L"ChampGDNumPage"},
                                 {L"SousTypeBGD", L"CVNoBandeauGD", L"ChampBGDNumBordure"}};
         for (const Layer& l : layers) {
-            if (!ok)
-                break;
+            if (!ok) break;
             const std::string name = plat::toAnsi(AtlasSubTypeName(NomAtlas, l.layer));
             if (XGOLAYER existing = XgoFindVirtualLayer(Carte, name.c_str(), 16)) {
                 XgoReleaseLayer(existing);
@@ -158,15 +148,13 @@ bool CATLAS::CRE_GenererStructure()
     } catch (...) {
         ok = false;
     }
-    if (!ok)
-        KvAppMessageBox(m_msgStructure);
+    if (!ok) KvAppMessageBox(m_msgStructure);
     return ok;
 }
 
 // ---- parameter object P ---------------------------------------------------------
 
-bool CATLAS::CreateAtlasPObject()
-{
+bool CATLAS::CreateAtlasPObject() {
     const wchar_t* const trace = L"CATLAS::CRE_RenseignerAttributsAtlas";
     if (NomAtlas.empty() || !Carte) {
         KvAppMessageBox(L"CATLAS::GST_IsAtlasValid\n" + (NomAtlas.empty() ? m_msgNoName : m_msgNoMap));
@@ -210,10 +198,8 @@ bool CATLAS::CreateAtlasPObject()
         text(L"ChampPMEPTA", MEPTA) && number(L"ChampPBandeauOnNord", BandeauOnNord) &&
         number(L"ChampPBandeauOnOuest", BandeauOnOuest) && number(L"ChampPBandeauOnEst", BandeauOnEst) &&
         number(L"ChampPBandeauOnSud", BandeauOnSud) && number(L"ChampPBandeauH_OE", BandeauH_OE) &&
-        number(L"ChampPBandeauV_NS", BandeauV_NS) &&
-        number(L"ChampPBandeauExterieurDebord", BandeauExterieurDebord);
-    if (!written ||
-        !XgoCreatePointObject(Carte, type, subtype, TruncToInt32(x), TruncToInt32(y), record.get())) {
+        number(L"ChampPBandeauV_NS", BandeauV_NS) && number(L"ChampPBandeauExterieurDebord", BandeauExterieurDebord);
+    if (!written || !XgoCreatePointObject(Carte, type, subtype, TruncToInt32(x), TruncToInt32(y), record.get())) {
         KvAppMessageBox(trace);
         return false;
     }
@@ -222,8 +208,7 @@ bool CATLAS::CreateAtlasPObject()
 
 // ---- pages ----------------------------------------------------------------------
 
-bool CATLAS::GEN_CreerTuiles()
-{
+bool CATLAS::GEN_CreerTuiles() {
     const std::wstring trace = L"CATLAS::GEN_CreerTuiles\n";
     if (NomAtlas.empty() || !Carte) {
         KvAppMessageBox(trace + (NomAtlas.empty() ? m_msgNoName : m_msgNoMap));
@@ -233,8 +218,7 @@ bool CATLAS::GEN_CreerTuiles()
     GenerationContext context;
     context.map = map;
     context.type = GetAtlasTypeNumber();
-    if (!ComputePageGridShapes(*this, context))
-        return false;
+    if (!ComputePageGridShapes(*this, context)) return false;
     const int32_t W = context.shapes.netWidth, H = context.shapes.netHeight;
 
     int32_t columns = 0, rows = 0;
@@ -259,8 +243,7 @@ bool CATLAS::GEN_CreerTuiles()
         KvAppMessageBox(trace + m_msgStructure);
         return false;
     }
-    if (!ResolveBandCellSubtypes(*this, context))
-        return false;
+    if (!ResolveBandCellSubtypes(*this, context)) return false;
     context.subtypeD = d;
     context.dNomAtlas = ResolveField(map, context.type, d, L"ChampDNomAtlas");
     context.dIndent = ResolveField(map, context.type, d, L"ChampDIndentInterne");
@@ -302,24 +285,28 @@ bool CATLAS::GEN_CreerTuiles()
             SetRecordField(map, record.get(), context.dIndent, ident);
             SetRecordField(map, record.get(), context.dNumPage, number);
             if (c < columns - 1)
-                SetRecordField(map, record.get(), context.dEst, GEN_NumeroPage(PremiereColonne, PremiereLigne, c + 1, r));
+                SetRecordField(map, record.get(), context.dEst,
+                               GEN_NumeroPage(PremiereColonne, PremiereLigne, c + 1, r));
             if (c > 0)
-                SetRecordField(map, record.get(), context.dOuest, GEN_NumeroPage(PremiereColonne, PremiereLigne, c - 1, r));
+                SetRecordField(map, record.get(), context.dOuest,
+                               GEN_NumeroPage(PremiereColonne, PremiereLigne, c - 1, r));
             if (r > 0)
-                SetRecordField(map, record.get(), context.dNord, GEN_NumeroPage(PremiereColonne, PremiereLigne, c, r - 1));
+                SetRecordField(map, record.get(), context.dNord,
+                               GEN_NumeroPage(PremiereColonne, PremiereLigne, c, r - 1));
             if (r < rows - 1)
-                SetRecordField(map, record.get(), context.dSud, GEN_NumeroPage(PremiereColonne, PremiereLigne, c, r + 1));
+                SetRecordField(map, record.get(), context.dSud,
+                               GEN_NumeroPage(PremiereColonne, PremiereLigne, c, r + 1));
             SetRecordField(map, record.get(), context.dVisibility, KvText::Visible);
 
             const XGOPOINT origin = PAR_OriginePage(c, r, W, H);
             XGOOBJECT* page = XgoCreateObjectExt(map, context.type, d, origin.x, origin.y, 4, outline, record.get());
             XGORECT box{};
             if (!page || !XgoGetObjectBox(map, page, &box.x1, &box.y1, &box.x2, &box.y2)) {
-                KvAppMessageBox(trace + formatNumber(L"La tuile %d sur %d n'a pu être créée.", c * rows + r + 1, total));
+                KvAppMessageBox(trace +
+                                formatNumber(L"La tuile %d sur %d n'a pu être créée.", c * rows + r + 1, total));
                 return false;
             }
-            if (!CreateBandsAndCells(*this, context, number, ident, box, narrowStatus))
-                return false;
+            if (!CreateBandsAndCells(*this, context, number, ident, box, narrowStatus)) return false;
         }
     }
     return true;
@@ -327,34 +314,28 @@ bool CATLAS::GEN_CreerTuiles()
 
 // ---- activation, sequence, test page ---------------------------------------------
 
-void CATLAS::GEN_ImprimerPageTest()
-{
+void CATLAS::GEN_ImprimerPageTest() {
     if (MEPPag.empty()) {
         KvAppMessageBox(m_msgNoTestLayout);
         return;
     }
-    if (XGOOBJECT* page = TrouverTuile(GEN_NumeroPage(PremiereColonne, PremiereLigne, 0, 0)))
-        PrintSmallPage(page);
+    if (XGOOBJECT* page = TrouverTuile(GEN_NumeroPage(PremiereColonne, PremiereLigne, 0, 0))) PrintSmallPage(page);
 }
 
-bool CATLAS::CRE_CreerAtlas()
-{
+bool CATLAS::CRE_CreerAtlas() {
     auto abandon = [] {
         KvAppMessageBox(L"Abandon de la création de l'Atlas");
         return false;
     };
     try {
         if (NomAtlas.empty() || !Carte) {
-            GST_IsAtlasValid(); // shows which is missing
+            GST_IsAtlasValid();  // shows which is missing
             return abandon();
         }
         DestroyAtlasObjects(NomAtlas);
-        if (!GST_IsAtlasValid() && !CRE_GenererStructure())
-            return abandon();
-        if (!CreateAtlasPObject())
-            return abandon();
-        if (!GEN_CreerTuiles())
-            return abandon();
+        if (!GST_IsAtlasValid() && !CRE_GenererStructure()) return abandon();
+        if (!CreateAtlasPObject()) return abandon();
+        if (!GEN_CreerTuiles()) return abandon();
         SetCurrentMap(Carte, NomAtlas);
         GST_Activer();
         XgoUpdateInterface();

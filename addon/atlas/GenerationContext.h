@@ -11,7 +11,7 @@
 // A field of a subtype, resolved from its setting.
 struct FieldSlot {
     long number = 0;
-    bool numeric = false; // integer or real field: written as a whole number
+    bool numeric = false;  // integer or real field: written as a whole number
 };
 
 struct GenerationContext {
@@ -22,7 +22,7 @@ struct GenerationContext {
     FieldSlot bNumBordure, bNumTuile, bIndent;
     FieldSlot cNumCarro, cNumTuile, cIndent;
     PageGridShapes shapes;
-    int32_t oh = 0; // overlaps for the band offsets (map units)
+    int32_t oh = 0;  // overlaps for the band offsets (map units)
     int32_t ov = 0;
 };
 
@@ -45,10 +45,8 @@ bool CreateBandsAndCells(CATLAS& atlas, const GenerationContext& context, const 
 class NewRecord {
 public:
     NewRecord(XGOMAP map, short type, short subtype) : m_map(map), m_record(XgoNewObjectRecord(map, type, subtype)) {}
-    ~NewRecord()
-    {
-        if (m_record)
-            XgoCloseObjectRecord(m_map, m_record);
+    ~NewRecord() {
+        if (m_record) XgoCloseObjectRecord(m_map, m_record);
     }
     NewRecord(const NewRecord&) = delete;
     NewRecord& operator=(const NewRecord&) = delete;

@@ -2,4 +2,6 @@
 // created prints nothing. Delete this file when PrintSmallPage lands.
 #include "addon/print/PrintPage.h"
 
-bool PrintSmallPage(XGOOBJECT*) { return false; }
+bool PrintSmallPage(XGOOBJECT*) {
+    return false;
+}

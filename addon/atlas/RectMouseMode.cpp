@@ -14,22 +14,18 @@ struct DragState {
     RubberBand band;
 };
 
-DragState& Drag()
-{
+DragState& Drag() {
     static DragState state;
     return state;
 }
 
 // Mouse position in map coordinates (map units: the shell's rectangle is in
 // map units, the host answers stored coordinates).
-bool MousePosition(XGOMAP map, int32_t& x, int32_t& y)
-{
+bool MousePosition(XGOMAP map, int32_t& x, int32_t& y) {
     XGOPOINT point{};
-    if (!XgoGetCursorPoint(map, &point))
-        return false;
+    if (!XgoGetCursorPoint(map, &point)) return false;
     int32_t sx = 0, sy = 0;
-    if (!XgoPointToMap(map, &point, &sx, &sy))
-        return false;
+    if (!XgoPointToMap(map, &point, &sx, &sy)) return false;
     const double scale = std::pow(10.0, static_cast<double>(XgoGetMapPrecision(map)));
     x = static_cast<int32_t>(sx / scale);
     y = static_cast<int32_t>(sy / scale);
@@ -38,8 +34,7 @@ bool MousePosition(XGOMAP map, int32_t& x, int32_t& y)
 
 // Inverts the rubber band of the shell's rectangle: draws it when hidden,
 // erases it when shown.
-void InvertRubberBand(XGOMAP map)
-{
+void InvertRubberBand(XGOMAP map) {
     RubberBand& band = Drag().band;
     if (!band.shown) {
         const auto& r = Shell().drawnRectangle;
@@ -47,98 +42,99 @@ void InvertRubberBand(XGOMAP map)
         XGORECT mapRect{static_cast<int32_t>(r[0] * scale), static_cast<int32_t>(r[1] * scale),
                         static_cast<int32_t>(r[2] * scale), static_cast<int32_t>(r[3] * scale)};
         XGORECT w{};
-        if (!XgoMapToScreen(map, &mapRect, &w))
-            return;
+        if (!XgoMapToScreen(map, &mapRect, &w)) return;
         band.window = w;
         const int32_t left = std::min(w.x1, w.x2), right = std::max(w.x1, w.x2);
         const int32_t top = std::min(w.y1, w.y2), bottom = std::max(w.y1, w.y2);
-        band.bands = {XGORECT{left - 1, top - 1, right + 1, top + 1}, XGORECT{left - 1, bottom - 1, right + 1, bottom + 1},
-                      XGORECT{left - 1, top - 1, left + 1, bottom + 1}, XGORECT{right - 1, top - 1, right + 1, bottom + 1}};
+        band.bands = {
+            XGORECT{left - 1, top - 1, right + 1, top + 1}, XGORECT{left - 1, bottom - 1, right + 1, bottom + 1},
+            XGORECT{left - 1, top - 1, left + 1, bottom + 1}, XGORECT{right - 1, top - 1, right + 1, bottom + 1}};
     }
     band.shown = !band.shown;
     ++band.inversions;
 }
 
-void EraseRubberBand(XGOMAP map)
-{
-    if (Drag().band.shown)
-        InvertRubberBand(map);
+void EraseRubberBand(XGOMAP map) {
+    if (Drag().band.shown) InvertRubberBand(map);
 }
 
-} // namespace
+}  // namespace
 
-void ArmRectangleMouseMode()
-{
+void ArmRectangleMouseMode() {
     Shell().savedMouseMode = XgoGetMouseMode();
     XgoSetMouseMode(Shell().rectMouseMode, 0);
 }
 
-const RubberBand& CurrentRubberBand() { return Drag().band; }
-bool IsRectangleDragging() { return Drag().dragging; }
-void ResetRectangleMouseMode() { Drag() = DragState{}; }
+const RubberBand& CurrentRubberBand() {
+    return Drag().band;
+}
+bool IsRectangleDragging() {
+    return Drag().dragging;
+}
+void ResetRectangleMouseMode() {
+    Drag() = DragState{};
+}
 
-extern "C" int RectMouseModeProc(XGOMAP map, void* /*window*/, unsigned int message)
-{
+extern "C" int RectMouseModeProc(XGOMAP map, void* /*window*/, unsigned int message) {
     ShellGlobals& shell = Shell();
     DragState& drag = Drag();
     try {
         switch (message) {
-        case kRectMouseDown: {
-            int32_t x = 0, y = 0;
-            if (!MousePosition(map, x, y))
+            case kRectMouseDown: {
+                int32_t x = 0, y = 0;
+                if (!MousePosition(map, x, y)) break;
+                drag.dragging = true;
+                shell.drawnRectangle = {x, y, x, y};
+                drag.band.shown = false;
+                InvertRubberBand(map);
                 break;
-            drag.dragging = true;
-            shell.drawnRectangle = {x, y, x, y};
-            drag.band.shown = false;
-            InvertRubberBand(map);
-            break;
-        }
-        case kRectMouseMove: {
-            if (!drag.dragging)
-                break;
-            int32_t x = 0, y = 0;
-            if (!MousePosition(map, x, y))
-                break;
-            EraseRubberBand(map);
-            shell.drawnRectangle[2] = x;
-            shell.drawnRectangle[3] = y;
-            InvertRubberBand(map);
-            break;
-        }
-        case kRectMouseUp: {
-            EraseRubberBand(map);
-            int32_t x = 0, y = 0;
-            if (MousePosition(map, x, y)) {
+            }
+            case kRectMouseMove: {
+                if (!drag.dragging) break;
+                int32_t x = 0, y = 0;
+                if (!MousePosition(map, x, y)) break;
+                EraseRubberBand(map);
                 shell.drawnRectangle[2] = x;
                 shell.drawnRectangle[3] = y;
+                InvertRubberBand(map);
+                break;
             }
-            XgoSetMouseMode(shell.savedMouseMode, 0);
-            drag.dragging = false;
-            // A selected object gives its box as the extent; without one the
-            // dragged rectangle stays.
-            if (XGOOBJECT* selected = XgoGetSelectedObject(map, 1)) {
-                int32_t x1 = 0, y1 = 0, x2 = 0, y2 = 0;
-                if (XgoGetObjectBox(map, selected, &x1, &y1, &x2, &y2)) {
-                    const double scale = std::pow(10.0, static_cast<double>(XgoGetMapPrecision(map)));
-                    shell.drawnRectangle = {static_cast<int32_t>(x1 / scale), static_cast<int32_t>(y1 / scale),
-                                            static_cast<int32_t>(x2 / scale), static_cast<int32_t>(y2 / scale)};
+            case kRectMouseUp: {
+                EraseRubberBand(map);
+                int32_t x = 0, y = 0;
+                if (MousePosition(map, x, y)) {
+                    shell.drawnRectangle[2] = x;
+                    shell.drawnRectangle[3] = y;
                 }
+                XgoSetMouseMode(shell.savedMouseMode, 0);
+                drag.dragging = false;
+                // A selected object gives its box as the extent; without one the
+                // dragged rectangle stays.
+                if (XGOOBJECT* selected = XgoGetSelectedObject(map, 1)) {
+                    int32_t x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+                    if (XgoGetObjectBox(map, selected, &x1, &y1, &x2, &y2)) {
+                        const double scale = std::pow(10.0, static_cast<double>(XgoGetMapPrecision(map)));
+                        shell.drawnRectangle = {static_cast<int32_t>(x1 / scale), static_cast<int32_t>(y1 / scale),
+                                                static_cast<int32_t>(x2 / scale), static_cast<int32_t>(y2 / scale)};
+                    }
+                }
+                if (CWIZARD_ATLAS* wizard = TheApp().wizardWindow) WizardShowAgain(wizard);
+                XgoSendAddOnEvent(kAddOnSection, kEventRectangleDrawn, 0);
+                break;
             }
-            if (CWIZARD_ATLAS* wizard = TheApp().wizardWindow)
-                WizardShowAgain(wizard);
-            XgoSendAddOnEvent(kAddOnSection, kEventRectangleDrawn, 0);
-            break;
-        }
-        case kRectModeActivated:
-        case kRectModeSetCursor:
-            break; // the host shows its cross cursor for this mode
-        case kRectModeCaptureLost: drag.dragging = false; break;
-        case kRectModeCancelled:
-            EraseRubberBand(map);
-            XgoSetMouseMode(shell.savedMouseMode, 0);
-            drag.dragging = false;
-            break;
-        default: break;
+            case kRectModeActivated:
+            case kRectModeSetCursor:
+                break;  // the host shows its cross cursor for this mode
+            case kRectModeCaptureLost:
+                drag.dragging = false;
+                break;
+            case kRectModeCancelled:
+                EraseRubberBand(map);
+                XgoSetMouseMode(shell.savedMouseMode, 0);
+                drag.dragging = false;
+                break;
+            default:
+                break;
         }
     } catch (...) {
         // Nothing may cross into the host.

@@ -26,7 +26,7 @@ void ArmRectangleMouseMode();
 // erases it; `Shown` tells whether it is on the view now.
 struct RubberBand {
     bool shown = false;
-    XGORECT window{}; // window rectangle last inverted
+    XGORECT window{};  // window rectangle last inverted
     std::array<XGORECT, 4> bands{};
     int inversions = 0;
 };

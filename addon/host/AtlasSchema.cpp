@@ -11,29 +11,36 @@
 namespace {
 
 constexpr const wchar_t* kFieldsP[] = {
-    L"ChampPDebord",         L"ChampPDebordV",         L"ChampPEchelAtlas",     L"ChampPMEPLeg",
-    L"ChampPMEPME",          L"ChampPMEPPag",          L"ChampPMEPTA",          L"ChampPNomAtlas",
-    L"ChampPNOX",            L"ChampPNOY",             L"ChampPSEX",            L"ChampPSEY",
-    L"ChampPObserv",         L"ChampPOrientAtlas",     L"ChampPCarroX",         L"ChampPCarroY",
-    L"ChampPAtlasOriente",   L"ChampPDimBandeau",      L"ChampPFormatAtlas",    L"ChampPBandeauOnNord",
-    L"ChampPBandeauOnSud",   L"ChampPBandeauOnOuest",  L"ChampPBandeauOnEst",   L"ChampPBandeauH_OE",
-    L"ChampPBandeauV_NS",    L"ChampPBandeauExterieurDebord",
+    L"ChampPDebord",       L"ChampPDebordV",
+    L"ChampPEchelAtlas",   L"ChampPMEPLeg",
+    L"ChampPMEPME",        L"ChampPMEPPag",
+    L"ChampPMEPTA",        L"ChampPNomAtlas",
+    L"ChampPNOX",          L"ChampPNOY",
+    L"ChampPSEX",          L"ChampPSEY",
+    L"ChampPObserv",       L"ChampPOrientAtlas",
+    L"ChampPCarroX",       L"ChampPCarroY",
+    L"ChampPAtlasOriente", L"ChampPDimBandeau",
+    L"ChampPFormatAtlas",  L"ChampPBandeauOnNord",
+    L"ChampPBandeauOnSud", L"ChampPBandeauOnOuest",
+    L"ChampPBandeauOnEst", L"ChampPBandeauH_OE",
+    L"ChampPBandeauV_NS",  L"ChampPBandeauExterieurDebord",
 };
 constexpr const wchar_t* kFieldsD[] = {
-    L"ChampDNomAtlas",        L"ChampDNumPage",          L"ChampDPageEst",
-    L"ChampDPageNord",        L"ChampDPageOuest",        L"ChampDPageSud",
-    L"ChampDIndentInterne",   L"ChampDIsInvisible",      L"ChampDGrandeTuileAssocie",
-    L"ChampDTuileImpression", L"ChampDTuileReedition",   L"ChampDTuileValideImpression",
+    L"ChampDNomAtlas",           L"ChampDNumPage",         L"ChampDPageEst",        L"ChampDPageNord",
+    L"ChampDPageOuest",          L"ChampDPageSud",         L"ChampDIndentInterne",  L"ChampDIsInvisible",
+    L"ChampDGrandeTuileAssocie", L"ChampDTuileImpression", L"ChampDTuileReedition", L"ChampDTuileValideImpression",
 };
 constexpr const wchar_t* kFieldsB[] = {L"ChampBNumBordure", L"ChampBNumPage", L"ChampBNumTuile",
                                        L"ChampBIndentInterne"};
 constexpr const wchar_t* kFieldsC[] = {L"ChampCNumCarro", L"ChampCNumTuile", L"ChampCIndentInterne"};
 constexpr const wchar_t* kFieldsGD[] = {
-    L"ChampGDNomAtlas",        L"ChampGDNumPage",         L"ChampGDPageNord",
-    L"ChampGDPageSud",         L"ChampGDPageOuest",       L"ChampGDPageEst",
-    L"ChampGDRapport",         L"ChampGDIndentRenvoiSO",  L"ChampGDIndentRenvoiNO",
-    L"ChampGDIndentRenvoiSE",  L"ChampGDIndentRenvoiNE",  L"ChampGDTuileImpression",
-    L"ChampGDTuileReedition",  L"ChampGDTuileValideImpression",
+    L"ChampGDNomAtlas",       L"ChampGDNumPage",
+    L"ChampGDPageNord",       L"ChampGDPageSud",
+    L"ChampGDPageOuest",      L"ChampGDPageEst",
+    L"ChampGDRapport",        L"ChampGDIndentRenvoiSO",
+    L"ChampGDIndentRenvoiNO", L"ChampGDIndentRenvoiSE",
+    L"ChampGDIndentRenvoiNE", L"ChampGDTuileImpression",
+    L"ChampGDTuileReedition", L"ChampGDTuileValideImpression",
 };
 constexpr const wchar_t* kFieldsBGD[] = {L"ChampBGDNumBordure", L"ChampBGDNumTuile", L"ChampBGDIndentInterne"};
 constexpr const wchar_t* kFieldsCGD[] = {L"ChampCGDNumCarro", L"ChampCGDNumTuile", L"ChampCGDIndentInterne"};
@@ -42,18 +49,19 @@ constexpr const wchar_t* kFieldsCGD[] = {L"ChampCGDNumCarro", L"ChampCGDNumTuile
 constexpr const wchar_t* kCheckedFieldsD[] = {L"ChampDNomAtlas", L"ChampDNumPage",   L"ChampDPageEst",
                                               L"ChampDPageNord", L"ChampDPageOuest", L"ChampDPageSud"};
 constexpr const wchar_t* kCheckedFieldsP[] = {
-    L"ChampPDebord",  L"ChampPDebordV", L"ChampPEchelAtlas", L"ChampPFormatAtlas", L"ChampPMEPLeg",
-    L"ChampPMEPME",   L"ChampPMEPPag",  L"ChampPMEPTA",      L"ChampPNomAtlas",    L"ChampPNOX",
-    L"ChampPNOY",     L"ChampPSEX",     L"ChampPSEY",        L"ChampPObserv",      L"ChampPOrientAtlas",
+    L"ChampPDebord", L"ChampPDebordV", L"ChampPEchelAtlas", L"ChampPFormatAtlas", L"ChampPMEPLeg",
+    L"ChampPMEPME",  L"ChampPMEPPag",  L"ChampPMEPTA",      L"ChampPNomAtlas",    L"ChampPNOX",
+    L"ChampPNOY",    L"ChampPSEX",     L"ChampPSEY",        L"ChampPObserv",      L"ChampPOrientAtlas",
 };
 
 constexpr AtlasSubtype kCreationOrder[] = {AtlasSubtype::P,  AtlasSubtype::D,   AtlasSubtype::B,  AtlasSubtype::C,
                                            AtlasSubtype::GD, AtlasSubtype::BGD, AtlasSubtype::CGD};
 
-std::string ansi(const std::wstring& text) { return plat::toAnsi(text); }
+std::string ansi(const std::wstring& text) {
+    return plat::toAnsi(text);
+}
 
-void addFields(const std::wstring& atlasName, AtlasSubtype subtype, SchemaBatch& records)
-{
+void addFields(const std::wstring& atlasName, AtlasSubtype subtype, SchemaBatch& records) {
     const std::wstring typeName = AtlasTypeName();
     const std::wstring subtypeName = AtlasSubTypeName(atlasName, SubTypeSetting(subtype));
     for (const wchar_t* setting : SubTypeFieldSettings(subtype)) {
@@ -63,8 +71,7 @@ void addFields(const std::wstring& atlasName, AtlasSubtype subtype, SchemaBatch&
     }
 }
 
-bool checkFields(XGOMAP map, short type, short subtype, std::span<const wchar_t* const> settings)
-{
+bool checkFields(XGOMAP map, short type, short subtype, std::span<const wchar_t* const> settings) {
     try {
         for (const wchar_t* setting : settings)
             CheckFieldInSubType(map, type, subtype, setting);
@@ -74,54 +81,62 @@ bool checkFields(XGOMAP map, short type, short subtype, std::span<const wchar_t*
     }
 }
 
-std::string hostName(long (*get)(XGOMAP, short, short, char*, long), XGOMAP map, short type, short subtype)
-{
+std::string hostName(long (*get)(XGOMAP, short, short, char*, long), XGOMAP map, short type, short subtype) {
     const long length = get(map, type, subtype, nullptr, 0);
-    if (length < 0)
-        return {};
+    if (length < 0) return {};
     std::string buffer(static_cast<size_t>(length) + 1, '\0');
     get(map, type, subtype, buffer.data(), length + 1);
     buffer.resize(std::strlen(buffer.c_str()));
     return buffer;
 }
 
-long typeNameOf(XGOMAP map, short type, short, char* buffer, long size)
-{
+long typeNameOf(XGOMAP map, short type, short, char* buffer, long size) {
     return XgoGetTypeName(map, type, buffer, size);
 }
 
-} // namespace
+}  // namespace
 
-const wchar_t* SubTypeSetting(AtlasSubtype subtype)
-{
+const wchar_t* SubTypeSetting(AtlasSubtype subtype) {
     switch (subtype) {
-    case AtlasSubtype::P: return L"SousTypeP";
-    case AtlasSubtype::D: return L"SousTypeD";
-    case AtlasSubtype::B: return L"SousTypeB";
-    case AtlasSubtype::C: return L"SousTypeC";
-    case AtlasSubtype::GD: return L"SousTypeGD";
-    case AtlasSubtype::BGD: return L"SousTypeBGD";
-    case AtlasSubtype::CGD: return L"SousTypeCGD";
+        case AtlasSubtype::P:
+            return L"SousTypeP";
+        case AtlasSubtype::D:
+            return L"SousTypeD";
+        case AtlasSubtype::B:
+            return L"SousTypeB";
+        case AtlasSubtype::C:
+            return L"SousTypeC";
+        case AtlasSubtype::GD:
+            return L"SousTypeGD";
+        case AtlasSubtype::BGD:
+            return L"SousTypeBGD";
+        case AtlasSubtype::CGD:
+            return L"SousTypeCGD";
     }
     return L"";
 }
 
-std::span<const wchar_t* const> SubTypeFieldSettings(AtlasSubtype subtype)
-{
+std::span<const wchar_t* const> SubTypeFieldSettings(AtlasSubtype subtype) {
     switch (subtype) {
-    case AtlasSubtype::P: return kFieldsP;
-    case AtlasSubtype::D: return kFieldsD;
-    case AtlasSubtype::B: return kFieldsB;
-    case AtlasSubtype::C: return kFieldsC;
-    case AtlasSubtype::GD: return kFieldsGD;
-    case AtlasSubtype::BGD: return kFieldsBGD;
-    case AtlasSubtype::CGD: return kFieldsCGD;
+        case AtlasSubtype::P:
+            return kFieldsP;
+        case AtlasSubtype::D:
+            return kFieldsD;
+        case AtlasSubtype::B:
+            return kFieldsB;
+        case AtlasSubtype::C:
+            return kFieldsC;
+        case AtlasSubtype::GD:
+            return kFieldsGD;
+        case AtlasSubtype::BGD:
+            return kFieldsBGD;
+        case AtlasSubtype::CGD:
+            return kFieldsCGD;
     }
     return {};
 }
 
-short KindFromLetter(const std::wstring& letter)
-{
+short KindFromLetter(const std::wstring& letter) {
     if (letter == L"P") return XGO_KIND_POINT;
     if (letter == L"L") return XGO_KIND_LINE;
     if (letter == L"T") return XGO_KIND_TEXT;
@@ -129,8 +144,7 @@ short KindFromLetter(const std::wstring& letter)
     return 0;
 }
 
-short FieldTypeFromLetter(const std::wstring& letter)
-{
+short FieldTypeFromLetter(const std::wstring& letter) {
     if (letter == L"C") return XGO_FIELD_CHARACTER;
     if (letter == L"I") return XGO_FIELD_INTEGER;
     if (letter == L"R") return XGO_FIELD_REAL;
@@ -141,56 +155,48 @@ short FieldTypeFromLetter(const std::wstring& letter)
     return 0;
 }
 
-std::wstring AtlasSubTypeName(const std::wstring& atlasName, const std::wstring& setting)
-{
+std::wstring AtlasSubTypeName(const std::wstring& atlasName, const std::wstring& setting) {
     std::wstring pattern;
     GetTypesSettingPair(setting, &pattern, nullptr);
     return FormatNamePattern(pattern, atlasName);
 }
 
-std::wstring AtlasTypeName()
-{
+std::wstring AtlasTypeName() {
     std::wstring name;
     GetTypesSetting(L"TypeAtlas", name);
     return name;
 }
 
-short GetAtlasTypeNumber()
-{
+short GetAtlasTypeNumber() {
     XGOMAP map = XgoGetCurrentMap();
-    if (!map)
-        return 0;
+    if (!map) return 0;
     return XgoGetTypeNo(map, ansi(AtlasTypeName()).c_str());
 }
 
-short GetAtlasSubTypeNumber(const std::wstring& atlasName, const std::wstring& subtypeSetting)
-{
+short GetAtlasSubTypeNumber(const std::wstring& atlasName, const std::wstring& subtypeSetting) {
     XGOMAP map = XgoGetCurrentMap();
-    if (!map)
-        return 0;
-    return XgoGetSubtypeNo(map, ansi(AtlasTypeName()).c_str(), ansi(AtlasSubTypeName(atlasName, subtypeSetting)).c_str());
+    if (!map) return 0;
+    return XgoGetSubtypeNo(map, ansi(AtlasTypeName()).c_str(),
+                           ansi(AtlasSubTypeName(atlasName, subtypeSetting)).c_str());
 }
 
-bool IsAtlasSubTypeCorrect(const std::wstring& atlasName, const std::wstring& subtypeSetting,
-                           short& subtypeNumber, short& kind)
-{
+bool IsAtlasSubTypeCorrect(const std::wstring& atlasName, const std::wstring& subtypeSetting, short& subtypeNumber,
+                           short& kind) {
     subtypeNumber = 0;
     kind = 0;
     XGOMAP map = XgoGetCurrentMap();
     const short type = GetAtlasTypeNumber();
-    if (!map || type == 0)
-        return false;
+    if (!map || type == 0) return false;
     std::wstring pattern, letter;
     GetTypesSettingPair(subtypeSetting, &pattern, &letter);
-    subtypeNumber = XgoGetSubtypeNo(map, ansi(AtlasTypeName()).c_str(), ansi(FormatNamePattern(pattern, atlasName)).c_str());
-    if (subtypeNumber == 0)
-        return false;
+    subtypeNumber =
+        XgoGetSubtypeNo(map, ansi(AtlasTypeName()).c_str(), ansi(FormatNamePattern(pattern, atlasName)).c_str());
+    if (subtypeNumber == 0) return false;
     kind = XgoGetSubtypeKind(map, type, subtypeNumber);
     return kind == KindFromLetter(letter);
 }
 
-void CheckFieldInSubType(XGOMAP map, short typeNumber, short subtypeNumber, const std::wstring& fieldSetting)
-{
+void CheckFieldInSubType(XGOMAP map, short typeNumber, short subtypeNumber, const std::wstring& fieldSetting) {
     std::wstring fieldName, letter;
     GetTypesSettingPair(fieldSetting, &fieldName, &letter);
     const long field = XgoGetFieldNo(map, typeNumber, subtypeNumber, ansi(fieldName).c_str());
@@ -198,40 +204,33 @@ void CheckFieldInSubType(XGOMAP map, short typeNumber, short subtypeNumber, cons
         ThrowSilentAbort();
 }
 
-bool AreSubTypeDFieldsValid(XGOMAP map, short typeNumber, short subtypeNumber)
-{
+bool AreSubTypeDFieldsValid(XGOMAP map, short typeNumber, short subtypeNumber) {
     return checkFields(map, typeNumber, subtypeNumber, kCheckedFieldsD);
 }
 
-bool AreSubTypePFieldsValid(XGOMAP map, short typeNumber, short subtypeNumber)
-{
+bool AreSubTypePFieldsValid(XGOMAP map, short typeNumber, short subtypeNumber) {
     return checkFields(map, typeNumber, subtypeNumber, kCheckedFieldsP);
 }
 
 long GetSubTypeFieldNumber(XGOMAP map, const std::wstring& typeName, const std::wstring& subtypeName,
-                           const std::wstring& fieldSetting)
-{
+                           const std::wstring& fieldSetting) {
     std::wstring fieldName;
     GetTypesSettingPair(fieldSetting, &fieldName, nullptr);
-    if (!map || fieldName.empty())
-        return 0;
+    if (!map || fieldName.empty()) return 0;
     const short type = XgoGetTypeNo(map, ansi(typeName).c_str());
     const short subtype = XgoGetSubtypeNo(map, ansi(typeName).c_str(), ansi(subtypeName).c_str());
-    if (type == 0 || subtype == 0)
-        return 0;
+    if (type == 0 || subtype == 0) return 0;
     return XgoGetFieldNo(map, type, subtype, ansi(fieldName).c_str());
 }
 
 // ---- Schema batch --------------------------------------------------------------
 
-const wchar_t* SchemaBatch::keep(const std::wstring& text)
-{
+const wchar_t* SchemaBatch::keep(const std::wstring& text) {
     m_names.push_back(text);
     return m_names.back().c_str();
 }
 
-void SchemaBatch::AddSubtype(const std::wstring& typeName, const std::wstring& subtypeName, short kind)
-{
+void SchemaBatch::AddSubtype(const std::wstring& typeName, const std::wstring& subtypeName, short kind) {
     SchemaRecord r{};
     r.typeName = keep(typeName);
     r.subtypeName = keep(subtypeName);
@@ -240,9 +239,8 @@ void SchemaBatch::AddSubtype(const std::wstring& typeName, const std::wstring& s
     m_records.push_back(r);
 }
 
-void SchemaBatch::AddField(const std::wstring& typeName, const std::wstring& subtypeName,
-                           const std::wstring& fieldName, short fieldType)
-{
+void SchemaBatch::AddField(const std::wstring& typeName, const std::wstring& subtypeName, const std::wstring& fieldName,
+                           short fieldType) {
     SchemaRecord r{};
     r.typeName = keep(typeName);
     r.subtypeName = keep(subtypeName);
@@ -251,27 +249,38 @@ void SchemaBatch::AddField(const std::wstring& typeName, const std::wstring& sub
     m_records.push_back(r);
 }
 
-void CreateSubTypePFields(const std::wstring& atlasName, SchemaBatch& records) { addFields(atlasName, AtlasSubtype::P, records); }
-void CreateSubTypeDFields(const std::wstring& atlasName, SchemaBatch& records) { addFields(atlasName, AtlasSubtype::D, records); }
-void CreateSubTypeBFields(const std::wstring& atlasName, SchemaBatch& records) { addFields(atlasName, AtlasSubtype::B, records); }
-void CreateSubTypeCFields(const std::wstring& atlasName, SchemaBatch& records) { addFields(atlasName, AtlasSubtype::C, records); }
-void CreateSubTypeGDFields(const std::wstring& atlasName, SchemaBatch& records) { addFields(atlasName, AtlasSubtype::GD, records); }
-void CreateSubTypeBGDFields(const std::wstring& atlasName, SchemaBatch& records) { addFields(atlasName, AtlasSubtype::BGD, records); }
-void CreateSubTypeCGDFields(const std::wstring& atlasName, SchemaBatch& records) { addFields(atlasName, AtlasSubtype::CGD, records); }
+void CreateSubTypePFields(const std::wstring& atlasName, SchemaBatch& records) {
+    addFields(atlasName, AtlasSubtype::P, records);
+}
+void CreateSubTypeDFields(const std::wstring& atlasName, SchemaBatch& records) {
+    addFields(atlasName, AtlasSubtype::D, records);
+}
+void CreateSubTypeBFields(const std::wstring& atlasName, SchemaBatch& records) {
+    addFields(atlasName, AtlasSubtype::B, records);
+}
+void CreateSubTypeCFields(const std::wstring& atlasName, SchemaBatch& records) {
+    addFields(atlasName, AtlasSubtype::C, records);
+}
+void CreateSubTypeGDFields(const std::wstring& atlasName, SchemaBatch& records) {
+    addFields(atlasName, AtlasSubtype::GD, records);
+}
+void CreateSubTypeBGDFields(const std::wstring& atlasName, SchemaBatch& records) {
+    addFields(atlasName, AtlasSubtype::BGD, records);
+}
+void CreateSubTypeCGDFields(const std::wstring& atlasName, SchemaBatch& records) {
+    addFields(atlasName, AtlasSubtype::CGD, records);
+}
 
-int CreateSchemaBatch(SchemaBatch& records)
-{
+int CreateSchemaBatch(SchemaBatch& records) {
     XGOMAP map = XgoGetCurrentMap();
-    if (!map)
-        throw KvExceptStop(L"erreur");
+    if (!map) throw KvExceptStop(L"erreur");
     XgoBeginUpdate(map);
     const int result = XgoCreateSchema(map, records.Count(), records.Records().data());
     XgoEndUpdate(map);
     return result;
 }
 
-SchemaBatch BuildAtlasStructureBatch(const std::wstring& atlasName)
-{
+SchemaBatch BuildAtlasStructureBatch(const std::wstring& atlasName) {
     const std::wstring typeName = AtlasTypeName();
     SchemaBatch records;
     for (AtlasSubtype subtype : kCreationOrder) {
@@ -289,14 +298,12 @@ SchemaBatch BuildAtlasStructureBatch(const std::wstring& atlasName)
     return records;
 }
 
-bool CreateAtlasStructure(const std::wstring& atlasName)
-{
+bool CreateAtlasStructure(const std::wstring& atlasName) {
     SchemaBatch records = BuildAtlasStructureBatch(atlasName);
     // The subtypes and their layers are created at once; the fields go in one batch.
     for (size_t i = 0; i < std::size(kCreationOrder); ++i) {
         XGOMAP map = XgoGetCurrentMap();
-        if (!map)
-            throw KvExceptStop(L"erreur");
+        if (!map) throw KvExceptStop(L"erreur");
         const SchemaRecord& r = records.Records()[i];
         XgoCreateSubtype(map, r.typeName, r.subtypeName, r.code);
         XgoCreateSubtypeLayer(map, r.typeName, r.subtypeName, r.code);
@@ -313,21 +320,19 @@ bool CreateAtlasStructure(const std::wstring& atlasName)
     return true;
 }
 
-bool SetApparenceAtlas(const std::wstring& atlasName)
-{
+bool SetApparenceAtlas(const std::wstring& atlasName) {
     struct Item {
         AtlasSubtype subtype;
         AppearanceKind kind;
     };
-    constexpr Item items[] = {{AtlasSubtype::D, AppearanceKind::Pages},  {AtlasSubtype::B, AppearanceKind::Bands},
-                              {AtlasSubtype::C, AppearanceKind::Cells},  {AtlasSubtype::GD, AppearanceKind::Pages},
+    constexpr Item items[] = {{AtlasSubtype::D, AppearanceKind::Pages},   {AtlasSubtype::B, AppearanceKind::Bands},
+                              {AtlasSubtype::C, AppearanceKind::Cells},   {AtlasSubtype::GD, AppearanceKind::Pages},
                               {AtlasSubtype::BGD, AppearanceKind::Bands}, {AtlasSubtype::CGD, AppearanceKind::Cells}};
     XGOMAP map = XgoGetCurrentMap();
     bool ok = map != nullptr;
     const short type = ok ? GetAtlasTypeNumber() : 0;
     for (const Item& item : items) {
-        if (!ok)
-            break;
+        if (!ok) break;
         const AppearanceDefaults a = ReadAppearanceDefaults(item.kind);
         short subtype = 0, kind = 0;
         if (!IsAtlasSubTypeCorrect(atlasName, SubTypeSetting(item.subtype), subtype, kind)) {
@@ -348,16 +353,13 @@ bool SetApparenceAtlas(const std::wstring& atlasName)
         for (long level = 1; level <= 12; ++level)
             XgoApplyStyleToLevel(map, style, type, subtype, level);
     }
-    if (!ok)
-        KvAppMessageBox(L"erreur SetApparenceAtlas");
+    if (!ok) KvAppMessageBox(L"erreur SetApparenceAtlas");
     return ok;
 }
 
 bool CreateAtlasLabelLayer(XGOMAP map, const std::wstring& atlasName, const std::wstring& subtypeSetting,
-                           const std::wstring& layerSetting, const std::wstring& fieldSetting)
-{
-    if (!map)
-        return false;
+                           const std::wstring& layerSetting, const std::wstring& fieldSetting) {
+    if (!map) return false;
     XgoBeginUpdate(map);
     bool ok = false;
     const short type = GetAtlasTypeNumber();

@@ -39,8 +39,8 @@ short GetAtlasSubTypeNumber(const std::wstring& atlasName, const std::wstring& s
 // True when the atlas type and the subtype exist and the subtype has the
 // setting's kind. The outputs always get the subtype number and the kind the
 // host gives (0 when not found).
-bool IsAtlasSubTypeCorrect(const std::wstring& atlasName, const std::wstring& subtypeSetting,
-                           short& subtypeNumber, short& kind);
+bool IsAtlasSubTypeCorrect(const std::wstring& atlasName, const std::wstring& subtypeSetting, short& subtypeNumber,
+                           short& kind);
 
 // Succeeds when the field of `fieldSetting` exists in the subtype with the
 // setting's type; otherwise throws the silent abort (KvSilentAbort).

@@ -12,30 +12,24 @@ namespace {
 // committed.
 class OpenRecord {
 public:
-    OpenRecord(XGOMAP map, XGOOBJECT* object) : m_map(map)
-    {
-        if (!map || !object)
-            return;
+    OpenRecord(XGOMAP map, XGOOBJECT* object) : m_map(map) {
+        if (!map || !object) return;
         m_record = XgoOpenObjectRecord(map, object);
         m_type = XgoGetObjectTypeNo(map, object);
         m_subtype = XgoGetObjectSubtypeNo(map, object);
     }
-    ~OpenRecord()
-    {
-        if (m_record)
-            XgoCloseObjectRecord(m_map, m_record);
+    ~OpenRecord() {
+        if (m_record) XgoCloseObjectRecord(m_map, m_record);
     }
     OpenRecord(const OpenRecord&) = delete;
     OpenRecord& operator=(const OpenRecord&) = delete;
 
     bool valid() const { return m_record && m_type != 0 && m_subtype != 0; }
-    long field(const std::wstring& name) const
-    {
+    long field(const std::wstring& name) const {
         return XgoGetFieldNo(m_map, m_type, m_subtype, plat::toAnsi(name).c_str());
     }
     XGORECORD record() const { return m_record; }
-    bool commit()
-    {
+    bool commit() {
         const bool ok = XgoCommitObjectRecord(m_map, m_record) != 0;
         m_record = nullptr;
         return ok;
@@ -49,81 +43,64 @@ private:
 };
 
 template <class Write>
-bool writeField(XGOMAP map, XGOOBJECT* object, const std::wstring& fieldName, Write write)
-{
-    if (!map || !object || fieldName.empty())
-        return false;
+bool writeField(XGOMAP map, XGOOBJECT* object, const std::wstring& fieldName, Write write) {
+    if (!map || !object || fieldName.empty()) return false;
     OpenRecord rec(map, object);
-    if (!rec.valid())
-        return false;
+    if (!rec.valid()) return false;
     const long field = rec.field(fieldName);
     const bool set = field != 0 && write(rec.record(), field);
     const bool committed = rec.commit();
     return set && committed;
 }
 
-} // namespace
+}  // namespace
 
-std::wstring ReadRecordFieldText(XGOMAP map, XGORECORD record, long field)
-{
+std::wstring ReadRecordFieldText(XGOMAP map, XGORECORD record, long field) {
     const long size = XgoGetFieldText(map, record, field, nullptr, 0);
-    if (size <= 0)
-        return {};
+    if (size <= 0) return {};
     std::wstring buffer(static_cast<size_t>(size), L'\0');
     XgoGetFieldText(map, record, field, buffer.data(), size);
     buffer.resize(std::wcslen(buffer.c_str()));
     return buffer;
 }
 
-bool GetObjectFieldText(XGOMAP map, XGOOBJECT* object, const std::wstring& fieldName, std::wstring& text)
-{
+bool GetObjectFieldText(XGOMAP map, XGOOBJECT* object, const std::wstring& fieldName, std::wstring& text) {
     text.clear();
-    if (!map || !object || fieldName.empty())
-        return false;
+    if (!map || !object || fieldName.empty()) return false;
     OpenRecord rec(map, object);
-    if (!rec.valid())
-        return false;
+    if (!rec.valid()) return false;
     const long field = rec.field(fieldName);
-    if (field == 0)
-        return false;
+    if (field == 0) return false;
     text = ReadRecordFieldText(map, rec.record(), field);
     return true;
 }
 
-bool SetObjectFieldText(XGOMAP map, XGOOBJECT* object, const std::wstring& fieldName, const std::wstring& text)
-{
+bool SetObjectFieldText(XGOMAP map, XGOOBJECT* object, const std::wstring& fieldName, const std::wstring& text) {
     return writeField(map, object, fieldName, [&](XGORECORD record, long field) {
         return XgoSetFieldText(map, record, field, text.c_str()) != 0;
     });
 }
 
-bool SetObjectFieldNumber(XGOMAP map, XGOOBJECT* object, const std::wstring& fieldName, double number)
-{
-    return writeField(map, object, fieldName, [&](XGORECORD record, long field) {
-        return XgoSetFieldNumber(map, record, field, number) != 0;
-    });
+bool SetObjectFieldNumber(XGOMAP map, XGOOBJECT* object, const std::wstring& fieldName, double number) {
+    return writeField(map, object, fieldName,
+                      [&](XGORECORD record, long field) { return XgoSetFieldNumber(map, record, field, number) != 0; });
 }
 
-bool GetObjectFieldNumber(XGOMAP map, XGOOBJECT* object, const std::wstring& fieldName, double& number)
-{
-    if (!map || !object || fieldName.empty())
-        return false;
+bool GetObjectFieldNumber(XGOMAP map, XGOOBJECT* object, const std::wstring& fieldName, double& number) {
+    if (!map || !object || fieldName.empty()) return false;
     OpenRecord rec(map, object);
-    if (!rec.valid())
-        return false;
+    if (!rec.valid()) return false;
     const long field = rec.field(fieldName);
     return field != 0 && XgoGetFieldNumber(map, rec.record(), field, &number) != 0;
 }
 
-bool GetObjectField(XGOMAP map, XGOOBJECT* object, const std::wstring& fieldSetting, std::wstring& text)
-{
+bool GetObjectField(XGOMAP map, XGOOBJECT* object, const std::wstring& fieldSetting, std::wstring& text) {
     std::wstring fieldName;
     GetTypesSettingPair(fieldSetting, &fieldName, nullptr);
     return GetObjectFieldText(map, object, fieldName, text);
 }
 
-bool SetObjectField(XGOMAP map, XGOOBJECT* object, const std::wstring& fieldSetting, const std::wstring& text)
-{
+bool SetObjectField(XGOMAP map, XGOOBJECT* object, const std::wstring& fieldSetting, const std::wstring& text) {
     std::wstring fieldName, letter;
     GetTypesSettingPair(fieldSetting, &fieldName, &letter);
     const short type = FieldTypeFromLetter(letter);

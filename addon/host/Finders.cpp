@@ -11,8 +11,7 @@
 namespace {
 
 // Removes every object from host list -2.
-void emptyMemorized(XGOMAP map)
-{
+void emptyMemorized(XGOMAP map) {
     const long copy = XgoGetHostList(map, XGO_LIST_MEMORIZED);
     if (copy) {
         XgoRemoveFromHostList(map, XGO_LIST_MEMORIZED, copy);
@@ -21,8 +20,7 @@ void emptyMemorized(XGOMAP map)
 }
 
 // Appends the objects of host list -2 to `list`.
-void appendMemorized(XGOMAP map, long list)
-{
+void appendMemorized(XGOMAP map, long list) {
     const long copy = XgoGetHostList(map, XGO_LIST_MEMORIZED);
     if (copy) {
         XgoAppendList(map, list, copy);
@@ -32,11 +30,9 @@ void appendMemorized(XGOMAP map, long list)
 
 // Runs `text` with host list -2 saved and restored around it; the objects
 // found go to `result`.
-void runPreservingMemorized(XGOMAP map, const std::wstring& text, long result, const wchar_t* exceptionText)
-{
+void runPreservingMemorized(XGOMAP map, const std::wstring& text, long result, const wchar_t* exceptionText) {
     const long saved = XgoGetHostList(map, XGO_LIST_MEMORIZED);
-    if (saved)
-        XgoRemoveFromHostList(map, XGO_LIST_MEMORIZED, saved);
+    if (saved) XgoRemoveFromHostList(map, XGO_LIST_MEMORIZED, saved);
     try {
         CKvXgoQuery query(map, text);
         if (!query.IsCompiled()) {
@@ -56,15 +52,13 @@ void runPreservingMemorized(XGOMAP map, const std::wstring& text, long result, c
     }
 }
 
-std::wstring fieldName(const std::wstring& fieldSetting)
-{
+std::wstring fieldName(const std::wstring& fieldSetting) {
     std::wstring name;
     GetTypesSettingPair(fieldSetting, &name, nullptr);
     return name;
 }
 
-std::wstring activeAtlasName()
-{
+std::wstring activeAtlasName() {
     std::wstring name;
     GetCurrentAtlas(XgoGetCurrentMap(), name);
     return name;
@@ -72,32 +66,28 @@ std::wstring activeAtlasName()
 
 // Objects of subtype `subtypeSetting` of the active atlas whose field
 // `fieldSetting` equals `value`.
-long findInActiveAtlas(const wchar_t* subtypeSetting, const wchar_t* fieldSetting, const std::wstring& value)
-{
+long findInActiveAtlas(const wchar_t* subtypeSetting, const wchar_t* fieldSetting, const std::wstring& value) {
     return TrouverListObjet(AtlasTypeName(), AtlasSubTypeName(activeAtlasName(), subtypeSetting),
                             fieldName(fieldSetting), value, L"=", kSpatialNone);
 }
 
-XGOOBJECT* findOneInActiveAtlas(const wchar_t* subtypeSetting, const wchar_t* fieldSetting, const std::wstring& value)
-{
-    return TrouverObjet(AtlasTypeName(), AtlasSubTypeName(activeAtlasName(), subtypeSetting),
-                        fieldName(fieldSetting), value, L"=");
+XGOOBJECT* findOneInActiveAtlas(const wchar_t* subtypeSetting, const wchar_t* fieldSetting, const std::wstring& value) {
+    return TrouverObjet(AtlasTypeName(), AtlasSubTypeName(activeAtlasName(), subtypeSetting), fieldName(fieldSetting),
+                        value, L"=");
 }
 
 // Appends the objects of `source` to `target` and frees `source`.
-void appendAndFree(XGOMAP map, long target, long source)
-{
+void appendAndFree(XGOMAP map, long target, long source) {
     if (source) {
         XgoAppendList(map, target, source);
         XgoFreeList(map, source);
     }
 }
 
-} // namespace
+}  // namespace
 
 long TrouverListObjet(const std::wstring& type, const std::wstring& subtype, const std::wstring& field,
-                      const std::wstring& value, const std::wstring& op, int mode)
-{
+                      const std::wstring& value, const std::wstring& op, int mode) {
     XGOMAP map = XgoGetCurrentMap();
     const long result = XgoCreateList(map);
     try {
@@ -116,9 +106,8 @@ long TrouverListObjet(const std::wstring& type, const std::wstring& subtype, con
     return result;
 }
 
-long TrouverListObjetFromSelection(const std::wstring& type, const std::wstring& subtype,
-                                   const std::wstring& field, const std::wstring& value, const std::wstring& op)
-{
+long TrouverListObjetFromSelection(const std::wstring& type, const std::wstring& subtype, const std::wstring& field,
+                                   const std::wstring& value, const std::wstring& op) {
     XGOMAP map = XgoGetCurrentMap();
     const long result = XgoCreateList(map);
     runPreservingMemorized(map, BuildSelectionQuery(type, subtype, field, value, op), result,
@@ -127,8 +116,7 @@ long TrouverListObjetFromSelection(const std::wstring& type, const std::wstring&
 }
 
 long TrouverListObjetConserve(const std::wstring& type, const std::wstring& subtype, const std::wstring& field,
-                              const std::wstring& value, const std::wstring& op)
-{
+                              const std::wstring& value, const std::wstring& op) {
     XGOMAP map = XgoGetCurrentMap();
     const long result = XgoCreateList(map);
     runPreservingMemorized(map, BuildFinderQuery(type, subtype, field, value, op, kSpatialNone), result,
@@ -137,8 +125,7 @@ long TrouverListObjetConserve(const std::wstring& type, const std::wstring& subt
 }
 
 XGOOBJECT* TrouverObjet(const std::wstring& type, const std::wstring& subtype, const std::wstring& field,
-                        const std::wstring& value, const std::wstring& op)
-{
+                        const std::wstring& value, const std::wstring& op) {
     XGOMAP map = XgoGetCurrentMap();
     long list = 0;
     XGOOBJECT* object = nullptr;
@@ -149,20 +136,17 @@ XGOOBJECT* TrouverObjet(const std::wstring& type, const std::wstring& subtype, c
         KvAppMessageBox(L"[TrouverObjet] Exception !");
         object = nullptr;
     }
-    if (list)
-        XgoFreeList(map, list);
+    if (list) XgoFreeList(map, list);
     return object;
 }
 
-extern "C" int EnumSupprimerListObjets(XGOOBJECT* object, long /*data*/)
-{
+extern "C" int EnumSupprimerListObjets(XGOOBJECT* object, long /*data*/) {
     XgoDeleteObject(XgoGetCurrentMap(), object);
     return 1;
 }
 
 bool SupprimerListObjet(const std::wstring& type, const std::wstring& subtype, const std::wstring& field,
-                        const std::wstring& value, const std::wstring& op)
-{
+                        const std::wstring& value, const std::wstring& op) {
     XGOMAP map = XgoGetCurrentMap();
     long list = 0;
     bool ok = true;
@@ -173,42 +157,34 @@ bool SupprimerListObjet(const std::wstring& type, const std::wstring& subtype, c
         KvAppMessageBox(L"[SupprimerListObjet] Exception !");
         ok = false;
     }
-    if (list)
-        XgoFreeList(map, list);
+    if (list) XgoFreeList(map, list);
     return ok;
 }
 
-XGOOBJECT* TrouverTuile(const std::wstring& number)
-{
+XGOOBJECT* TrouverTuile(const std::wstring& number) {
     return findOneInActiveAtlas(L"SousTypeD", L"ChampDNumPage", number);
 }
 
-XGOOBJECT* TrouverGrandeTuile(const std::wstring& number)
-{
+XGOOBJECT* TrouverGrandeTuile(const std::wstring& number) {
     return findOneInActiveAtlas(L"SousTypeGD", L"ChampGDNumPage", number);
 }
 
-XGOOBJECT* TrouverTuileParIdent(const std::wstring& ident)
-{
+XGOOBJECT* TrouverTuileParIdent(const std::wstring& ident) {
     return findOneInActiveAtlas(L"SousTypeD", L"ChampDIndentInterne", ident);
 }
 
-XGOOBJECT* TrouverDansListeParIdent(const std::wstring& ident, long list)
-{
+XGOOBJECT* TrouverDansListeParIdent(const std::wstring& ident, long list) {
     XGOMAP map = XgoGetCurrentMap();
     for (long i = 1;; ++i) {
         XGOOBJECT* object = XgoGetListItem(map, list, i);
-        if (!object)
-            return nullptr;
+        if (!object) return nullptr;
         std::wstring text;
         GetObjectField(map, object, L"ChampDIndentInterne", text);
-        if (text == ident)
-            return object;
+        if (text == ident) return object;
     }
 }
 
-long TrouverBandeau(const std::wstring& number, long list)
-{
+long TrouverBandeau(const std::wstring& number, long list) {
     XGOMAP map = XgoGetCurrentMap();
     const long result = XgoCreateList(map);
     try {
@@ -231,18 +207,14 @@ long TrouverBandeau(const std::wstring& number, long list)
                               {GetAtlasSubTypeNumber(atlas, L"SousTypeCGD"), L"ChampCGDNumTuile"}};
         for (long i = 1;; ++i) {
             XGOOBJECT* object = XgoGetListItem(map, list, i);
-            if (!object)
-                break;
-            if (type == 0 || XgoGetObjectTypeNo(map, object) != type)
-                continue;
+            if (!object) break;
+            if (type == 0 || XgoGetObjectTypeNo(map, object) != type) continue;
             const short subtype = XgoGetObjectSubtypeNo(map, object);
             for (const Part& part : parts) {
-                if (part.subtype == 0 || part.subtype != subtype)
-                    continue;
+                if (part.subtype == 0 || part.subtype != subtype) continue;
                 std::wstring text;
                 GetObjectField(map, object, part.field, text);
-                if (text == number)
-                    XgoAddToList(map, result, object);
+                if (text == number) XgoAddToList(map, result, object);
                 break;
             }
         }
@@ -252,8 +224,7 @@ long TrouverBandeau(const std::wstring& number, long list)
     return result;
 }
 
-long TrouverBandeauGD(const std::wstring& number)
-{
+long TrouverBandeauGD(const std::wstring& number) {
     XGOMAP map = XgoGetCurrentMap();
     const long result = XgoCreateList(map);
     try {
@@ -265,8 +236,7 @@ long TrouverBandeauGD(const std::wstring& number)
     return result;
 }
 
-long TrouverTuileAssocieGD(const std::wstring& number)
-{
+long TrouverTuileAssocieGD(const std::wstring& number) {
     try {
         return findInActiveAtlas(L"SousTypeD", L"ChampDGrandeTuileAssocie", number);
     } catch (...) {

@@ -14,8 +14,8 @@ long TrouverListObjet(const std::wstring& type, const std::wstring& subtype, con
                       const std::wstring& value, const std::wstring& op, int mode);
 
 // The same among the selected objects only; host list -2 is left as it was.
-long TrouverListObjetFromSelection(const std::wstring& type, const std::wstring& subtype,
-                                   const std::wstring& field, const std::wstring& value, const std::wstring& op);
+long TrouverListObjetFromSelection(const std::wstring& type, const std::wstring& subtype, const std::wstring& field,
+                                   const std::wstring& value, const std::wstring& op);
 
 // Like TrouverListObjet without spatial mode, but host list -2 is left as it was.
 long TrouverListObjetConserve(const std::wstring& type, const std::wstring& subtype, const std::wstring& field,
@@ -34,9 +34,9 @@ bool SupprimerListObjet(const std::wstring& type, const std::wstring& subtype, c
 extern "C" int EnumSupprimerListObjets(XGOOBJECT* object, long data);
 
 // Objects of the active atlas of the current map, by field value ("=").
-XGOOBJECT* TrouverTuile(const std::wstring& number);          // page by ChampDNumPage
-XGOOBJECT* TrouverGrandeTuile(const std::wstring& number);    // large tile by ChampGDNumPage
-XGOOBJECT* TrouverTuileParIdent(const std::wstring& ident);   // page by ChampDIndentInterne
+XGOOBJECT* TrouverTuile(const std::wstring& number);         // page by ChampDNumPage
+XGOOBJECT* TrouverGrandeTuile(const std::wstring& number);   // large tile by ChampGDNumPage
+XGOOBJECT* TrouverTuileParIdent(const std::wstring& ident);  // page by ChampDIndentInterne
 
 // The object of `list` whose ChampDIndentInterne equals `ident`; null when none.
 XGOOBJECT* TrouverDansListeParIdent(const std::wstring& ident, long list);

@@ -23,7 +23,7 @@ public:
     long ErrorPosition() const { return m_errorPosition; }
 
 private:
-    [[maybe_unused]] uint16_t m_reserved = 0; // kept at 0
+    [[maybe_unused]] uint16_t m_reserved = 0;  // kept at 0
     XGOQUERY m_query = nullptr;
     XGOMAP m_map = nullptr;
     long m_errorCode = 0;

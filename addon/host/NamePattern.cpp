@@ -10,8 +10,7 @@ struct PatternParts {
     int placeholders = 0;
 };
 
-PatternParts splitPattern(const std::wstring& pattern)
-{
+PatternParts splitPattern(const std::wstring& pattern) {
     PatternParts p;
     std::wstring* out = &p.prefix;
     for (size_t i = 0; i < pattern.size(); ++i) {
@@ -35,40 +34,29 @@ PatternParts splitPattern(const std::wstring& pattern)
     return p;
 }
 
-} // namespace
+}  // namespace
 
-std::wstring FormatNamePattern(const std::wstring& pattern, const std::wstring& atlasName)
-{
+std::wstring FormatNamePattern(const std::wstring& pattern, const std::wstring& atlasName) {
     const PatternParts p = splitPattern(pattern);
-    if (p.placeholders > 1)
-        return {};
-    if (p.placeholders == 0)
-        return p.prefix;
+    if (p.placeholders > 1) return {};
+    if (p.placeholders == 0) return p.prefix;
     return p.prefix + atlasName + p.suffix;
 }
 
-bool MatchNamePattern(const std::wstring& pattern, const std::wstring& name,
-                      std::vector<std::wstring>* parts)
-{
-    if (!parts)
-        return false;
+bool MatchNamePattern(const std::wstring& pattern, const std::wstring& name, std::vector<std::wstring>* parts) {
+    if (!parts) return false;
     const PatternParts p = splitPattern(pattern);
-    if (p.placeholders > 1)
-        return false;
-    if (p.placeholders == 0)
-        return name == p.prefix;
-    if (name.compare(0, p.prefix.size(), p.prefix) != 0)
-        return false;
+    if (p.placeholders > 1) return false;
+    if (p.placeholders == 0) return name == p.prefix;
+    if (name.compare(0, p.prefix.size(), p.prefix) != 0) return false;
     const std::wstring rest = name.substr(p.prefix.size());
     if (p.suffix.empty()) {
-        if (rest.empty())
-            return false;
+        if (rest.empty()) return false;
         parts->push_back(rest);
         return true;
     }
     const size_t pos = rest.find(p.suffix);
-    if (pos == std::wstring::npos || pos == 0)
-        return false;
+    if (pos == std::wstring::npos || pos == 0) return false;
     parts->push_back(rest.substr(0, pos));
     return rest.compare(pos, std::wstring::npos, p.suffix) == 0;
 }

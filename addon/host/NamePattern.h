@@ -14,5 +14,4 @@ std::wstring FormatNamePattern(const std::wstring& pattern, const std::wstring& 
 // (never empty) is appended to `parts`. The first occurrence of B after A is
 // the only one tried: "%s_P" does not match "A_P_B_P". False without a list,
 // and for patterns with more than one %s.
-bool MatchNamePattern(const std::wstring& pattern, const std::wstring& name,
-                      std::vector<std::wstring>* parts);
+bool MatchNamePattern(const std::wstring& pattern, const std::wstring& name, std::vector<std::wstring>* parts);

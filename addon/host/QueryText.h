@@ -8,8 +8,8 @@
 // Spatial restriction of a finder query.
 enum SpatialMode : int {
     kSpatialNone = 0,
-    kSpatialIntersectingSelection = 1, // "Position IntersectingSelection"
-    kSpatialIncludedInSelection = 2,   // "Position IncludedInSelection"
+    kSpatialIntersectingSelection = 1,  // "Position IntersectingSelection"
+    kSpatialIncludedInSelection = 2,    // "Position IncludedInSelection"
 };
 
 // `text` escaped for a place between double quotes of a query.
@@ -17,11 +17,9 @@ std::wstring EscapeQueryString(std::wstring_view text);
 
 // Select From "type", "subtype" [Where ("field" op "value" [And clause])]
 // Options (Memorize, NoMenu); — no condition when `field` is empty.
-std::wstring BuildFinderQuery(const std::wstring& type, const std::wstring& subtype,
-                              const std::wstring& field, const std::wstring& value,
-                              const std::wstring& op, int mode);
+std::wstring BuildFinderQuery(const std::wstring& type, const std::wstring& subtype, const std::wstring& field,
+                              const std::wstring& value, const std::wstring& op, int mode);
 
 // The same among the selected objects only: ... Topo(OnlySelected);
-std::wstring BuildSelectionQuery(const std::wstring& type, const std::wstring& subtype,
-                                 const std::wstring& field, const std::wstring& value,
-                                 const std::wstring& op);
+std::wstring BuildSelectionQuery(const std::wstring& type, const std::wstring& subtype, const std::wstring& field,
+                                 const std::wstring& value, const std::wstring& op);

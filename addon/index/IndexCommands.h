@@ -2,4 +2,4 @@
 // Entry point of the index creation command, called by the command
 // dispatcher of the shell.
 
-void RunIndexWizard(); // 1341: CIdxDlgCreate, modal
+void RunIndexWizard();  // 1341: CIdxDlgCreate, modal

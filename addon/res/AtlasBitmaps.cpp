@@ -12,13 +12,12 @@ namespace {
 
 const QColor kPaper(255, 255, 255);
 const QColor kInk(40, 40, 40);
-const QColor kNet(205, 225, 245);     // the ground a page alone shows
-const QColor kOverlap(245, 200, 170); // ground repeated by the neighbour
+const QColor kNet(205, 225, 245);      // the ground a page alone shows
+const QColor kOverlap(245, 200, 170);  // ground repeated by the neighbour
 const QColor kBand(70, 90, 140);
 const QColor kBinding(160, 30, 30);
 
-QImage blank(int w, int h)
-{
+QImage blank(int w, int h) {
     QImage image(w, h, QImage::Format_RGB32);
     image.fill(QColor(236, 236, 236));
     return image;
@@ -26,14 +25,13 @@ QImage blank(int w, int h)
 
 // One page: the sheet, its overlap on the sides asked for, the net area.
 void drawPage(QPainter& p, const QRectF& sheet, bool overlapWest, bool overlapEast, bool overlapNorth,
-              bool overlapSouth)
-{
+              bool overlapSouth) {
     const double m = 9;
     p.setPen(Qt::NoPen);
     p.setBrush(kOverlap);
     p.drawRect(sheet);
-    const QRectF net = sheet.adjusted(overlapWest ? m : 0, overlapNorth ? m : 0, overlapEast ? -m : 0,
-                                      overlapSouth ? -m : 0);
+    const QRectF net =
+        sheet.adjusted(overlapWest ? m : 0, overlapNorth ? m : 0, overlapEast ? -m : 0, overlapSouth ? -m : 0);
     p.setBrush(kNet);
     p.drawRect(net);
     // The grid of cells on the net area.
@@ -51,8 +49,7 @@ void drawPage(QPainter& p, const QRectF& sheet, bool overlapWest, bool overlapEa
 
 // Two neighbouring pages, side by side (portrait) or one above the other
 // (landscape); with `bindingOverlap` the overlap also runs along the binding.
-QImage pairPicture(bool portrait, bool bindingOverlap)
-{
+QImage pairPicture(bool portrait, bool bindingOverlap) {
     QImage image = blank(130, 120);
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
@@ -73,8 +70,7 @@ QImage pairPicture(bool portrait, bool bindingOverlap)
 }
 
 // Nothing chosen yet: two empty sheets, crossed out.
-QImage noChoicePicture()
-{
+QImage noChoicePicture() {
     QImage image = blank(130, 120);
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
@@ -89,8 +85,7 @@ QImage noChoicePicture()
 }
 
 // Welcome: one sheet with its north and west bands and its grid.
-QImage sheetPicture()
-{
+QImage sheetPicture() {
     QImage image = blank(64, 64);
     QPainter p(&image);
     const QRectF sheet(8, 4, 48, 56);
@@ -112,8 +107,7 @@ QImage sheetPicture()
 }
 
 // Welcome: pages laid over a map.
-QImage mapPicture()
-{
+QImage mapPicture() {
     QImage image = blank(64, 64);
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
@@ -130,8 +124,7 @@ QImage mapPicture()
 }
 
 // A band strip: filled when the band is present, an empty dashed outline when not.
-QImage stripPicture(bool horizontal, bool present)
-{
+QImage stripPicture(bool horizontal, bool present) {
     const int w = horizontal ? 100 : 8, h = horizontal ? 8 : 80;
     QImage image = blank(w, h);
     QPainter p(&image);
@@ -154,8 +147,7 @@ QImage stripPicture(bool horizontal, bool present)
 }
 
 // An arrow along a page edge, pointing the way labels run (dx, dy unit steps).
-QImage arrowPicture(int dx, int dy)
-{
+QImage arrowPicture(int dx, int dy) {
     const bool vertical = dx == 0;
     const int w = vertical ? 8 : 40, h = vertical ? 40 : 8;
     QImage image = blank(w, h);
@@ -173,32 +165,46 @@ QImage arrowPicture(int dx, int dy)
     return image;
 }
 
-} // namespace
+}  // namespace
 
-QImage AtlasBitmap(int id)
-{
+QImage AtlasBitmap(int id) {
     switch (id) {
-    case IDB_PAYSAGE_AVEC_DEBORD: return pairPicture(false, true);
-    case IDB_PORTRAIT_AVEC_DEBORD: return pairPicture(true, true);
-    case IDB_PAYSAGE_SANS_DEBORD: return pairPicture(false, false);
-    case IDB_PORTRAIT_SANS_DEBORD: return pairPicture(true, false);
-    case IDB_AUCUN_CHOIX: return noChoicePicture();
-    case IDB_BIENVENUE_ATLAS: return sheetPicture();
-    case IDB_BIENVENUE_PAGES: return mapPicture();
-    case IDB_BANDE_H_PRESENTE: return stripPicture(true, true);
-    case IDB_BANDE_H_ABSENTE: return stripPicture(true, false);
-    case IDB_BANDE_V_PRESENTE: return stripPicture(false, true);
-    case IDB_BANDE_V_ABSENTE: return stripPicture(false, false);
-    case IDB_FLECHE_SUD: return arrowPicture(0, 1);
-    case IDB_FLECHE_NORD: return arrowPicture(0, -1);
-    case IDB_FLECHE_EST: return arrowPicture(1, 0);
-    case IDB_FLECHE_OUEST: return arrowPicture(-1, 0);
-    default: return {};
+        case IDB_PAYSAGE_AVEC_DEBORD:
+            return pairPicture(false, true);
+        case IDB_PORTRAIT_AVEC_DEBORD:
+            return pairPicture(true, true);
+        case IDB_PAYSAGE_SANS_DEBORD:
+            return pairPicture(false, false);
+        case IDB_PORTRAIT_SANS_DEBORD:
+            return pairPicture(true, false);
+        case IDB_AUCUN_CHOIX:
+            return noChoicePicture();
+        case IDB_BIENVENUE_ATLAS:
+            return sheetPicture();
+        case IDB_BIENVENUE_PAGES:
+            return mapPicture();
+        case IDB_BANDE_H_PRESENTE:
+            return stripPicture(true, true);
+        case IDB_BANDE_H_ABSENTE:
+            return stripPicture(true, false);
+        case IDB_BANDE_V_PRESENTE:
+            return stripPicture(false, true);
+        case IDB_BANDE_V_ABSENTE:
+            return stripPicture(false, false);
+        case IDB_FLECHE_SUD:
+            return arrowPicture(0, 1);
+        case IDB_FLECHE_NORD:
+            return arrowPicture(0, -1);
+        case IDB_FLECHE_EST:
+            return arrowPicture(1, 0);
+        case IDB_FLECHE_OUEST:
+            return arrowPicture(-1, 0);
+        default:
+            return {};
     }
 }
 
-const std::vector<int>& AtlasBitmapIds()
-{
+const std::vector<int>& AtlasBitmapIds() {
     static const std::vector<int> ids = {
         IDB_PAYSAGE_AVEC_DEBORD, IDB_PORTRAIT_AVEC_DEBORD, IDB_PAYSAGE_SANS_DEBORD, IDB_PORTRAIT_SANS_DEBORD,
         IDB_AUCUN_CHOIX,         IDB_BIENVENUE_ATLAS,      IDB_BIENVENUE_PAGES,     IDB_BANDE_H_PRESENTE,

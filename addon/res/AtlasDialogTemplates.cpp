@@ -10,11 +10,10 @@ using namespace plat::ui;
 // Labels that are never addressed by the program.
 constexpr int kStatic = -1;
 
-DialogTemplate ParametresTemplate()
-{
+DialogTemplate ParametresTemplate() {
     DialogTemplate t;
     t.id = IDD_ATLAS_PARAMETRES;
-    t.caption = L"Paramètres de l'atlas"; // replaced at opening
+    t.caption = L"Paramètres de l'atlas";  // replaced at opening
     t.cx = 330;
     t.cy = 236;
     const unsigned num = ES_NUMBER | ES_AUTOHSCROLL | WS_TABSTOP;
@@ -54,8 +53,7 @@ DialogTemplate ParametresTemplate()
     return t;
 }
 
-DialogTemplate EmpriseTemplate()
-{
+DialogTemplate EmpriseTemplate() {
     DialogTemplate t;
     t.id = IDD_ATLAS_EMPRISE;
     t.caption = L"Emprise de l'atlas";
@@ -94,33 +92,29 @@ constexpr int kPanelWidth = 270;
 constexpr int kPanelHeight = 180;
 
 struct StepLayout {
-    std::map<int, std::vector<int>> controls; // step -> ids
+    std::map<int, std::vector<int>> controls;  // step -> ids
 };
 
-StepLayout& Steps()
-{
+StepLayout& Steps() {
     static StepLayout layout;
     return layout;
 }
 
 // Adds the controls of one step, placed inside that step's panel: the
 // resource lays the panels side by side, the wizard stacks them at creation.
-void AddStep(DialogTemplate& t, int step, std::vector<ControlTemplate> controls)
-{
+void AddStep(DialogTemplate& t, int step, std::vector<ControlTemplate> controls) {
     const int dx = 7 + (step - 1) * (kPanelWidth + 5);
     t.controls.push_back(ctl::group(IDC_WIZ_PANEL_FIRST + step - 1, L"", {dx, 7, kPanelWidth, kPanelHeight}));
     std::vector<int>& ids = Steps().controls[step];
     for (ControlTemplate& c : controls) {
         c.rect.x += dx;
         c.rect.y += 7;
-        if (c.id != kStatic)
-            ids.push_back(c.id);
+        if (c.id != kStatic) ids.push_back(c.id);
         t.controls.push_back(std::move(c));
     }
 }
 
-DialogTemplate WizardTemplate()
-{
+DialogTemplate WizardTemplate() {
     DialogTemplate t;
     t.id = IDD_WIZARD_ATLAS;
     t.caption = L"Assistant";
@@ -131,105 +125,116 @@ DialogTemplate WizardTemplate()
     const unsigned num = ES_NUMBER | ES_AUTOHSCROLL | WS_TABSTOP;
     const unsigned numRight = num | ES_RIGHT;
 
-    AddStep(t, 1, {
-        ctl::label(IDC_WIZ_TITRE, L"", {10, 8, 250, 10}, SS_CENTER),
-        ctl::picture(IDC_WIZ_IMAGE_1, IDB_BIENVENUE_ATLAS, {10, 24, 64, 64}),
-        ctl::label(IDC_WIZ_EXPLICATION, L"", {82, 24, 110, 80}),
-        ctl::picture(IDC_WIZ_IMAGE_2, IDB_BIENVENUE_PAGES, {196, 24, 64, 64}),
-        ctl::label(IDC_WIZ_NOM_LABEL, L"", {10, 120, 70, 8}),
-        ctl::edit(IDC_WIZ_NOM, {82, 118, 150, 12}),
-    });
-    AddStep(t, 2, {
-        ctl::group(IDC_WIZ_ORIENT_GROUPE, L"", {10, 8, 250, 32}),
-        ctl::radio(IDC_R_POR, L"", {20, 21, 80, 10}, true),
-        ctl::radio(IDC_R_PAY, L"", {130, 21, 80, 10}, false),
-        ctl::group(IDC_WIZ_FORMAT_GROUPE, L"", {10, 48, 250, 34}),
-        ctl::combo(IDC_WIZ_FORMAT, {20, 61, 120, 80}, CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP | WS_GROUP),
-    });
-    AddStep(t, 3, {
-        ctl::group(IDC_WIZ_ECHELLE_GROUPE, L"", {10, 8, 250, 32}),
-        ctl::combo(IDC_WIZ_ECHELLE, {20, 21, 120, 80}, CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP),
-        ctl::group(IDC_WIZ_GRANDEUR_GROUPE, L"", {10, 48, 250, 32}),
-        ctl::edit(IDC_WIZ_GRANDEUR, {20, 61, 80, 12}, ES_AUTOHSCROLL | ES_RIGHT | WS_DISABLED),
-        ctl::group(IDC_WIZ_DEBORD_GROUPE, L"", {10, 88, 250, 32}),
-        ctl::edit(IDC_WIZ_DEBORD_H, {20, 101, 60, 12}, num),
-        ctl::spin(IDC_WIZ_SPIN_H, {80, 101, 10, 12}),
-        ctl::edit(IDC_WIZ_DEBORD_V, {110, 101, 60, 12}, num),
-        ctl::spin(IDC_WIZ_SPIN_V, {170, 101, 10, 12}),
-    });
-    AddStep(t, 4, {
-        ctl::group(IDC_WIZ_RELIURE_GROUPE, L"", {10, 8, 250, 32}),
-        ctl::radio(IDC_R_DEB_REL_AVEC, L"", {20, 21, 80, 10}, true),
-        ctl::radio(IDC_R_DEB_REL_SANS, L"", {130, 21, 80, 10}, false),
-        ctl::picture(IDC_WIZ_IMAGE_RELIURE, IDB_PORTRAIT_AVEC_DEBORD, {70, 48, 130, 120}, false),
-    });
+    AddStep(t, 1,
+            {
+                ctl::label(IDC_WIZ_TITRE, L"", {10, 8, 250, 10}, SS_CENTER),
+                ctl::picture(IDC_WIZ_IMAGE_1, IDB_BIENVENUE_ATLAS, {10, 24, 64, 64}),
+                ctl::label(IDC_WIZ_EXPLICATION, L"", {82, 24, 110, 80}),
+                ctl::picture(IDC_WIZ_IMAGE_2, IDB_BIENVENUE_PAGES, {196, 24, 64, 64}),
+                ctl::label(IDC_WIZ_NOM_LABEL, L"", {10, 120, 70, 8}),
+                ctl::edit(IDC_WIZ_NOM, {82, 118, 150, 12}),
+            });
+    AddStep(t, 2,
+            {
+                ctl::group(IDC_WIZ_ORIENT_GROUPE, L"", {10, 8, 250, 32}),
+                ctl::radio(IDC_R_POR, L"", {20, 21, 80, 10}, true),
+                ctl::radio(IDC_R_PAY, L"", {130, 21, 80, 10}, false),
+                ctl::group(IDC_WIZ_FORMAT_GROUPE, L"", {10, 48, 250, 34}),
+                ctl::combo(IDC_WIZ_FORMAT, {20, 61, 120, 80}, CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP | WS_GROUP),
+            });
+    AddStep(t, 3,
+            {
+                ctl::group(IDC_WIZ_ECHELLE_GROUPE, L"", {10, 8, 250, 32}),
+                ctl::combo(IDC_WIZ_ECHELLE, {20, 21, 120, 80}, CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP),
+                ctl::group(IDC_WIZ_GRANDEUR_GROUPE, L"", {10, 48, 250, 32}),
+                ctl::edit(IDC_WIZ_GRANDEUR, {20, 61, 80, 12}, ES_AUTOHSCROLL | ES_RIGHT | WS_DISABLED),
+                ctl::group(IDC_WIZ_DEBORD_GROUPE, L"", {10, 88, 250, 32}),
+                ctl::edit(IDC_WIZ_DEBORD_H, {20, 101, 60, 12}, num),
+                ctl::spin(IDC_WIZ_SPIN_H, {80, 101, 10, 12}),
+                ctl::edit(IDC_WIZ_DEBORD_V, {110, 101, 60, 12}, num),
+                ctl::spin(IDC_WIZ_SPIN_V, {170, 101, 10, 12}),
+            });
+    AddStep(t, 4,
+            {
+                ctl::group(IDC_WIZ_RELIURE_GROUPE, L"", {10, 8, 250, 32}),
+                ctl::radio(IDC_R_DEB_REL_AVEC, L"", {20, 21, 80, 10}, true),
+                ctl::radio(IDC_R_DEB_REL_SANS, L"", {130, 21, 80, 10}, false),
+                ctl::picture(IDC_WIZ_IMAGE_RELIURE, IDB_PORTRAIT_AVEC_DEBORD, {70, 48, 130, 120}, false),
+            });
     // Step 5: the strips lie over the page picture; their places follow the
     // orientation (the wizard moves them).
-    AddStep(t, 5, {
-        ctl::label(IDC_WIZ_BANDEAU_TEXTE, L"", {10, 4, 250, 18}),
-        ctl::group(IDC_WIZ_BANDEAU_GROUPE, L"", {10, 24, 120, 34}),
-        ctl::radio(IDC_R_BAND_POS_EXT, L"", {16, 34, 100, 10}, true),
-        ctl::radio(IDC_R_BAND_POS_INT, L"", {16, 45, 100, 10}, false),
-        ctl::picture(IDC_WIZ_IMAGE_BANDEAUX, IDB_PORTRAIT_AVEC_DEBORD, {140, 24, 120, 100}, false),
-        ctl::picture(IDC_WIZ_BANDE_NORD, IDB_BANDE_H_PRESENTE, {150, 24, 100, 6}, true),
-        ctl::picture(IDC_WIZ_BANDE_SUD, IDB_BANDE_H_ABSENTE, {150, 118, 100, 6}, true),
-        ctl::picture(IDC_WIZ_BANDE_OUEST, IDB_BANDE_V_PRESENTE, {140, 34, 6, 80}, true),
-        ctl::picture(IDC_WIZ_BANDE_EST, IDB_BANDE_V_ABSENTE, {254, 34, 6, 80}, true),
-        ctl::picture(IDC_WIZ_BANDE_RELIURE_OUEST, IDB_BANDE_V_PRESENTE, {202, 34, 6, 80}, true),
-        ctl::picture(IDC_WIZ_BANDE_RELIURE_EST, IDB_BANDE_V_ABSENTE, {192, 34, 6, 80}, true),
-        ctl::picture(IDC_WIZ_BANDE_RELIURE_NORD, IDB_BANDE_H_PRESENTE, {150, 76, 100, 6}, true),
-        ctl::picture(IDC_WIZ_BANDE_RELIURE_SUD, IDB_BANDE_H_ABSENTE, {150, 68, 100, 6}, true),
-        ctl::group(IDC_WIZ_CARRO_GROUPE, L"", {10, 62, 126, 112}),
-        ctl::label(IDC_WIZ_COL_HAUTEUR, L"", {66, 72, 30, 8}),
-        ctl::label(IDC_WIZ_COL_LARGEUR, L"", {100, 72, 30, 8}),
-        ctl::label(IDC_WIZ_LIGNE_TAILLE, L"", {14, 86, 50, 8}),
-        ctl::edit(IDC_WIZ_TAILLE_HAUTEUR, {66, 84, 30, 12}, num | WS_GROUP),
-        ctl::edit(IDC_WIZ_TAILLE_LARGEUR, {100, 84, 30, 12}, num),
-        ctl::label(IDC_WIZ_LIGNE_NOMBRE, L"", {14, 102, 50, 16}),
-        ctl::edit(IDC_WIZ_NOMBRE_HAUTEUR, {66, 100, 30, 12}, num),
-        ctl::edit(IDC_WIZ_NOMBRE_LARGEUR, {100, 100, 30, 12}, num),
-        ctl::button(IDC_B_CALCULER, L"", {40, 150, 60, 14}),
-    });
-    AddStep(t, 6, {
-        ctl::group(IDC_WIZ_SENS_GROUPE, L"", {10, 8, 250, 166}),
-        ctl::picture(IDC_WIZ_IMAGE_SENS, IDB_PORTRAIT_AVEC_DEBORD, {70, 30, 130, 120}, false),
-        ctl::picture(IDC_WIZ_FLECHE_V_A_OUEST, IDB_FLECHE_SUD, {60, 50, 8, 40}, true),
-        ctl::picture(IDC_WIZ_FLECHE_V_A_EST, IDB_FLECHE_SUD, {126, 50, 8, 40}, true),
-        ctl::picture(IDC_WIZ_FLECHE_H_A_NORD, IDB_FLECHE_EST, {80, 20, 40, 8}, true),
-        ctl::picture(IDC_WIZ_FLECHE_H_A_SUD, IDB_FLECHE_EST, {80, 152, 40, 8}, true),
-        ctl::picture(IDC_WIZ_FLECHE_V_B_OUEST, IDB_FLECHE_SUD, {136, 50, 8, 40}, true),
-        ctl::picture(IDC_WIZ_FLECHE_V_B_EST, IDB_FLECHE_SUD, {202, 50, 8, 40}, true),
-        ctl::picture(IDC_WIZ_FLECHE_H_B_NORD, IDB_FLECHE_EST, {150, 20, 40, 8}, true),
-        ctl::picture(IDC_WIZ_FLECHE_H_B_SUD, IDB_FLECHE_EST, {150, 152, 40, 8}, true),
-    });
-    AddStep(t, 7, {
-        ctl::group(IDC_WIZ_EMPRISE_GROUPE, L"", {10, 8, 250, 62}),
-        ctl::label(IDC_WIZ_COL_NO, L"", {60, 18, 80, 8}),
-        ctl::label(IDC_WIZ_COL_SE, L"", {150, 18, 80, 8}),
-        ctl::label(IDC_WIZ_LIGNE_X, L"", {16, 31, 40, 8}),
-        ctl::edit(IDC_WIZ_X1, {60, 29, 80, 12}, numRight),
-        ctl::edit(IDC_WIZ_X2, {150, 29, 80, 12}, numRight),
-        ctl::label(IDC_WIZ_LIGNE_Y, L"", {16, 48, 40, 8}),
-        ctl::edit(IDC_WIZ_Y1, {60, 46, 80, 12}, numRight),
-        ctl::edit(IDC_WIZ_Y2, {150, 46, 80, 12}, numRight),
-        ctl::button(IDC_B_SAISIE, L"", {170, 74, 90, 14}),
-        ctl::group(IDC_WIZ_NUMERO_GROUPE, L"", {10, 92, 120, 50}),
-        ctl::label(IDC_WIZ_LIGNE_LABEL, L"", {16, 106, 40, 8}),
-        ctl::edit(IDC_WIZ_LIGNE, {60, 104, 40, 12}, num),
-        ctl::label(IDC_WIZ_COLONNE_LABEL, L"", {16, 123, 40, 8}),
-        ctl::edit(IDC_WIZ_COLONNE, {60, 121, 40, 12}, num),
-        ctl::group(IDC_WIZ_TYPE_GROUPE, L"", {140, 92, 120, 50}),
-        ctl::radio(IDC_R_TUILE_NouO, L"", {148, 106, 100, 10}, true),
-        ctl::radio(IDC_R_TUILE_SouE, L"", {148, 123, 100, 10}, false),
-    });
-    AddStep(t, 8, {
-        ctl::tab(IDC_WIZ_ONGLETS, {10, 8, 250, 20}),
-        ctl::label(IDC_WIZ_MODELES_LABEL, L"", {10, 34, 60, 8}),
-        ctl::listBox(IDC_WIZ_MODELES_PAGE, {10, 46, 250, 120}, LBS_SORT | LBS_NOTIFY | WS_VSCROLL | WS_TABSTOP | WS_GROUP),
-        ctl::listBox(IDC_WIZ_MODELES_TA, {10, 46, 250, 120}, LBS_SORT | LBS_NOTIFY | WS_VSCROLL | WS_TABSTOP),
-        ctl::listBox(IDC_WIZ_MODELES_LEGENDE, {10, 46, 250, 120}, LBS_SORT | LBS_NOTIFY | WS_VSCROLL | WS_TABSTOP),
-        ctl::listBox(IDC_WIZ_MODELES_MODE_EMPLOI, {10, 46, 250, 120}, LBS_SORT | LBS_NOTIFY | WS_VSCROLL | WS_TABSTOP),
-    });
+    AddStep(t, 5,
+            {
+                ctl::label(IDC_WIZ_BANDEAU_TEXTE, L"", {10, 4, 250, 18}),
+                ctl::group(IDC_WIZ_BANDEAU_GROUPE, L"", {10, 24, 120, 34}),
+                ctl::radio(IDC_R_BAND_POS_EXT, L"", {16, 34, 100, 10}, true),
+                ctl::radio(IDC_R_BAND_POS_INT, L"", {16, 45, 100, 10}, false),
+                ctl::picture(IDC_WIZ_IMAGE_BANDEAUX, IDB_PORTRAIT_AVEC_DEBORD, {140, 24, 120, 100}, false),
+                ctl::picture(IDC_WIZ_BANDE_NORD, IDB_BANDE_H_PRESENTE, {150, 24, 100, 6}, true),
+                ctl::picture(IDC_WIZ_BANDE_SUD, IDB_BANDE_H_ABSENTE, {150, 118, 100, 6}, true),
+                ctl::picture(IDC_WIZ_BANDE_OUEST, IDB_BANDE_V_PRESENTE, {140, 34, 6, 80}, true),
+                ctl::picture(IDC_WIZ_BANDE_EST, IDB_BANDE_V_ABSENTE, {254, 34, 6, 80}, true),
+                ctl::picture(IDC_WIZ_BANDE_RELIURE_OUEST, IDB_BANDE_V_PRESENTE, {202, 34, 6, 80}, true),
+                ctl::picture(IDC_WIZ_BANDE_RELIURE_EST, IDB_BANDE_V_ABSENTE, {192, 34, 6, 80}, true),
+                ctl::picture(IDC_WIZ_BANDE_RELIURE_NORD, IDB_BANDE_H_PRESENTE, {150, 76, 100, 6}, true),
+                ctl::picture(IDC_WIZ_BANDE_RELIURE_SUD, IDB_BANDE_H_ABSENTE, {150, 68, 100, 6}, true),
+                ctl::group(IDC_WIZ_CARRO_GROUPE, L"", {10, 62, 126, 112}),
+                ctl::label(IDC_WIZ_COL_HAUTEUR, L"", {66, 72, 30, 8}),
+                ctl::label(IDC_WIZ_COL_LARGEUR, L"", {100, 72, 30, 8}),
+                ctl::label(IDC_WIZ_LIGNE_TAILLE, L"", {14, 86, 50, 8}),
+                ctl::edit(IDC_WIZ_TAILLE_HAUTEUR, {66, 84, 30, 12}, num | WS_GROUP),
+                ctl::edit(IDC_WIZ_TAILLE_LARGEUR, {100, 84, 30, 12}, num),
+                ctl::label(IDC_WIZ_LIGNE_NOMBRE, L"", {14, 102, 50, 16}),
+                ctl::edit(IDC_WIZ_NOMBRE_HAUTEUR, {66, 100, 30, 12}, num),
+                ctl::edit(IDC_WIZ_NOMBRE_LARGEUR, {100, 100, 30, 12}, num),
+                ctl::button(IDC_B_CALCULER, L"", {40, 150, 60, 14}),
+            });
+    AddStep(t, 6,
+            {
+                ctl::group(IDC_WIZ_SENS_GROUPE, L"", {10, 8, 250, 166}),
+                ctl::picture(IDC_WIZ_IMAGE_SENS, IDB_PORTRAIT_AVEC_DEBORD, {70, 30, 130, 120}, false),
+                ctl::picture(IDC_WIZ_FLECHE_V_A_OUEST, IDB_FLECHE_SUD, {60, 50, 8, 40}, true),
+                ctl::picture(IDC_WIZ_FLECHE_V_A_EST, IDB_FLECHE_SUD, {126, 50, 8, 40}, true),
+                ctl::picture(IDC_WIZ_FLECHE_H_A_NORD, IDB_FLECHE_EST, {80, 20, 40, 8}, true),
+                ctl::picture(IDC_WIZ_FLECHE_H_A_SUD, IDB_FLECHE_EST, {80, 152, 40, 8}, true),
+                ctl::picture(IDC_WIZ_FLECHE_V_B_OUEST, IDB_FLECHE_SUD, {136, 50, 8, 40}, true),
+                ctl::picture(IDC_WIZ_FLECHE_V_B_EST, IDB_FLECHE_SUD, {202, 50, 8, 40}, true),
+                ctl::picture(IDC_WIZ_FLECHE_H_B_NORD, IDB_FLECHE_EST, {150, 20, 40, 8}, true),
+                ctl::picture(IDC_WIZ_FLECHE_H_B_SUD, IDB_FLECHE_EST, {150, 152, 40, 8}, true),
+            });
+    AddStep(t, 7,
+            {
+                ctl::group(IDC_WIZ_EMPRISE_GROUPE, L"", {10, 8, 250, 62}),
+                ctl::label(IDC_WIZ_COL_NO, L"", {60, 18, 80, 8}),
+                ctl::label(IDC_WIZ_COL_SE, L"", {150, 18, 80, 8}),
+                ctl::label(IDC_WIZ_LIGNE_X, L"", {16, 31, 40, 8}),
+                ctl::edit(IDC_WIZ_X1, {60, 29, 80, 12}, numRight),
+                ctl::edit(IDC_WIZ_X2, {150, 29, 80, 12}, numRight),
+                ctl::label(IDC_WIZ_LIGNE_Y, L"", {16, 48, 40, 8}),
+                ctl::edit(IDC_WIZ_Y1, {60, 46, 80, 12}, numRight),
+                ctl::edit(IDC_WIZ_Y2, {150, 46, 80, 12}, numRight),
+                ctl::button(IDC_B_SAISIE, L"", {170, 74, 90, 14}),
+                ctl::group(IDC_WIZ_NUMERO_GROUPE, L"", {10, 92, 120, 50}),
+                ctl::label(IDC_WIZ_LIGNE_LABEL, L"", {16, 106, 40, 8}),
+                ctl::edit(IDC_WIZ_LIGNE, {60, 104, 40, 12}, num),
+                ctl::label(IDC_WIZ_COLONNE_LABEL, L"", {16, 123, 40, 8}),
+                ctl::edit(IDC_WIZ_COLONNE, {60, 121, 40, 12}, num),
+                ctl::group(IDC_WIZ_TYPE_GROUPE, L"", {140, 92, 120, 50}),
+                ctl::radio(IDC_R_TUILE_NouO, L"", {148, 106, 100, 10}, true),
+                ctl::radio(IDC_R_TUILE_SouE, L"", {148, 123, 100, 10}, false),
+            });
+    AddStep(
+        t, 8,
+        {
+            ctl::tab(IDC_WIZ_ONGLETS, {10, 8, 250, 20}),
+            ctl::label(IDC_WIZ_MODELES_LABEL, L"", {10, 34, 60, 8}),
+            ctl::listBox(IDC_WIZ_MODELES_PAGE, {10, 46, 250, 120},
+                         LBS_SORT | LBS_NOTIFY | WS_VSCROLL | WS_TABSTOP | WS_GROUP),
+            ctl::listBox(IDC_WIZ_MODELES_TA, {10, 46, 250, 120}, LBS_SORT | LBS_NOTIFY | WS_VSCROLL | WS_TABSTOP),
+            ctl::listBox(IDC_WIZ_MODELES_LEGENDE, {10, 46, 250, 120}, LBS_SORT | LBS_NOTIFY | WS_VSCROLL | WS_TABSTOP),
+            ctl::listBox(IDC_WIZ_MODELES_MODE_EMPLOI, {10, 46, 250, 120},
+                         LBS_SORT | LBS_NOTIFY | WS_VSCROLL | WS_TABSTOP),
+        });
 
     const int buttonsY = kPanelHeight + 14;
     t.controls.push_back(ctl::button(IDC_B_PREC, L"", {7, buttonsY, 60, 14}, WS_TABSTOP | WS_GROUP));
@@ -238,8 +243,7 @@ DialogTemplate WizardTemplate()
     return t;
 }
 
-const std::map<int, DialogTemplate>& Templates()
-{
+const std::map<int, DialogTemplate>& Templates() {
     static const std::map<int, DialogTemplate> all = {
         {IDD_ATLAS_PARAMETRES, ParametresTemplate()},
         {IDD_ATLAS_EMPRISE, EmpriseTemplate()},
@@ -248,18 +252,16 @@ const std::map<int, DialogTemplate>& Templates()
     return all;
 }
 
-} // namespace
+}  // namespace
 
-const plat::ui::DialogTemplate* FindAtlasDialogTemplate(int id)
-{
+const plat::ui::DialogTemplate* FindAtlasDialogTemplate(int id) {
     const auto& all = Templates();
     auto it = all.find(id);
     return it == all.end() ? nullptr : &it->second;
 }
 
-const std::vector<int>& WizardStepControls(int step)
-{
-    Templates(); // builds the step lists
+const std::vector<int>& WizardStepControls(int step) {
+    Templates();  // builds the step lists
     static const std::vector<int> none;
     auto it = Steps().controls.find(step);
     return it == Steps().controls.end() ? none : it->second;

@@ -5,9 +5,9 @@
 #include "platform/ui/DialogTemplate.h"
 
 enum : int {
-    IDD_ATLAS_PARAMETRES = 167, // AtlDlgNewAtlas
-    IDD_ATLAS_EMPRISE = 169,    // AtlAtlasExtent
-    IDD_WIZARD_ATLAS = 216,     // CWIZARD_ATLAS
+    IDD_ATLAS_PARAMETRES = 167,  // AtlDlgNewAtlas
+    IDD_ATLAS_EMPRISE = 169,     // AtlAtlasExtent
+    IDD_WIZARD_ATLAS = 216,      // CWIZARD_ATLAS
 };
 
 // Bitmaps. 208-214: two neighbouring pages, side by side (portrait) or one
@@ -17,17 +17,17 @@ enum : int {
     IDB_PORTRAIT_AVEC_DEBORD = 209,
     IDB_PAYSAGE_SANS_DEBORD = 210,
     IDB_PORTRAIT_SANS_DEBORD = 212,
-    IDB_AUCUN_CHOIX = 214,        // orientation or binding option not chosen yet
-    IDB_BIENVENUE_ATLAS = 230,    // welcome: a sheet of the atlas with its grid
-    IDB_BIENVENUE_PAGES = 231,    // welcome: pages laid over a map
-    IDB_BANDE_H_PRESENTE = 240,   // horizontal band strip, band present
+    IDB_AUCUN_CHOIX = 214,       // orientation or binding option not chosen yet
+    IDB_BIENVENUE_ATLAS = 230,   // welcome: a sheet of the atlas with its grid
+    IDB_BIENVENUE_PAGES = 231,   // welcome: pages laid over a map
+    IDB_BANDE_H_PRESENTE = 240,  // horizontal band strip, band present
     IDB_BANDE_H_ABSENTE = 241,
-    IDB_BANDE_V_PRESENTE = 242,   // vertical band strip, band present
+    IDB_BANDE_V_PRESENTE = 242,  // vertical band strip, band present
     IDB_BANDE_V_ABSENTE = 243,
-    IDB_FLECHE_SUD = 244,         // rows lettered from the north (arrow pointing down)
-    IDB_FLECHE_NORD = 245,        // rows lettered from the south
-    IDB_FLECHE_EST = 246,         // columns numbered from the west (arrow pointing right)
-    IDB_FLECHE_OUEST = 247,       // columns numbered from the east
+    IDB_FLECHE_SUD = 244,    // rows lettered from the north (arrow pointing down)
+    IDB_FLECHE_NORD = 245,   // rows lettered from the south
+    IDB_FLECHE_EST = 246,    // columns numbered from the west (arrow pointing right)
+    IDB_FLECHE_OUEST = 247,  // columns numbered from the east
 };
 
 // Controls of dialog 167.
@@ -68,7 +68,7 @@ enum : int {
 enum : int {
     IDC_B_SUI = 1120,
     IDC_B_PREC = 1122,
-    IDC_WIZ_PANEL_FIRST = 1112, // step panels 1112..1119
+    IDC_WIZ_PANEL_FIRST = 1112,  // step panels 1112..1119
     IDC_WIZ_TITRE = 1175,
     IDC_WIZ_EXPLICATION = 1174,
     IDC_WIZ_IMAGE_1 = 1173,
@@ -102,10 +102,10 @@ enum : int {
     IDC_WIZ_BANDE_SUD = 1197,
     IDC_WIZ_BANDE_OUEST = 1198,
     IDC_WIZ_BANDE_EST = 1199,
-    IDC_WIZ_BANDE_RELIURE_OUEST = 1200, // portrait: west side of the right page
-    IDC_WIZ_BANDE_RELIURE_EST = 1201,   // portrait: east side of the left page
-    IDC_WIZ_BANDE_RELIURE_NORD = 1202,  // landscape: north side of the lower page
-    IDC_WIZ_BANDE_RELIURE_SUD = 1203,   // landscape: south side of the upper page
+    IDC_WIZ_BANDE_RELIURE_OUEST = 1200,  // portrait: west side of the right page
+    IDC_WIZ_BANDE_RELIURE_EST = 1201,    // portrait: east side of the left page
+    IDC_WIZ_BANDE_RELIURE_NORD = 1202,   // landscape: north side of the lower page
+    IDC_WIZ_BANDE_RELIURE_SUD = 1203,    // landscape: south side of the upper page
     IDC_WIZ_CARRO_GROUPE = 1139,
     IDC_WIZ_COL_HAUTEUR = 1149,
     IDC_WIZ_COL_LARGEUR = 1150,
@@ -118,10 +118,10 @@ enum : int {
     IDC_B_CALCULER = 1146,
     IDC_WIZ_SENS_GROUPE = 1151,
     IDC_WIZ_IMAGE_SENS = 1171,
-    IDC_WIZ_FLECHE_V_A_OUEST = 1186, // vertical arrows: first page west / east,
-    IDC_WIZ_FLECHE_V_A_EST = 1187,   // second page west / east
-    IDC_WIZ_FLECHE_H_A_NORD = 1188,  // horizontal arrows: first page north / south,
-    IDC_WIZ_FLECHE_H_A_SUD = 1189,   // second page north / south
+    IDC_WIZ_FLECHE_V_A_OUEST = 1186,  // vertical arrows: first page west / east,
+    IDC_WIZ_FLECHE_V_A_EST = 1187,    // second page west / east
+    IDC_WIZ_FLECHE_H_A_NORD = 1188,   // horizontal arrows: first page north / south,
+    IDC_WIZ_FLECHE_H_A_SUD = 1189,    // second page north / south
     IDC_WIZ_FLECHE_V_B_OUEST = 1190,
     IDC_WIZ_FLECHE_V_B_EST = 1191,
     IDC_WIZ_FLECHE_H_B_NORD = 1192,

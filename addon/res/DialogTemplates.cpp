@@ -8,8 +8,7 @@ namespace {
 
 using namespace plat::ui;
 
-DialogTemplate AtlasListTemplate()
-{
+DialogTemplate AtlasListTemplate() {
     DialogTemplate t;
     t.id = IDD_ATLAS_LIST;
     t.caption = L"Choix de l'atlas actif";
@@ -23,8 +22,7 @@ DialogTemplate AtlasListTemplate()
     return t;
 }
 
-DialogTemplate AboutTemplate()
-{
+DialogTemplate AboutTemplate() {
     DialogTemplate t;
     t.id = IDD_ABOUT;
     t.caption = L"A propos d'Orvalis";
@@ -41,8 +39,7 @@ DialogTemplate AboutTemplate()
     return t;
 }
 
-const std::map<int, DialogTemplate>& Templates()
-{
+const std::map<int, DialogTemplate>& Templates() {
     static const std::map<int, DialogTemplate> all = {
         {IDD_ATLAS_LIST, AtlasListTemplate()},
         {IDD_ABOUT, AboutTemplate()},
@@ -50,10 +47,9 @@ const std::map<int, DialogTemplate>& Templates()
     return all;
 }
 
-} // namespace
+}  // namespace
 
-const plat::ui::DialogTemplate* FindAddOnDialogTemplate(int id)
-{
+const plat::ui::DialogTemplate* FindAddOnDialogTemplate(int id) {
     const auto& all = Templates();
     auto it = all.find(id);
     return it == all.end() ? nullptr : &it->second;

@@ -3,8 +3,8 @@
 #include "platform/ui/DialogTemplate.h"
 
 enum : int {
-    IDD_ATLAS_LIST = 168, // AtlDlgAtlasList
-    IDD_ABOUT = 195,      // KvDlgAbout
+    IDD_ATLAS_LIST = 168,  // AtlDlgAtlasList
+    IDD_ABOUT = 195,       // KvDlgAbout
 };
 
 // Control ids of the resources above.

@@ -6,12 +6,9 @@
 using namespace plat::ui;
 
 AtlDlgAtlasList::AtlDlgAtlasList(std::vector<std::wstring> names, int id)
-    : Dialog(*FindAddOnDialogTemplate(IDD_ATLAS_LIST)), atlasNames(std::move(names)), commandId(id)
-{
-}
+    : Dialog(*FindAddOnDialogTemplate(IDD_ATLAS_LIST)), atlasNames(std::move(names)), commandId(id) {}
 
-bool AtlDlgAtlasList::onInitDialog()
-{
+bool AtlDlgAtlasList::onInitDialog() {
     Dialog::onInitDialog();
     setCaption(GetMenuCaption(commandId));
     setText(IDOK, L"Valider");
@@ -25,8 +22,7 @@ bool AtlDlgAtlasList::onInitDialog()
     return true;
 }
 
-bool AtlDlgAtlasList::onCommand(int id, int notifyCode)
-{
+bool AtlDlgAtlasList::onCommand(int id, int notifyCode) {
     if (id == IDC_ATLAS_LIST && notifyCode == LBN_SELCHANGE) {
         enable(IDOK, getCurSel(IDC_ATLAS_LIST) >= 0);
         return true;
@@ -34,11 +30,9 @@ bool AtlDlgAtlasList::onCommand(int id, int notifyCode)
     return false;
 }
 
-void AtlDlgAtlasList::onOK()
-{
+void AtlDlgAtlasList::onOK() {
     const int sel = getCurSel(IDC_ATLAS_LIST);
-    if (sel < 0)
-        return;
+    if (sel < 0) return;
     confirmed = true;
     chosenName = getItemText(IDC_ATLAS_LIST, sel);
     endDialog(IDOK);

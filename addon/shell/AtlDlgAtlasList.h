@@ -10,8 +10,8 @@ public:
     AtlDlgAtlasList(std::vector<std::wstring> names, int commandId);
 
     std::vector<std::wstring> atlasNames;
-    int commandId = 0;       // 1370 (activate) or 1375 (delete)
-    std::wstring chosenName; // empty until confirmed
+    int commandId = 0;        // 1370 (activate) or 1375 (delete)
+    std::wstring chosenName;  // empty until confirmed
     bool confirmed = false;
 
     bool onInitDialog() override;

@@ -22,51 +22,41 @@ struct ActiveAtlasEntry {
 };
 
 // Insertion order matters: removal takes the first matching entry.
-std::vector<ActiveAtlasEntry>& Record()
-{
+std::vector<ActiveAtlasEntry>& Record() {
     static std::vector<ActiveAtlasEntry> entries;
     return entries;
 }
 
 constexpr wchar_t kNoMapText[] = L"Aucune carte n'est actuellement active.";
 
-std::wstring SubtypeName(XGOMAP map, short type, short subtype)
-{
+std::wstring SubtypeName(XGOMAP map, short type, short subtype) {
     long length = XgoGetSubtypeName(map, type, subtype, nullptr, 0);
-    if (length < 0)
-        return {};
+    if (length < 0) return {};
     std::string buffer(static_cast<size_t>(length) + 1, '\0');
     XgoGetSubtypeName(map, type, subtype, buffer.data(), length + 1);
     buffer.resize(static_cast<size_t>(length));
     return plat::fromAnsi(buffer);
 }
 
-void SetLabelLayerVisible(XGOMAP map, const std::wstring& layerSetting, const std::wstring& atlasName,
-                          bool visible)
-{
+void SetLabelLayerVisible(XGOMAP map, const std::wstring& layerSetting, const std::wstring& atlasName, bool visible) {
     const std::string layerName = plat::toAnsi(AtlasSubTypeName(atlasName, layerSetting));
     XGOLAYER layer = XgoFindVirtualLayer(map, layerName.c_str(), 16);
-    if (!layer)
-        return;
+    if (!layer) return;
     short type = 0, subtype = 0;
-    if (XgoGetLayerTypeSubtype(layer, &type, &subtype))
-        XgoSetSubtypeVisible(map, type, subtype, visible ? 1 : 0);
+    if (XgoGetLayerTypeSubtype(layer, &type, &subtype)) XgoSetSubtypeVisible(map, type, subtype, visible ? 1 : 0);
     XgoReleaseLayer(layer);
 }
 
 void SetAtlasSubtypeVisible(XGOMAP map, const std::wstring& subtypeSetting, const std::wstring& atlasName,
-                            bool visible)
-{
+                            bool visible) {
     short subtype = 0, kind = 0;
     IsAtlasSubTypeCorrect(atlasName, subtypeSetting, subtype, kind);
-    if (subtype != 0)
-        XgoSetSubtypeVisible(map, GetAtlasTypeNumber(), subtype, visible ? 1 : 0);
+    if (subtype != 0) XgoSetSubtypeVisible(map, GetAtlasTypeNumber(), subtype, visible ? 1 : 0);
 }
 
 // Runs the atlas choice dialog for `commandId`; the chosen name, empty when
 // the user did not confirm.
-std::wstring ChooseAtlas(int commandId)
-{
+std::wstring ChooseAtlas(int commandId) {
     std::vector<std::wstring> names;
     GetAtlasList(names);
     AtlDlgAtlasList dlg(std::move(names), commandId);
@@ -75,28 +65,24 @@ std::wstring ChooseAtlas(int commandId)
 }
 
 // Deletes every object of the subtypes of `atlasName` named by the settings, in order.
-void DeleteSubtypeObjects(const std::wstring& atlasName, std::initializer_list<const wchar_t*> settings)
-{
+void DeleteSubtypeObjects(const std::wstring& atlasName, std::initializer_list<const wchar_t*> settings) {
     const std::wstring typeName = AtlasTypeName();
     for (const wchar_t* setting : settings) {
         short subtype = 0, kind = 0;
         IsAtlasSubTypeCorrect(atlasName, setting, subtype, kind);
-        if (subtype == 0)
-            continue;
+        if (subtype == 0) continue;
         SupprimerListObjet(typeName, AtlasSubTypeName(atlasName, setting), L"", L"", L"=");
     }
 }
 
-} // namespace
+}  // namespace
 
 // ---- Active atlas record --------------------------------------------------
 
-void SetCurrentMap(XGOMAP map, const std::wstring& atlasName)
-{
+void SetCurrentMap(XGOMAP map, const std::wstring& atlasName) {
     try {
         auto& entries = Record();
-        auto it = std::find_if(entries.begin(), entries.end(),
-                               [&](const ActiveAtlasEntry& e) { return e.map == map; });
+        auto it = std::find_if(entries.begin(), entries.end(), [&](const ActiveAtlasEntry& e) { return e.map == map; });
         if (it != entries.end())
             it->atlasName = atlasName;
         else
@@ -106,8 +92,7 @@ void SetCurrentMap(XGOMAP map, const std::wstring& atlasName)
     }
 }
 
-bool GetCurrentAtlas(XGOMAP map, std::wstring& atlasName)
-{
+bool GetCurrentAtlas(XGOMAP map, std::wstring& atlasName) {
     for (const ActiveAtlasEntry& e : Record()) {
         if (e.map == map) {
             atlasName = e.atlasName;
@@ -118,60 +103,50 @@ bool GetCurrentAtlas(XGOMAP map, std::wstring& atlasName)
     return false;
 }
 
-void RemoveCurrentAtlas(XGOMAP map, const std::wstring& atlasName)
-{
+void RemoveCurrentAtlas(XGOMAP map, const std::wstring& atlasName) {
     auto& entries = Record();
-    auto it = std::find_if(entries.begin(), entries.end(), [&](const ActiveAtlasEntry& e) {
-        return e.map == map && e.atlasName == atlasName;
-    });
-    if (it != entries.end())
-        entries.erase(it);
+    auto it = std::find_if(entries.begin(), entries.end(),
+                           [&](const ActiveAtlasEntry& e) { return e.map == map && e.atlasName == atlasName; });
+    if (it != entries.end()) entries.erase(it);
 }
 
-bool IsAnyActivAtlasInMap(XGOMAP map)
-{
+bool IsAnyActivAtlasInMap(XGOMAP map) {
     std::wstring name;
     return GetCurrentAtlas(map, name) && !name.empty();
 }
 
-bool IsAnyAtlasInMap(XGOMAP map)
-{
-    if (IsAnyActivAtlasInMap(map))
-        return true;
+bool IsAnyAtlasInMap(XGOMAP map) {
+    if (IsAnyActivAtlasInMap(map)) return true;
     std::vector<std::wstring> names;
     GetAtlasList(names);
     return !names.empty();
 }
 
-void ClearActiveAtlasRecord() { Record().clear(); }
+void ClearActiveAtlasRecord() {
+    Record().clear();
+}
 
 // ---- Atlas list -------------------------------------------------------------
 
-void GetAtlasList(std::vector<std::wstring>& names)
-{
+void GetAtlasList(std::vector<std::wstring>& names) {
     try {
         XGOMAP map = XgoGetCurrentMap();
-        if (!map)
-            return;
+        if (!map) return;
         const short type = GetAtlasTypeNumber();
-        if (type == 0)
-            return;
+        if (type == 0) return;
         std::wstring pattern, letter;
         GetTypesSettingPair(L"SousTypeD", &pattern, &letter);
         const short pageKind = KindFromLetter(letter);
         for (short subtype = XgoGetFirstSubtype(map, type); subtype != 0;
              subtype = XgoGetNextSubtype(map, type, subtype)) {
             try {
-                if (XgoGetSubtypeKind(map, type, subtype) != pageKind)
-                    continue;
+                if (XgoGetSubtypeKind(map, type, subtype) != pageKind) continue;
                 std::vector<std::wstring> parts;
-                if (!MatchNamePattern(pattern, SubtypeName(map, type, subtype), &parts) || parts.size() != 1)
-                    continue;
+                if (!MatchNamePattern(pattern, SubtypeName(map, type, subtype), &parts) || parts.size() != 1) continue;
                 CATLAS atlas;
                 atlas.NomAtlas = parts.front();
                 atlas.Carte = map;
-                if (atlas.GST_IsAtlasValid())
-                    names.push_back(parts.front());
+                if (atlas.GST_IsAtlasValid()) names.push_back(parts.front());
             } catch (...) {
                 // this subtype is skipped
             }
@@ -183,15 +158,12 @@ void GetAtlasList(std::vector<std::wstring>& names)
 
 // ---- Commands 1370 and 1375 -------------------------------------------------
 
-void SetActiveAtlas()
-{
+void SetActiveAtlas() {
     try {
         XGOMAP map = XgoGetCurrentMap();
-        if (!map)
-            throw KvExceptStop(kNoMapText);
+        if (!map) throw KvExceptStop(kNoMapText);
         const std::wstring name = ChooseAtlas(1370);
-        if (name.empty())
-            return;
+        if (name.empty()) return;
         SetCurrentMap(map, name);
         CATLAS atlas;
         atlas.NomAtlas = name;
@@ -201,22 +173,17 @@ void SetActiveAtlas()
         XgoUpdateInterface();
     } catch (const KvExcept& e) {
         e.Show();
-    } catch (...) {
-    }
+    } catch (...) {}
 }
 
-void SupAtlas()
-{
+void SupAtlas() {
     try {
         XGOMAP map = XgoGetCurrentMap();
-        if (!map)
-            throw KvExceptStop(kNoMapText);
+        if (!map) throw KvExceptStop(kNoMapText);
         const std::wstring name = ChooseAtlas(1375);
-        if (name.empty())
-            return;
+        if (name.empty()) return;
         const std::wstring question = L"Voulez-vous vraiment supprimer l'atlas \"" + name + L"\" ?";
-        if (KvQuestionBox(question, L"ATLAS", plat::ui::MB_YESNO) != plat::ui::IDYES)
-            return;
+        if (KvQuestionBox(question, L"ATLAS", plat::ui::MB_YESNO) != plat::ui::IDYES) return;
         CATLAS atlas;
         atlas.NomAtlas = name;
         atlas.Carte = map;
@@ -226,61 +193,52 @@ void SupAtlas()
         XgoUpdateInterface();
     } catch (const KvExcept& e) {
         e.Show();
-    } catch (...) {
-    }
+    } catch (...) {}
 }
 
 // ---- Visibility ---------------------------------------------------------------
 
-void ShowAtlasSubTypeAndLayer(const std::wstring& subtypeSetting, const std::wstring& layerSetting, bool visible)
-{
+void ShowAtlasSubTypeAndLayer(const std::wstring& subtypeSetting, const std::wstring& layerSetting, bool visible) {
     XGOMAP map = XgoGetCurrentMap();
     std::wstring atlasName;
-    if (!map || !GetCurrentAtlas(map, atlasName))
-        return;
+    if (!map || !GetCurrentAtlas(map, atlasName)) return;
     SetAtlasSubtypeVisible(map, subtypeSetting, atlasName, visible);
     SetLabelLayerVisible(map, layerSetting, atlasName, visible);
     XgoRedrawMap(map);
 }
 
-void ShowAtlasSubType(const std::wstring& subtypeSetting, bool visible)
-{
+void ShowAtlasSubType(const std::wstring& subtypeSetting, bool visible) {
     XGOMAP map = XgoGetCurrentMap();
     std::wstring atlasName;
-    if (!map || !GetCurrentAtlas(map, atlasName))
-        return;
+    if (!map || !GetCurrentAtlas(map, atlasName)) return;
     SetAtlasSubtypeVisible(map, subtypeSetting, atlasName, visible);
     XgoRedrawMap(map);
 }
 
 // ---- Removal ---------------------------------------------------------------------
 
-bool DestroyAtlasPages(const std::wstring& atlasName)
-{
-    if (!XgoGetCurrentMap())
-        return false;
+bool DestroyAtlasPages(const std::wstring& atlasName) {
+    if (!XgoGetCurrentMap()) return false;
     try {
         if (GetAtlasTypeNumber() != 0)
-            DeleteSubtypeObjects(atlasName, {L"SousTypeD", L"SousTypeB", L"SousTypeC", L"SousTypeGD",
-                                             L"SousTypeBGD", L"SousTypeCGD"});
+            DeleteSubtypeObjects(
+                atlasName, {L"SousTypeD", L"SousTypeB", L"SousTypeC", L"SousTypeGD", L"SousTypeBGD", L"SousTypeCGD"});
         return true;
     } catch (...) {
         return false;
     }
 }
 
-bool DestroyAtlasObjects(const std::wstring& atlasName)
-{
+bool DestroyAtlasObjects(const std::wstring& atlasName) {
     XGOMAP map = XgoGetCurrentMap();
-    if (!map)
-        return false;
+    if (!map) return false;
     XgoBeginUpdate(map);
     XgoProgressBegin(map, 0, "", 0);
     bool done = true;
     try {
         if (GetAtlasTypeNumber() != 0)
-            DeleteSubtypeObjects(atlasName, {L"SousTypeD", L"SousTypeP", L"SousTypeC", L"SousTypeB",
-                                             L"SousTypeGD", L"SousTypeBGD", L"SousTypeCGD"});
+            DeleteSubtypeObjects(atlasName, {L"SousTypeD", L"SousTypeP", L"SousTypeC", L"SousTypeB", L"SousTypeGD",
+                                             L"SousTypeBGD", L"SousTypeCGD"});
     } catch (...) {
         done = false;
     }
@@ -289,17 +247,14 @@ bool DestroyAtlasObjects(const std::wstring& atlasName)
     return done;
 }
 
-void DeleteAtlasStructure(const std::wstring& atlasName)
-{
+void DeleteAtlasStructure(const std::wstring& atlasName) {
     try {
         XGOMAP map = XgoGetCurrentMap();
-        if (!map)
-            throw KvExceptStop(L"Erreurs lors de la suppression de l'Atlas");
+        if (!map) throw KvExceptStop(L"Erreurs lors de la suppression de l'Atlas");
 
         for (const wchar_t* tabKey : {L"Page", L"TA"}) {
             const std::string tabName = plat::toAnsi(FormatNamePattern(GetTabSetting(tabKey), atlasName));
-            if (long tab = XgoFindTab(map, tabName.c_str()))
-                XgoDeleteTab(map, tab);
+            if (long tab = XgoFindTab(map, tabName.c_str())) XgoDeleteTab(map, tab);
         }
         XgoRefreshTabs(map);
 
@@ -311,8 +266,7 @@ void DeleteAtlasStructure(const std::wstring& atlasName)
         if (subtypeCount == 7) {
             // The only atlas of the map: the whole type goes.
             const SchemaDeletionRecord record{type, 0, 0};
-            if (!XgoDeleteSchema(map, 1, &record))
-                throw KvExceptStop(L"Erreurs lors de la suppression de l'Atlas");
+            if (!XgoDeleteSchema(map, 1, &record)) throw KvExceptStop(L"Erreurs lors de la suppression de l'Atlas");
             RemoveCurrentAtlas(map, atlasName);
             KvAppMessageBox(L"Suppression de l'Atlas terminée correctement");
             XgoRedrawMap(map);
@@ -321,8 +275,8 @@ void DeleteAtlasStructure(const std::wstring& atlasName)
 
         std::array<SchemaDeletionRecord, 7> records{};
         size_t i = 0;
-        for (const wchar_t* setting : {L"SousTypeP", L"SousTypeD", L"SousTypeC", L"SousTypeB", L"SousTypeGD",
-                                       L"SousTypeBGD", L"SousTypeCGD"}) {
+        for (const wchar_t* setting :
+             {L"SousTypeP", L"SousTypeD", L"SousTypeC", L"SousTypeB", L"SousTypeGD", L"SousTypeBGD", L"SousTypeCGD"}) {
             short subtype = 0, kind = 0;
             if (!IsAtlasSubTypeCorrect(atlasName, setting, subtype, kind))
                 throw KvExceptStop(L"pb recup uint type number Atlas.");

@@ -32,8 +32,7 @@ void SupAtlas();
 
 // Shows or hides, for the active atlas, a subtype and its label layer
 // (settings keys), then redraws the map.
-void ShowAtlasSubTypeAndLayer(const std::wstring& subtypeSetting, const std::wstring& layerSetting,
-                              bool visible);
+void ShowAtlasSubTypeAndLayer(const std::wstring& subtypeSetting, const std::wstring& layerSetting, bool visible);
 void ShowAtlasSubType(const std::wstring& subtypeSetting, bool visible);
 
 // Deletes the objects of D, B, C, GD, BGD and CGD (P stays).

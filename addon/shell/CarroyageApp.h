@@ -53,7 +53,7 @@ public:
     CCarroyageApp& operator=(const CCarroyageApp&) = delete;
 
     void* instanceHandle = nullptr;
-    CWIZARD_ATLAS* wizardWindow = nullptr; // owned
+    CWIZARD_ATLAS* wizardWindow = nullptr;  // owned
 
     void OnSelectMenu(int id);
     int32_t GetMenuState(int id) const;
@@ -68,16 +68,15 @@ private:
 
 // Ids with a command flag, in the order of `commandAvailable`.
 inline constexpr std::array<int, 38> kCommandIds = {
-    200,  1300, 1305, 1306, 1307, 1308, 1309, 1310, 1311, 1312, 1313, 1314, 1315,
-    1316, 1317, 1319, 1320, 1321, 1322, 1323, 1324, 1325, 1326, 1330, 1331, 1332,
-    1333, 1334, 1340, 1341, 1342, 1350, 1351, 1352, 1353, 1354, 1370, 1375,
+    200,  1300, 1305, 1306, 1307, 1308, 1309, 1310, 1311, 1312, 1313, 1314, 1315, 1316, 1317, 1319, 1320, 1321, 1322,
+    1323, 1324, 1325, 1326, 1330, 1331, 1332, 1333, 1334, 1340, 1341, 1342, 1350, 1351, 1352, 1353, 1354, 1370, 1375,
 };
 
 // Shell values kept for as long as the add-on is loaded.
 struct ShellGlobals {
     int32_t rectMouseMode = 0;
     int32_t savedMouseMode = 0;
-    std::array<int32_t, 4> drawnRectangle{}; // x1, y1, x2, y2, map coordinates
+    std::array<int32_t, 4> drawnRectangle{};  // x1, y1, x2, y2, map coordinates
     std::wstring landscapeLabel;
     std::wstring portraitLabel;
     std::array<bool, kCommandIds.size()> commandAvailable{};

@@ -2,15 +2,13 @@
 
 #include <xgo.h>
 
-void RunHostCommandNotified(long command)
-{
+void RunHostCommandNotified(long command) {
     XgoSendAddOnEvent(kRefreshComponent, kEventBeforeRefresh, 0);
     XgoRunHostCommand(command);
     XgoSendAddOnEvent(kRefreshComponent, kEventAfterRefresh, 0);
 }
 
-void RefreshDisplay()
-{
+void RefreshDisplay() {
     XgoSendAddOnEvent(kRefreshComponent, kEventBeforeRefresh, 0);
     XgoUpdateInterface();
     XgoRunHostCommand(7);

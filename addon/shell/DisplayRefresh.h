@@ -3,8 +3,8 @@
 // follows the current display.
 
 inline constexpr char kRefreshComponent[] = "ZETA42_MAJ_COURANTE";
-inline constexpr long kEventBeforeRefresh = 33068; // 0x812C
-inline constexpr long kEventAfterRefresh = 33168;  // 0x8190
+inline constexpr long kEventBeforeRefresh = 33068;  // 0x812C
+inline constexpr long kEventAfterRefresh = 33168;   // 0x8190
 
 // Runs a host command between the two notifications.
 void RunHostCommandNotified(long command);

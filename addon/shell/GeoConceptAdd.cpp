@@ -6,21 +6,18 @@
 namespace {
 
 // Base address of the loaded module: this platform's module instance handle.
-void* ModuleInstance()
-{
+void* ModuleInstance() {
     Dl_info info{};
-    if (dladdr(reinterpret_cast<void*>(&ModuleInstance), &info) && info.dli_fbase)
-        return info.dli_fbase;
+    if (dladdr(reinterpret_cast<void*>(&ModuleInstance), &info) && info.dli_fbase) return info.dli_fbase;
     return nullptr;
 }
 
-} // namespace
+}  // namespace
 
 // Templates and strings are looked up in the add-on's own tables, so no
 // resource switching is needed around the call. No exception may reach the
 // host: command handlers show their own, anything else ends the call here.
-extern "C" __attribute__((visibility("default"))) long GeoConceptAdd(long event, long param)
-{
+extern "C" __attribute__((visibility("default"))) long GeoConceptAdd(long event, long param) {
     try {
         return HandleAddOnEvent(event, param, ModuleInstance());
     } catch (...) {

@@ -7,8 +7,8 @@
 
 struct MenuEntry {
     int id;
-    const wchar_t* valueName; // value under Menus holding the caption
-    bool inTree;              // inserted into the host's menu bar
+    const wchar_t* valueName;  // value under Menus holding the caption
+    bool inTree;               // inserted into the host's menu bar
 };
 
 // Every command id with a caption, in id order.

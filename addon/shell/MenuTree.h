@@ -5,14 +5,14 @@
 
 // Where an insertion is anchored.
 enum class MenuAnchor {
-    MenuBar,  // the host's anchor 99
-    First,    // handle of the first insertion (the "Atlas" menu)
-    Step2,    // handle of step 2 (the first submenu)
-    Previous, // handle of the previous insertion (separator or item of the same group)
+    MenuBar,   // the host's anchor 99
+    First,     // handle of the first insertion (the "Atlas" menu)
+    Step2,     // handle of step 2 (the first submenu)
+    Previous,  // handle of the previous insertion (separator or item of the same group)
 };
 
 struct MenuInsertion {
-    int id;        // 0 = separator
+    int id;  // 0 = separator
     MenuAnchor anchor;
     uint32_t flags;
 };

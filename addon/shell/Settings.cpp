@@ -11,8 +11,7 @@
 
 namespace {
 
-std::wstring sectionKey(const std::wstring& section)
-{
+std::wstring sectionKey(const std::wstring& section) {
     std::wstring key = kSettingsRoot;
     if (!section.empty()) {
         key += L'\\';
@@ -22,19 +21,15 @@ std::wstring sectionKey(const std::wstring& section)
 }
 
 // A setting's text; numbers read as their decimal text.
-std::wstring valueText(const std::optional<plat::RegValue>& v)
-{
-    if (!v)
-        return {};
-    if (v->type == plat::RegType::Dword)
-        return std::to_wstring(v->number);
+std::wstring valueText(const std::optional<plat::RegValue>& v) {
+    if (!v) return {};
+    if (v->type == plat::RegType::Dword) return std::to_wstring(v->number);
     return v->text;
 }
 
-} // namespace
+}  // namespace
 
-int32_t DecimalToLong(std::wstring_view text)
-{
+int32_t DecimalToLong(std::wstring_view text) {
     size_t i = 0;
     while (i < text.size() && std::iswspace(static_cast<wint_t>(text[i])))
         ++i;
@@ -47,89 +42,74 @@ int32_t DecimalToLong(std::wstring_view text)
     constexpr int64_t limit = int64_t(std::numeric_limits<int32_t>::max()) + 1;
     for (; i < text.size() && text[i] >= L'0' && text[i] <= L'9'; ++i) {
         value = value * 10 + (text[i] - L'0');
-        if (value > limit)
-            value = limit; // keep saturating; the digits that follow change nothing
+        if (value > limit) value = limit;  // keep saturating; the digits that follow change nothing
     }
-    if (negative)
-        return static_cast<int32_t>(-value);
+    if (negative) return static_cast<int32_t>(-value);
     return static_cast<int32_t>(std::min<int64_t>(value, std::numeric_limits<int32_t>::max()));
 }
 
-bool SplitSettingPair(const std::wstring& value, std::wstring& left, std::wstring& right)
-{
+bool SplitSettingPair(const std::wstring& value, std::wstring& left, std::wstring& right) {
     const size_t pos = value.find(L'\\');
-    if (pos == std::wstring::npos || pos == 0)
-        return false;
+    if (pos == std::wstring::npos || pos == 0) return false;
     left = value.substr(0, pos);
     right = value.substr(pos + 1);
     return true;
 }
 
-std::wstring GetProfileText(const std::wstring& section, const std::wstring& name)
-{
+std::wstring GetProfileText(const std::wstring& section, const std::wstring& name) {
     return valueText(plat::Registry::current().get(sectionKey(section), name));
 }
 
-bool GetTypesSetting(const std::wstring& name, std::wstring& value)
-{
+bool GetTypesSetting(const std::wstring& name, std::wstring& value) {
     if (!name.empty()) {
         value = GetProfileText(kSectionTypes, name);
-        if (!value.empty())
-            return true;
+        if (!value.empty()) return true;
     }
     value = kInvalidRegistryText;
     return false;
 }
 
-bool GetTypesSettingPair(const std::wstring& name, std::wstring* left, std::wstring* right)
-{
+bool GetTypesSettingPair(const std::wstring& name, std::wstring* left, std::wstring* right) {
     std::wstring l, r;
     const bool ok = !name.empty() && SplitSettingPair(GetProfileText(kSectionTypes, name), l, r);
-    if (!ok)
-        l = r = kInvalidRegistryText;
-    if (left)
-        *left = std::move(l);
-    if (right)
-        *right = std::move(r);
+    if (!ok) l = r = kInvalidRegistryText;
+    if (left) *left = std::move(l);
+    if (right) *right = std::move(r);
     return ok;
 }
 
-bool GetTypesSettingPair(const std::wstring& name, std::wstring& left, std::wstring& right)
-{
+bool GetTypesSettingPair(const std::wstring& name, std::wstring& left, std::wstring& right) {
     return GetTypesSettingPair(name, &left, &right);
 }
 
-std::wstring GetMenuCaption(int id)
-{
+std::wstring GetMenuCaption(int id) {
     const wchar_t* valueName = MenuValueName(id);
-    if (!valueName)
-        return kInvalidRegistryText;
+    if (!valueName) return kInvalidRegistryText;
     std::wstring caption = GetProfileText(kSectionMenus, valueName);
-    if (caption.empty())
-        return kInvalidRegistryText;
+    if (caption.empty()) return kInvalidRegistryText;
     return caption;
 }
 
-std::wstring GetDirectorySetting(const std::wstring& name)
-{
+std::wstring GetDirectorySetting(const std::wstring& name) {
     std::wstring dir = GetProfileText(kSectionRepertoires, name);
-    if (dir.empty() || dir.back() != L'\\')
-        dir += L'\\';
+    if (dir.empty() || dir.back() != L'\\') dir += L'\\';
     return dir;
 }
 
-std::wstring GetLayoutSetting(const std::wstring& name) { return GetProfileText(kSectionMEP, name); }
+std::wstring GetLayoutSetting(const std::wstring& name) {
+    return GetProfileText(kSectionMEP, name);
+}
 
-std::wstring GetTabSetting(const std::wstring& name) { return GetProfileText(kSectionOnglets, name); }
+std::wstring GetTabSetting(const std::wstring& name) {
+    return GetProfileText(kSectionOnglets, name);
+}
 
-int32_t GetIntegerSetting(const std::wstring& section, const std::wstring& name)
-{
+int32_t GetIntegerSetting(const std::wstring& section, const std::wstring& name) {
     return DecimalToLong(GetProfileText(section, name));
 }
 
-AppearanceDefaults ReadAppearanceDefaults(AppearanceKind kind)
-{
-    const wchar_t* infix = kind == AppearanceKind::Bands ? L"Bandeau"
+AppearanceDefaults ReadAppearanceDefaults(AppearanceKind kind) {
+    const wchar_t* infix = kind == AppearanceKind::Bands   ? L"Bandeau"
                            : kind == AppearanceKind::Cells ? L"Carroyage"
                                                            : L"";
     auto read = [&](const wchar_t* stem, const wchar_t* suffix) {
@@ -145,8 +125,7 @@ AppearanceDefaults ReadAppearanceDefaults(AppearanceKind kind)
     return a;
 }
 
-std::wstring ReadRegistryValue(const std::wstring& keyPath, unsigned id)
-{
+std::wstring ReadRegistryValue(const std::wstring& keyPath, unsigned id) {
     const std::wstring valueName = id == kIdPointPcoordX   ? L"PointPcoordX"
                                    : id == kIdPointPcoordY ? L"PointPcoordY"
                                                            : L"";
@@ -157,9 +136,10 @@ std::wstring ReadRegistryValue(const std::wstring& keyPath, unsigned id)
         v->text.size() + 1 <= kBufferChars)
         return v->text;
 
-    KvWarningBox(L"Contactez votre administrateur, Problème de définition dans la valeur de la base de "
-                 L"registre:\nHKEY_CURRENT_USER\\" +
-                     keyPath + L"\\" + valueName,
-                 L"Erreur de paramétrage");
+    KvWarningBox(
+        L"Contactez votre administrateur, Problème de définition dans la valeur de la base de "
+        L"registre:\nHKEY_CURRENT_USER\\" +
+            keyPath + L"\\" + valueName,
+        L"Erreur de paramétrage");
     return kNoValueText;
 }

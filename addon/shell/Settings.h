@@ -40,7 +40,7 @@ inline constexpr wchar_t Tuile[] = L"TUILE";
 inline constexpr wchar_t Centroide[] = L"CENTROIDE";
 inline constexpr wchar_t ListSeparator[] = L";";
 inline constexpr wchar_t SettingSeparator[] = L"\\";
-} // namespace KvText
+}  // namespace KvText
 
 // Whole number in base 10 from the start of `text`: optional blanks, an
 // optional sign, then digits ("12.9" -> 12, "abc" -> 0). Saturates to the

@@ -5,24 +5,20 @@
 #include "platform/process/Process.h"
 #include "platform/ui/MessageBox.h"
 
-void OpenIndexFile()
-{
+void OpenIndexFile() {
     using namespace plat::ui;
     const auto path = openFileDialog(L"Fichier txt (*.txt)|*.txt|Tous (*.*)|*.*||", L"txt", L"*.txt",
                                      OFN_FILEMUSTEXIST | OFN_HIDEREADONLY);
-    if (path)
-        plat::shellOpen(*path);
+    if (path) plat::shellOpen(*path);
 }
 
-void StartAdministration()
-{
+void StartAdministration() {
     // A failure to start is not reported.
     const std::wstring program = GetDirectorySetting(L"Administration") + L"\\" + L"fmtadm.exe";
     plat::startProgram(program);
 }
 
-void ShowAboutBox()
-{
+void ShowAboutBox() {
     KvDlgAbout dlg;
     dlg.doModal();
 }

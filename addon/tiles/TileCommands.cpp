@@ -3,11 +3,23 @@
 
 void RunStandaloneGridDialog() {}
 void CreateLargeTileFromSelection() {}
-int RunConcatBatchDialog() { return 0; }
+int RunConcatBatchDialog() {
+    return 0;
+}
 void ConcatenateAtlasTiles(int) {}
-bool DestroySomeAtlasPages() { return true; }
-bool DestroyAtlasSelectedPages(const std::wstring&) { return true; }
+bool DestroySomeAtlasPages() {
+    return true;
+}
+bool DestroyAtlasSelectedPages(const std::wstring&) {
+    return true;
+}
 void RenumTuile() {}
-bool ExportAtlasPages() { return true; }
-bool ImportAtlasPages() { return true; }
-bool UpdateAtlasRenvois(const std::wstring&) { return true; }
+bool ExportAtlasPages() {
+    return true;
+}
+bool ImportAtlasPages() {
+    return true;
+}
+bool UpdateAtlasRenvois(const std::wstring&) {
+    return true;
+}

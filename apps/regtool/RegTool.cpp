@@ -18,8 +18,8 @@
 namespace {
 
 using plat::Registry;
-using plat::RegValue;
 using plat::RegType;
+using plat::RegValue;
 namespace regutf = plat::regutf;
 
 enum Exit { Ok = 0, Missing = 1, BadInput = 2, WriteFailed = 3 };
@@ -38,35 +38,32 @@ const char kUsage[] =
     "       regtool set-password [USER]\n"
     "KEY: HKEY_CURRENT_USER\\..., HKCU\\... or Software\\...; NAME \"\" is the default value.\n";
 
-void out(const std::wstring& text)
-{
+void out(const std::wstring& text) {
     std::string bytes = regutf::encodeUtf8(text);
     std::fwrite(bytes.data(), 1, bytes.size(), stdout);
 }
 
-int fail(int code, const std::string& message)
-{
+int fail(int code, const std::string& message) {
     std::fprintf(stderr, "regtool: %s\n", message.c_str());
     return code;
 }
 
-std::string narrow(const std::wstring& s) { return regutf::encodeUtf8(s); }
+std::string narrow(const std::wstring& s) {
+    return regutf::encodeUtf8(s);
+}
 
-std::string keyText(const plat::RegKeyRef& ref)
-{
+std::string keyText(const plat::RegKeyRef& ref) {
     std::wstring full = plat::hiveName(ref.hive);
     if (!ref.path.empty()) full += L"\\" + ref.path;
     return narrow(full);
 }
 
-std::wstring fullKey(const plat::RegKeyRef& ref)
-{
+std::wstring fullKey(const plat::RegKeyRef& ref) {
     return std::wstring(plat::hiveName(ref.hive)) + (ref.path.empty() ? L"" : L"\\" + ref.path);
 }
 
 // Writes a file through a temporary file and a rename.
-bool writeFileAtomically(const std::string& path, const std::string& bytes, std::string& why)
-{
+bool writeFileAtomically(const std::string& path, const std::string& bytes, std::string& why) {
     std::string temp = path + ".tmp." + std::to_string(::getpid());
     int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0) {
@@ -96,8 +93,7 @@ bool writeFileAtomically(const std::string& path, const std::string& bytes, std:
 }
 
 // Reads one line of stdin, without echo when stdin is a terminal.
-bool readSecret(const char* prompt, std::string& line)
-{
+bool readSecret(const char* prompt, std::string& line) {
     const bool tty = ::isatty(STDIN_FILENO);
     termios saved{};
     bool echoOff = false;
@@ -117,8 +113,7 @@ bool readSecret(const char* prompt, std::string& line)
     return got;
 }
 
-std::wstring valueText(const RegValue& v)
-{
+std::wstring valueText(const RegValue& v) {
     if (v.type == RegType::Dword) return std::to_wstring(v.number);
     return v.text;
 }
@@ -127,8 +122,7 @@ class Tool {
 public:
     explicit Tool(std::vector<std::wstring> args) : args_(std::move(args)) {}
 
-    int run()
-    {
+    int run() {
         if (args_.empty()) return usage();
         const std::wstring& cmd = args_[0];
         const size_t n = args_.size() - 1;
@@ -146,22 +140,19 @@ public:
 private:
     Registry& reg() { return Registry::current(); }
 
-    static int usage()
-    {
+    static int usage() {
         std::fputs(kUsage, stderr);
         return BadInput;
     }
 
-    bool parseKey(const std::wstring& text, plat::RegKeyRef& ref)
-    {
+    bool parseKey(const std::wstring& text, plat::RegKeyRef& ref) {
         auto parsed = plat::parseKeyArgument(text);
         if (!parsed) return false;
         ref = *parsed;
         return true;
     }
 
-    int import(const std::wstring& file)
-    {
+    int import(const std::wstring& file) {
         plat::RegParseError error;
         const std::string path = narrow(file);
         if (reg().importRegFile(path, &error)) return Ok;
@@ -170,8 +161,7 @@ private:
         return fail(WriteFailed, reg().lastError());
     }
 
-    int exportFile(const std::wstring& file, const std::wstring& keyArg)
-    {
+    int exportFile(const std::wstring& file, const std::wstring& keyArg) {
         plat::RegKeyRef ref;
         if (!keyArg.empty() && !parseKey(keyArg, ref)) return fail(BadInput, "invalid key " + narrow(keyArg));
         plat::RegHiveData data = reg().snapshot(ref.hive);
@@ -182,19 +172,16 @@ private:
         return Ok;
     }
 
-    int get(const std::wstring& keyArg, const std::wstring& name)
-    {
+    int get(const std::wstring& keyArg, const std::wstring& name) {
         plat::RegKeyRef ref;
         if (!parseKey(keyArg, ref)) return fail(BadInput, "invalid key " + narrow(keyArg));
         auto value = reg().get(fullKey(ref), name);
-        if (!value)
-            return fail(Missing, "no value \"" + narrow(name) + "\" in " + keyText(ref));
+        if (!value) return fail(Missing, "no value \"" + narrow(name) + "\" in " + keyText(ref));
         out(valueText(*value) + L"\n");
         return Ok;
     }
 
-    int set()
-    {
+    int set() {
         plat::RegKeyRef ref;
         if (!parseKey(args_[1], ref) || ref.path.empty()) return fail(BadInput, "invalid key " + narrow(args_[1]));
         if (ref.hive != plat::Hive::CurrentUser) return fail(BadInput, "HKEY_LOCAL_MACHINE is read-only");
@@ -220,8 +207,7 @@ private:
         return Ok;
     }
 
-    static std::optional<uint32_t> parseNumber(const std::wstring& text)
-    {
+    static std::optional<uint32_t> parseNumber(const std::wstring& text) {
         int base = 10;
         size_t pos = 0;
         if (text.size() > 2 && text[0] == L'0' && (text[1] == L'x' || text[1] == L'X')) {
@@ -232,10 +218,10 @@ private:
         uint64_t n = 0;
         for (; pos < text.size(); ++pos) {
             wchar_t c = text[pos];
-            int d = (c >= L'0' && c <= L'9') ? c - L'0'
+            int d = (c >= L'0' && c <= L'9')                 ? c - L'0'
                     : (base == 16 && c >= L'a' && c <= L'f') ? c - L'a' + 10
                     : (base == 16 && c >= L'A' && c <= L'F') ? c - L'A' + 10
-                    : -1;
+                                                             : -1;
             if (d < 0) return std::nullopt;
             n = n * base + static_cast<uint64_t>(d);
             if (n > 0xFFFFFFFFull) return std::nullopt;
@@ -243,8 +229,7 @@ private:
         return static_cast<uint32_t>(n);
     }
 
-    int remove(const std::wstring& keyArg, const std::wstring* name)
-    {
+    int remove(const std::wstring& keyArg, const std::wstring* name) {
         plat::RegKeyRef ref;
         if (!parseKey(keyArg, ref) || ref.path.empty()) return fail(BadInput, "invalid key " + narrow(keyArg));
         if (ref.hive != plat::Hive::CurrentUser) return fail(BadInput, "HKEY_LOCAL_MACHINE is read-only");
@@ -254,8 +239,7 @@ private:
         return fail(why == "Sub key or named value not found" ? Missing : WriteFailed, why);
     }
 
-    int print(const std::wstring& keyArg)
-    {
+    int print(const std::wstring& keyArg) {
         plat::RegKeyRef ref;
         if (!parseKey(keyArg, ref)) return fail(BadInput, "invalid key " + narrow(keyArg));
         plat::RegHiveData data = reg().snapshot(ref.hive);
@@ -265,15 +249,13 @@ private:
         return Ok;
     }
 
-    int install()
-    {
+    int install() {
         std::string problems;
         if (!plat::installFirstRunSettings(true, &problems)) return fail(BadInput, problems);
         return Ok;
     }
 
-    int setPassword(std::wstring user)
-    {
+    int setPassword(std::wstring user) {
         if (user.empty()) {
             auto current = reg().get(kAdminKey, L"Utilisateur");
             user = current && !current->text.empty() ? current->text : kDefaultAdminUser;
@@ -307,10 +289,9 @@ private:
     std::vector<std::wstring> args_;
 };
 
-} // namespace
+}  // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     std::vector<std::wstring> args;
     for (int i = 1; i < argc; ++i) {
         auto arg = regutf::decodeUtf8(argv[i]);

@@ -37,10 +37,11 @@ struct StepFailure {
     std::string reason;
 };
 
-[[noreturn]] void Fail(const ScriptLine& line, const std::string& reason) { throw StepFailure{line.number, reason}; }
+[[noreturn]] void Fail(const ScriptLine& line, const std::string& reason) {
+    throw StepFailure{line.number, reason};
+}
 
-long ParseNumber(const ScriptLine& line, const std::string& text)
-{
+long ParseNumber(const ScriptLine& line, const std::string& text) {
     long value = 0;
     const char* begin = text.data();
     const char* end = begin + text.size();
@@ -53,30 +54,30 @@ long ParseNumber(const ScriptLine& line, const std::string& text)
         Fail(line, "bad number '" + text + "'");
     }
     auto [ptr, ec] = std::from_chars(begin, end, value, base);
-    if (ec != std::errc() || ptr != end)
-        Fail(line, "bad number '" + text + "'");
+    if (ec != std::errc() || ptr != end) Fail(line, "bad number '" + text + "'");
     return value;
 }
 
 // Registry key as written in scripts: with or without the hive name.
-std::wstring KeyPath(const std::string& text)
-{
+std::wstring KeyPath(const std::string& text) {
     std::wstring key = fromUtf8(text);
     for (const wchar_t* hive : {L"HKEY_CURRENT_USER\\", L"HKCU\\"}) {
         const std::wstring prefix = hive;
-        if (key.size() >= prefix.size() && key.compare(0, prefix.size(), prefix) == 0)
-            return key.substr(prefix.size());
+        if (key.size() >= prefix.size() && key.compare(0, prefix.size(), prefix) == 0) return key.substr(prefix.size());
     }
     return key;
 }
 
-std::wstring StateName(long state)
-{
+std::wstring StateName(long state) {
     switch (state) {
-    case xgo::kMenuEnabled: return L"enabled";
-    case xgo::kMenuGreyed: return L"greyed";
-    case xgo::kMenuChecked: return L"checked";
-    default: return std::to_wstring(state);
+        case xgo::kMenuEnabled:
+            return L"enabled";
+        case xgo::kMenuGreyed:
+            return L"greyed";
+        case xgo::kMenuChecked:
+            return L"checked";
+        default:
+            return std::to_wstring(state);
     }
 }
 
@@ -84,8 +85,7 @@ std::wstring StateName(long state)
 class TranscriptProcessSink : public plat::ProcessSink {
 public:
     explicit TranscriptProcessSink(plat::ui::ScriptedUser& user) : m_user(user) {}
-    plat::ProcessResult launch(const plat::ProcessRequest& request) override
-    {
+    plat::ProcessResult launch(const plat::ProcessRequest& request) override {
         std::wstring line = request.action == plat::ProcessAction::ShellOpen ? L"shell open " : L"start program ";
         line += quoteForTranscript(request.requested);
         for (const auto& arg : request.args)
@@ -102,42 +102,33 @@ class Runner {
 public:
     Runner(plat::ui::ScriptedUser& user, TranscriptHooks& hooks) : m_user(user), m_hooks(hooks) {}
 
-    void queueAnswers(const std::vector<ScriptLine>& answers)
-    {
+    void queueAnswers(const std::vector<ScriptLine>& answers) {
         m_answers = &answers;
         for (const ScriptLine& a : answers)
             m_user.queueStep(*ParseAnswer(a));
     }
 
     // After a step: the scripted user's own failure, then unused answers.
-    void checkStep(const ScriptLine& command)
-    {
-        if (const auto& failure = m_user.failure())
-            Fail(command, toUtf8(*failure));
+    void checkStep(const ScriptLine& command) {
+        if (const auto& failure = m_user.failure()) Fail(command, toUtf8(*failure));
         if (m_user.pending() > 0) {
             const ScriptLine& unused = (*m_answers)[m_answers->size() - m_user.pending()];
             Fail(unused, "scripted answer not used: " + unused.text);
         }
     }
 
-    static std::optional<plat::ui::ScriptStep> ParseAnswer(const ScriptLine& line)
-    {
+    static std::optional<plat::ui::ScriptStep> ParseAnswer(const ScriptLine& line) {
         std::wstring error;
         auto step = plat::ui::ScriptedUser::parseStep(fromUtf8(line.text), &error);
-        if (!step)
-            Fail(line, "bad answer line: " + toUtf8(error));
+        if (!step) Fail(line, "bad answer line: " + toUtf8(error));
         return step;
     }
 
-    void run(const ScriptLine& c)
-    {
+    void run(const ScriptLine& c) {
         const auto& a = c.args;
-        if (c.verb == "map")
-            return map(c);
-        if (c.verb == "registry")
-            return registry(c);
-        if (c.verb == "menu")
-            return menu(c, ParseNumber(c, a[0]));
+        if (c.verb == "map") return map(c);
+        if (c.verb == "registry") return registry(c);
+        if (c.verb == "menu") return menu(c, ParseNumber(c, a[0]));
         if (c.verb == "command") {
             services().runMenuCommand(static_cast<int>(ParseNumber(c, a[0])));
             return;
@@ -153,63 +144,48 @@ public:
             services().dragRectangle(currentMap(c), r);
             return;
         }
-        if (c.verb == "query")
-            return query(c);
+        if (c.verb == "query") return query(c);
         if (c.verb == "stop-progress") {
             m_hooks.stopAfter = ParseNumber(c, a[0]);
             return;
         }
-        if (c.verb == "window")
-            return window(c);
-        if (c.verb == "expect")
-            return expect(c, fromUtf8(a[0]));
-        if (c.verb == "expect-not")
-            return expectNot(c, fromUtf8(a[0]));
-        if (c.verb == "expect-box")
-            return expectBox(c, fromUtf8(a[0]), fromUtf8(a[1]));
-        if (c.verb == "show")
-            return show(c);
-        if (c.verb == "atlas")
-            return atlas(c);
-        if (c.verb == "note")
-            return m_user.note(fromUtf8(a[0]));
-        if (c.verb == "snapshot")
-            return snapshot(c);
+        if (c.verb == "window") return window(c);
+        if (c.verb == "expect") return expect(c, fromUtf8(a[0]));
+        if (c.verb == "expect-not") return expectNot(c, fromUtf8(a[0]));
+        if (c.verb == "expect-box") return expectBox(c, fromUtf8(a[0]), fromUtf8(a[1]));
+        if (c.verb == "show") return show(c);
+        if (c.verb == "atlas") return atlas(c);
+        if (c.verb == "note") return m_user.note(fromUtf8(a[0]));
+        if (c.verb == "snapshot") return snapshot(c);
         Fail(c, "unknown command '" + c.verb + "'");
     }
 
 private:
     static xgo::Services& services() { return xgo::Services::current(); }
 
-    static XGOMAP currentMap(const ScriptLine& c)
-    {
+    static XGOMAP currentMap(const ScriptLine& c) {
         XGOMAP map = XgoGetCurrentMap();
-        if (!map)
-            Fail(c, "no map is open");
+        if (!map) Fail(c, "no map is open");
         return map;
     }
 
-    void map(const ScriptLine& c)
-    {
+    void map(const ScriptLine& c) {
         const std::string& what = c.args[0];
         if (what == "new") {
             const std::string name = c.args.size() > 1 ? c.args[1] : "carte";
-            if (!XgoHostNewMap(name.c_str()))
-                Fail(c, "the map could not be created");
+            if (!XgoHostNewMap(name.c_str())) Fail(c, "the map could not be created");
             m_user.note(L"map new " + quoteForTranscript(fromUtf8(name)));
         } else if (what == "close") {
             XgoHostCloseMap(currentMap(c));
             m_user.note(L"map closed");
         } else if (what == "open" || what == "save") {
-            if (c.args.size() < 2)
-                Fail(c, "map " + what + " needs a file name");
+            if (c.args.size() < 2) Fail(c, "map " + what + " needs a file name");
             try {
                 if (what == "open") {
                     xgo::io::openMapDocument(c.args[1]);
                 } else {
                     xgo::Map* m = xgo::Session::get()->map(currentMap(c));
-                    if (!m)
-                        Fail(c, "no map is open");
+                    if (!m) Fail(c, "no map is open");
                     xgo::io::saveMapDocument(*m, c.args[1]);
                 }
             } catch (const xgo::io::IoError& e) {
@@ -217,8 +193,7 @@ private:
             }
             m_user.note(L"map " + fromUtf8(what) + L" " + quoteForTranscript(fromUtf8(c.args[1])));
         } else if (what == "select") {
-            if (c.args.size() < 2)
-                Fail(c, "map select needs a map name");
+            if (c.args.size() < 2) Fail(c, "map select needs a map name");
             for (long i = 1; i <= XgoHostGetMapCount(); ++i) {
                 XGOMAP m = XgoHostGetMapAt(i);
                 char name[512] = {};
@@ -236,14 +211,12 @@ private:
 
     // snapshot FILE.png WIDTH [X1 Y1 X2 Y2]: the current map drawn as the host
     // shows it, over the given stored coordinates or the whole map.
-    void snapshot(const ScriptLine& c)
-    {
+    void snapshot(const ScriptLine& c) {
         const auto& a = c.args;
         if (a.size() != 2 && a.size() != 6)
             Fail(c, "snapshot needs a file, a width in pixels and optionally a region X1 Y1 X2 Y2");
         xgo::Map* m = xgo::Session::get()->map(currentMap(c));
-        if (!m)
-            Fail(c, "no map is open");
+        if (!m) Fail(c, "no map is open");
         xgo::render::RenderOptions options;
         options.width = static_cast<int>(ParseNumber(c, a[1]));
         options.region = m->extent();
@@ -254,15 +227,14 @@ private:
         }
         try {
             const auto stats = xgo::render::writeSnapshot(*m, options, a[0]);
-            m_user.note(L"snapshot " + quoteForTranscript(fromUtf8(a[0])) + L" " +
-                        std::to_wstring(stats.objectsDrawn) + L" objects");
+            m_user.note(L"snapshot " + quoteForTranscript(fromUtf8(a[0])) + L" " + std::to_wstring(stats.objectsDrawn) +
+                        L" objects");
         } catch (const std::exception& e) {
             Fail(c, std::string("snapshot failed: ") + e.what());
         }
     }
 
-    void registry(const ScriptLine& c)
-    {
+    void registry(const ScriptLine& c) {
         auto& reg = plat::Registry::current();
         const auto& a = c.args;
         const std::string& what = a[0];
@@ -281,18 +253,15 @@ private:
             ok = true;
         } else if (what == "import" && a.size() == 2) {
             std::ifstream in(a[1], std::ios::binary);
-            if (!in)
-                Fail(c, "cannot read '" + a[1] + "'");
+            if (!in) Fail(c, "cannot read '" + a[1] + "'");
             std::stringstream bytes;
             bytes << in.rdbuf();
             plat::RegParseError error;
             auto content = plat::parseRegText(bytes.str(), &error);
-            if (!content)
-                Fail(c, a[1] + ":" + std::to_string(error.line) + ": " + error.reason);
+            if (!content) Fail(c, a[1] + ":" + std::to_string(error.line) + ": " + error.reason);
             ok = reg.transact([&](plat::RegHiveData& hive) {
                 auto it = content->hives.find(plat::Hive::CurrentUser);
-                if (it == content->hives.end())
-                    return true;
+                if (it == content->hives.end()) return true;
                 for (const auto& [key, data] : it->second.keys)
                     for (const auto& [name, value] : data.values)
                         hive.keys[key].values[name] = value;
@@ -301,23 +270,19 @@ private:
         } else {
             Fail(c, "registry: set KEY NAME TEXT | dword KEY NAME N | delete KEY [NAME] | import FILE");
         }
-        if (!ok)
-            Fail(c, "registry write failed: " + reg.lastError());
+        if (!ok) Fail(c, "registry write failed: " + reg.lastError());
     }
 
-    void menu(const ScriptLine& c, long id)
-    {
+    void menu(const ScriptLine& c, long id) {
         if (!services().menus().findCommand(static_cast<int>(id)))
             Fail(c, "no menu item carries command " + std::to_string(id));
         const long state = services().menuState(static_cast<int>(id));
-        if (state == xgo::kMenuGreyed)
-            Fail(c, "menu command " + std::to_string(id) + " is greyed");
+        if (state == xgo::kMenuGreyed) Fail(c, "menu command " + std::to_string(id) + " is greyed");
         m_user.note(L"menu " + std::to_wstring(id));
         services().runMenuCommand(static_cast<int>(id));
     }
 
-    void query(const ScriptLine& c)
-    {
+    void query(const ScriptLine& c) {
         XGOMAP map = currentMap(c);
         const std::string text = plat::utf8ToAnsi(c.args[0]);
         long code = 0, position = 0;
@@ -332,8 +297,7 @@ private:
         }
         const bool ran = XgoRunQuery(map, q) == 1;
         XgoFreeQuery(q);
-        if (!ran)
-            Fail(c, "the query could not run");
+        if (!ran) Fail(c, "the query could not run");
         const long found = XgoGetHostList(map, XGO_LIST_MEMORIZED);
         XgoClearSelection(map);
         XgoAddToHostList(map, XGO_LIST_SELECTION, found);
@@ -341,8 +305,7 @@ private:
         m_user.note(L"selected " + std::to_wstring(XgoGetSelectionCount(map)) + L" objects");
     }
 
-    void window(const ScriptLine& c)
-    {
+    void window(const ScriptLine& c) {
         // "window <id> <action...>": the action acts at once on that open window.
         const std::string& t = c.text;
         size_t pos = t.find_first_of(" \t");
@@ -362,33 +325,36 @@ private:
 
     // The transcript quotes texts: backslashes, line breaks and tabs are
     // escaped, and so are quotes inside a quoted text.
-    static std::wstring EscapedInside(const std::wstring& text)
-    {
+    static std::wstring EscapedInside(const std::wstring& text) {
         std::wstring quoted = quoteForTranscript(text);
         return quoted.size() >= 2 ? quoted.substr(1, quoted.size() - 2) : quoted;
     }
-    static std::wstring EscapedBackslashes(const std::wstring& text)
-    {
+    static std::wstring EscapedBackslashes(const std::wstring& text) {
         std::wstring out;
         for (wchar_t ch : text) {
             switch (ch) {
-            case L'\\': out += L"\\\\"; break;
-            case L'\n': out += L"\\n"; break;
-            case L'\t': out += L"\\t"; break;
-            default: out += ch;
+                case L'\\':
+                    out += L"\\\\";
+                    break;
+                case L'\n':
+                    out += L"\\n";
+                    break;
+                case L'\t':
+                    out += L"\\t";
+                    break;
+                default:
+                    out += ch;
             }
         }
         return out;
     }
 
     // A text occurs on a line as written, or as the transcript quotes it.
-    std::optional<size_t> find(const std::wstring& text, size_t from) const
-    {
+    std::optional<size_t> find(const std::wstring& text, size_t from) const {
         std::optional<size_t> best;
         for (const std::wstring& form : {text, EscapedInside(text), EscapedBackslashes(text)}) {
             auto at = m_user.findInTranscript(form, from);
-            if (at && (!best || *at < *best))
-                best = at;
+            if (at && (!best || *at < *best)) best = at;
         }
         return best;
     }
@@ -396,29 +362,25 @@ private:
     // Expectations read the transcript forward: each one from the line the
     // previous one matched (several may match one line); expect-not looks
     // after that line.
-    void expect(const ScriptLine& c, const std::wstring& text)
-    {
+    void expect(const ScriptLine& c, const std::wstring& text) {
         auto at = find(text, m_expectFrom);
-        if (!at)
-            Fail(c, "expected text not in the transcript: \"" + toUtf8(text) + "\"");
+        if (!at) Fail(c, "expected text not in the transcript: \"" + toUtf8(text) + "\"");
         matched(*at);
     }
 
-    void matched(size_t line)
-    {
+    void matched(size_t line) {
         m_expectFrom = line;
         m_anyMatched = true;
     }
 
-    void expectNot(const ScriptLine& c, const std::wstring& text)
-    {
+    void expectNot(const ScriptLine& c, const std::wstring& text) {
         if (auto at = find(text, m_anyMatched ? m_expectFrom + 1 : 0))
-            Fail(c, "unexpected text in the transcript: \"" + toUtf8(text) + "\" (line " + std::to_string(*at + 1) + ")");
+            Fail(c,
+                 "unexpected text in the transcript: \"" + toUtf8(text) + "\" (line " + std::to_string(*at + 1) + ")");
     }
 
     // A message box with exactly this caption and this whole text.
-    void expectBox(const ScriptLine& c, const std::wstring& caption, const std::wstring& text)
-    {
+    void expectBox(const ScriptLine& c, const std::wstring& caption, const std::wstring& text) {
         const std::wstring head = L"message box " + quoteForTranscript(caption) + L" ";
         const std::wstring body = L" " + quoteForTranscript(text) + L" -> ";
         const auto& lines = m_user.transcript();
@@ -431,14 +393,12 @@ private:
         Fail(c, "no message box \"" + toUtf8(caption) + "\" showing exactly \"" + toUtf8(text) + "\"");
     }
 
-    void show(const ScriptLine& c)
-    {
+    void show(const ScriptLine& c) {
         const std::string& what = c.args[0];
         auto& menus = services().menus();
         if (what == "menus") {
             for (const auto& item : menus.items()) {
-                if (item.host)
-                    continue;
+                if (item.host) continue;
                 const auto* parent = menus.find(item.parent);
                 const std::wstring parentText =
                     parent && !parent->host ? std::to_wstring(parent->id) : std::wstring(L"bar");
@@ -456,8 +416,7 @@ private:
             // Any command id, in the tree or not, asked of the first add-on.
             const long id = ParseNumber(c, c.args[1]);
             const auto& addOns = services().addOns().addOns();
-            if (addOns.empty())
-                Fail(c, "no add-on is loaded");
+            if (addOns.empty()) Fail(c, "no add-on is loaded");
             const long state = services().addOns().call(addOns.front().name, xgo::AddOnRegistry::kEventMenuState,
                                                         static_cast<int>(id));
             m_user.note(L"state " + std::to_wstring(id) + L" " + StateName(state));
@@ -473,14 +432,11 @@ private:
         }
     }
 
-    void atlas(const ScriptLine& c)
-    {
-        if (c.args[0] != "structure")
-            Fail(c, "atlas: structure NAME");
+    void atlas(const ScriptLine& c) {
+        if (c.args[0] != "structure") Fail(c, "atlas: structure NAME");
         currentMap(c);
         const std::wstring name = fromUtf8(c.args[1]);
-        if (!CreateAtlasStructure(name))
-            Fail(c, "the atlas structure could not be created");
+        if (!CreateAtlasStructure(name)) Fail(c, "the atlas structure could not be created");
         m_user.note(L"atlas structure " + quoteForTranscript(name));
     }
 
@@ -494,22 +450,18 @@ private:
 
 // Host session for the length of a run.
 struct SessionScope {
-    SessionScope()
-    {
-        if (!XgoSessionCreate())
-            throw std::runtime_error("a host session already exists");
+    SessionScope() {
+        if (!XgoSessionCreate()) throw std::runtime_error("a host session already exists");
     }
-    ~SessionScope()
-    {
+    ~SessionScope() {
         xgo::Services::current().setHooks(nullptr);
         XgoSessionDestroy();
     }
 };
 
-} // namespace
+}  // namespace
 
-RunResult runScript(const std::vector<ScriptStep>& steps, const Options& options)
-{
+RunResult runScript(const std::vector<ScriptStep>& steps, const Options& options) {
     RunResult result;
     plat::ScopedVirtualClock clock;
     plat::ui::ScriptedUser user;
@@ -531,7 +483,7 @@ RunResult runScript(const std::vector<ScriptStep>& steps, const Options& options
         current = &startLine;
         for (const ScriptStep& step : steps)
             for (const ScriptLine& a : step.answers)
-                Runner::ParseAnswer(a); // every answer line is checked before anything runs
+                Runner::ParseAnswer(a);  // every answer line is checked before anything runs
         if (!steps.empty() && steps.front().command.verb == "start") {
             runner.queueAnswers(steps.front().answers);
             first = 1;
@@ -542,13 +494,11 @@ RunResult runScript(const std::vector<ScriptStep>& steps, const Options& options
         if (!options.addOnList.empty()) {
             std::vector<std::string> errors;
             xgo::Services::current().loadAddOnList(options.addOnList, options.addOnDirs, &errors);
-            if (!errors.empty())
-                throw StepFailure{0, "add-ons: " + errors.front()};
+            if (!errors.empty()) throw StepFailure{0, "add-ons: " + errors.front()};
         }
         try {
             xgo::Services::current().startAddOns();
-        } catch (const plat::ui::ScriptFailure&) {
-        }
+        } catch (const plat::ui::ScriptFailure&) {}
         runner.checkStep(startLine);
 
         for (size_t i = first; i < steps.size(); ++i) {
@@ -577,4 +527,4 @@ RunResult runScript(const std::vector<ScriptStep>& steps, const Options& options
     return result;
 }
 
-} // namespace xgorun
+}  // namespace xgorun

@@ -9,8 +9,8 @@
 namespace xgorun {
 
 struct Options {
-    std::string addOnList;              // add-on list file; empty = none loaded
-    std::vector<std::string> addOnDirs; // where modules are looked for
+    std::string addOnList;               // add-on list file; empty = none loaded
+    std::vector<std::string> addOnDirs;  // where modules are looked for
 };
 
 struct RunResult {
@@ -24,4 +24,4 @@ struct RunResult {
 // Creates and destroys the process's host session.
 RunResult runScript(const std::vector<ScriptStep>& steps, const Options& options);
 
-} // namespace xgorun
+}  // namespace xgorun

@@ -45,4 +45,4 @@ bool tokenizeLine(const std::string& text, std::vector<std::string>& words, std:
 // nothing is returned on error.
 std::optional<std::vector<ScriptStep>> parseScript(const std::string& text, ScriptError& error);
 
-} // namespace xgorun
+}  // namespace xgorun

@@ -4,37 +4,34 @@ namespace xgorun {
 
 using plat::ui::quoteForTranscript;
 
-void TranscriptHooks::progressBegin(long total, const std::wstring& text, bool cancellable)
-{
+void TranscriptHooks::progressBegin(long total, const std::wstring& text, bool cancellable) {
     m_steps = 0;
     m_stopSent = false;
     m_user.progressLine(L"begin " + quoteForTranscript(text) + L" total " + std::to_wstring(total) +
                         (cancellable ? L" cancellable" : L""));
 }
 
-void TranscriptHooks::progressStep(long, long, const std::wstring&) { ++m_steps; }
-
-void TranscriptHooks::progressEnd()
-{
-    m_user.progressLine(L"end after " + std::to_wstring(m_steps) + L" steps");
-    if (m_stopSent)
-        stopAfter.reset();
+void TranscriptHooks::progressStep(long, long, const std::wstring&) {
+    ++m_steps;
 }
 
-bool TranscriptHooks::stopRequested()
-{
-    if (!stopAfter || m_steps < *stopAfter)
-        return false;
-    if (!m_stopSent)
-        m_user.progressLine(L"stop requested after " + std::to_wstring(m_steps) + L" steps");
+void TranscriptHooks::progressEnd() {
+    m_user.progressLine(L"end after " + std::to_wstring(m_steps) + L" steps");
+    if (m_stopSent) stopAfter.reset();
+}
+
+bool TranscriptHooks::stopRequested() {
+    if (!stopAfter || m_steps < *stopAfter) return false;
+    if (!m_stopSent) m_user.progressLine(L"stop requested after " + std::to_wstring(m_steps) + L" steps");
     m_stopSent = true;
     return true;
 }
 
-void TranscriptHooks::statusText(const std::wstring& text) { m_user.statusText(text); }
+void TranscriptHooks::statusText(const std::wstring& text) {
+    m_user.statusText(text);
+}
 
-void TranscriptHooks::showMessage(const std::wstring& text)
-{
+void TranscriptHooks::showMessage(const std::wstring& text) {
     plat::ui::MessageBoxRequest request;
     request.text = text;
     request.caption = L"xgorun";
@@ -42,16 +39,14 @@ void TranscriptHooks::showMessage(const std::wstring& text)
     m_user.messageBox(request);
 }
 
-long TranscriptHooks::chooseDisplayTab(const std::vector<std::pair<long, std::wstring>>& tabs)
-{
+long TranscriptHooks::chooseDisplayTab(const std::vector<std::pair<long, std::wstring>>& tabs) {
     m_user.note(L"host display tab chooser (" + std::to_wstring(tabs.size()) + L" tabs) -> none");
     return 0;
 }
 
-bool TranscriptHooks::editAppearance()
-{
+bool TranscriptHooks::editAppearance() {
     m_user.note(L"host appearance editor -> unchanged");
     return false;
 }
 
-} // namespace xgorun
+}  // namespace xgorun

@@ -35,4 +35,4 @@ private:
     bool m_stopSent = false;
 };
 
-} // namespace xgorun
+}  // namespace xgorun

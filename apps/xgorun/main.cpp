@@ -16,25 +16,23 @@
 
 namespace {
 
-void Usage()
-{
-    std::cerr << "usage: xgorun [--addons LIST | --no-addons] [--temp-registry] [--transcript FILE] [--verbose] SCRIPT\n"
-                 "  LIST        add-on list (default: addons.ini of the config directory)\n"
-                 "  --temp-registry    runs on a fresh registry file, removed at the end\n"
-                 "  --transcript FILE  writes the transcript there (UTF-8)\n"
-                 "  --verbose   prints the transcript on success too\n";
+void Usage() {
+    std::cerr
+        << "usage: xgorun [--addons LIST | --no-addons] [--temp-registry] [--transcript FILE] [--verbose] SCRIPT\n"
+           "  LIST        add-on list (default: addons.ini of the config directory)\n"
+           "  --temp-registry    runs on a fresh registry file, removed at the end\n"
+           "  --transcript FILE  writes the transcript there (UTF-8)\n"
+           "  --verbose   prints the transcript on success too\n";
 }
 
-void WriteTranscript(std::ostream& out, const std::vector<std::wstring>& lines)
-{
+void WriteTranscript(std::ostream& out, const std::vector<std::wstring>& lines) {
     for (const auto& line : lines)
         out << plat::toUtf8(line) << '\n';
 }
 
-} // namespace
+}  // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     xgorun::Options options;
     std::string scriptPath, transcriptPath;
     bool noAddOns = false, verbose = false, tempRegistry = false;
@@ -110,12 +108,10 @@ int main(int argc, char** argv)
         WriteTranscript(out, result.transcript);
     }
     if (!result.ok) {
-        std::cerr << scriptPath << ":" << result.line << ": " << result.reason << '\n'
-                  << "--- transcript so far ---\n";
+        std::cerr << scriptPath << ":" << result.line << ": " << result.reason << '\n' << "--- transcript so far ---\n";
         WriteTranscript(std::cerr, result.transcript);
         return 1;
     }
-    if (verbose)
-        WriteTranscript(std::cout, result.transcript);
+    if (verbose) WriteTranscript(std::cout, result.transcript);
     return 0;
 }

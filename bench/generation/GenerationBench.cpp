@@ -21,8 +21,7 @@ namespace {
 // A status line that shows every text it is given, as a desktop host does.
 class StatusLine : public xgo::HostHooks {
 public:
-    void statusText(const std::wstring& text) override
-    {
+    void statusText(const std::wstring& text) override {
         last = text;
         ++count;
     }
@@ -32,16 +31,14 @@ public:
 
 // Registry of the run: the installed settings in a temporary file.
 struct BenchRegistry {
-    BenchRegistry()
-    {
+    BenchRegistry() {
         path = std::filesystem::temp_directory_path() / ("atlas-bench-gen-" + std::to_string(::getpid()) + ".reg");
         ::setenv("ATLAS_REGISTRY", path.c_str(), 1);
         ::setenv("ATLAS_CONFIG_DIR", ATLAS_CONFIG_DIR, 0);
         plat::Registry::resetCurrent();
         plat::installFirstRunSettings();
     }
-    ~BenchRegistry()
-    {
+    ~BenchRegistry() {
         plat::Registry::resetCurrent();
         std::filesystem::remove(path);
     }
@@ -50,8 +47,7 @@ struct BenchRegistry {
 
 // Format 200 x 300 mm with a 10 mm band at 1/10000 on a decimetre map, no
 // overlap, four bands: net page 18 000 x 28 000 dm.
-CATLAS benchAtlas(XGOMAP map, int columns, int rows)
-{
+CATLAS benchAtlas(XGOMAP map, int columns, int rows) {
     CATLAS a;
     a.NomAtlas = L"Bench";
     a.Carte = map;
@@ -70,8 +66,7 @@ CATLAS benchAtlas(XGOMAP map, int columns, int rows)
     return a;
 }
 
-void BM_GenerateAtlas(benchmark::State& state)
-{
+void BM_GenerateAtlas(benchmark::State& state) {
     const int columns = static_cast<int>(state.range(0));
     const int rows = static_cast<int>(state.range(1));
     BenchRegistry registry;
@@ -105,13 +100,12 @@ void BM_GenerateAtlas(benchmark::State& state)
     }
     state.counters["pages"] = columns * rows;
     state.counters["objects"] = static_cast<double>(objects);
-    state.counters["objects/s"] =
-        benchmark::Counter(static_cast<double>(objects) * static_cast<double>(state.iterations()),
-                           benchmark::Counter::kIsRate);
+    state.counters["objects/s"] = benchmark::Counter(
+        static_cast<double>(objects) * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
     state.counters["status texts"] = static_cast<double>(status.count) / static_cast<double>(state.iterations());
 }
 
-} // namespace
+}  // namespace
 
 // (columns, rows): 100, 300, 1 000, 3 000 and 10 000 pages.
 BENCHMARK(BM_GenerateAtlas)

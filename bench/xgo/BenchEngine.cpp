@@ -21,118 +21,120 @@ namespace {
 constexpr int kObjects = 1'000'000;
 
 struct Schema3 {
-  short type = 0, subtype = 0;
+    short type = 0, subtype = 0;
 };
 
 Schema3 makeSurfaceSubtype(XGOMAP map) {
-  SchemaRecord r[4] = {};
-  const wchar_t* fields[] = {L"NumPage", L"Nom", L"Ident"};
-  r[0].typeName = L"Atlas";
-  r[0].subtypeName = L"D_Bench";
-  r[0].code = 4;
-  for (int i = 0; i < 3; ++i) {
-    r[i + 1].typeName = L"Atlas";
-    r[i + 1].subtypeName = L"D_Bench";
-    r[i + 1].fieldName = fields[i];
-    r[i + 1].code = 1;
-  }
-  XgoCreateSchema(map, 4, r);
-  return {r[0].typeNo, r[0].subtypeNo};
+    SchemaRecord r[4] = {};
+    const wchar_t* fields[] = {L"NumPage", L"Nom", L"Ident"};
+    r[0].typeName = L"Atlas";
+    r[0].subtypeName = L"D_Bench";
+    r[0].code = 4;
+    for (int i = 0; i < 3; ++i) {
+        r[i + 1].typeName = L"Atlas";
+        r[i + 1].subtypeName = L"D_Bench";
+        r[i + 1].fieldName = fields[i];
+        r[i + 1].code = 1;
+    }
+    XgoCreateSchema(map, 4, r);
+    return {r[0].typeNo, r[0].subtypeNo};
 }
 
 // Decimal text of v, zero-padded to `width` digits.
 void digits(wchar_t* out, unsigned v, int width) {
-  wchar_t tmp[16];
-  int n = 0;
-  do {
-    tmp[n++] = wchar_t(L'0' + v % 10);
-    v /= 10;
-  } while (v);
-  while (n < width) tmp[n++] = L'0';
-  for (int i = 0; i < n; ++i) out[i] = tmp[n - 1 - i];
-  out[n] = 0;
+    wchar_t tmp[16];
+    int n = 0;
+    do {
+        tmp[n++] = wchar_t(L'0' + v % 10);
+        v /= 10;
+    } while (v);
+    while (n < width)
+        tmp[n++] = L'0';
+    for (int i = 0; i < n; ++i)
+        out[i] = tmp[n - 1 - i];
+    out[n] = 0;
 }
 
 // The add-on's way: create from a start point and moves, open the record,
 // write three texts, commit.
 void createSurfaces(XGOMAP map, Schema3 s, int count) {
-  const int32_t moves[] = {500, 0, 0, -700, -500, 0, 0, 700};
-  wchar_t num[16], ident[16];
-  XgoSetBulkCreation(map, 0);
-  for (int i = 0; i < count; ++i) {
-    XGOOBJECT* o = XgoCreateObject(map, s.type, s.subtype, (i % 1000) * 500, (i / 1000) * 700, 4, moves);
-    XGORECORD r = XgoOpenObjectRecord(map, o);
-    digits(num, unsigned(i), 1);
-    digits(ident, unsigned((i / 1000 + 1) * 1000 + i % 1000 + 1), 6);
-    XgoSetFieldText(map, r, 1, num);
-    XgoSetFieldText(map, r, 2, L"Atlas Nord");
-    XgoSetFieldText(map, r, 3, ident);
-    XgoCommitObjectRecord(map, r);
-  }
-  XgoSetBulkCreation(map, 1);
-  XgoEndBulkCreation(map);
+    const int32_t moves[] = {500, 0, 0, -700, -500, 0, 0, 700};
+    wchar_t num[16], ident[16];
+    XgoSetBulkCreation(map, 0);
+    for (int i = 0; i < count; ++i) {
+        XGOOBJECT* o = XgoCreateObject(map, s.type, s.subtype, (i % 1000) * 500, (i / 1000) * 700, 4, moves);
+        XGORECORD r = XgoOpenObjectRecord(map, o);
+        digits(num, unsigned(i), 1);
+        digits(ident, unsigned((i / 1000 + 1) * 1000 + i % 1000 + 1), 6);
+        XgoSetFieldText(map, r, 1, num);
+        XgoSetFieldText(map, r, 2, L"Atlas Nord");
+        XgoSetFieldText(map, r, 3, ident);
+        XgoCommitObjectRecord(map, r);
+    }
+    XgoSetBulkCreation(map, 1);
+    XgoEndBulkCreation(map);
 }
 
 void BM_CreateSurfacesWithThreeFields(benchmark::State& state) {
-  XgoSessionCreate();
-  for (auto _ : state) {
-    state.PauseTiming();
-    XGOMAP map = XgoHostNewMap("bench");
-    Schema3 s = makeSurfaceSubtype(map);
-    state.ResumeTiming();
-    createSurfaces(map, s, kObjects);
-    state.PauseTiming();
-    XgoHostCloseMap(map);
-    state.ResumeTiming();
-  }
-  state.SetItemsProcessed(state.iterations() * kObjects);
-  XgoSessionDestroy();
+    XgoSessionCreate();
+    for (auto _ : state) {
+        state.PauseTiming();
+        XGOMAP map = XgoHostNewMap("bench");
+        Schema3 s = makeSurfaceSubtype(map);
+        state.ResumeTiming();
+        createSurfaces(map, s, kObjects);
+        state.PauseTiming();
+        XgoHostCloseMap(map);
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * kObjects);
+    XgoSessionDestroy();
 }
 BENCHMARK(BM_CreateSurfacesWithThreeFields)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 struct FindFixture {
-  XGOMAP map = nullptr;
-  Schema3 s;
-  FindFixture() {
-    XgoSessionCreate();
-    map = XgoHostNewMap("find");
-    s = makeSurfaceSubtype(map);
-    createSurfaces(map, s, kObjects);
-  }
-  ~FindFixture() { XgoSessionDestroy(); }
+    XGOMAP map = nullptr;
+    Schema3 s;
+    FindFixture() {
+        XgoSessionCreate();
+        map = XgoHostNewMap("find");
+        s = makeSurfaceSubtype(map);
+        createSurfaces(map, s, kObjects);
+    }
+    ~FindFixture() { XgoSessionDestroy(); }
 };
 
 void BM_FindByFieldThroughIndex(benchmark::State& state) {
-  FindFixture f;
-  xgo::Map& m = *xgo::Session::get()->map(f.map);
-  xgo::Subtype& sub = *m.schema().subtype(f.s.type, f.s.subtype);
-  m.findEqual(sub, 1, "0");  // the first lookup builds the index
-  std::mt19937 rng(1);
-  std::size_t found = 0;
-  for (auto _ : state) {
-    std::string value = std::to_string(rng() % kObjects);
-    found += m.findEqual(sub, 1, value).size();
-  }
-  if (found != std::size_t(state.iterations())) state.SkipWithError("lookup missed");
+    FindFixture f;
+    xgo::Map& m = *xgo::Session::get()->map(f.map);
+    xgo::Subtype& sub = *m.schema().subtype(f.s.type, f.s.subtype);
+    m.findEqual(sub, 1, "0");  // the first lookup builds the index
+    std::mt19937 rng(1);
+    std::size_t found = 0;
+    for (auto _ : state) {
+        std::string value = std::to_string(rng() % kObjects);
+        found += m.findEqual(sub, 1, value).size();
+    }
+    if (found != std::size_t(state.iterations())) state.SkipWithError("lookup missed");
 }
 BENCHMARK(BM_FindByFieldThroughIndex)->Unit(benchmark::kMicrosecond);
 
 void BM_FindByFieldThroughQuery(benchmark::State& state) {
-  FindFixture f;
-  std::mt19937 rng(2);
-  char text[160];
-  long found = 0;
-  for (auto _ : state) {
-    snprintf(text, sizeof text,
-             "Select From \"Atlas\", \"D_Bench\" Where (\"NumPage\" = \"%u\") Options (Memorize, NoMenu);",
-             unsigned(rng() % kObjects));
-    long code = 0, pos = 0;
-    XGOQUERY q = XgoCompileQuery(f.map, text, &code, &pos);
-    XgoRunQuery(f.map, q);
-    found += XgoGetListCount(f.map, XGO_LIST_MEMORIZED);
-    XgoFreeQuery(q);
-  }
-  if (found != long(state.iterations())) state.SkipWithError("query missed");
+    FindFixture f;
+    std::mt19937 rng(2);
+    char text[160];
+    long found = 0;
+    for (auto _ : state) {
+        snprintf(text, sizeof text,
+                 "Select From \"Atlas\", \"D_Bench\" Where (\"NumPage\" = \"%u\") Options (Memorize, NoMenu);",
+                 unsigned(rng() % kObjects));
+        long code = 0, pos = 0;
+        XGOQUERY q = XgoCompileQuery(f.map, text, &code, &pos);
+        XgoRunQuery(f.map, q);
+        found += XgoGetListCount(f.map, XGO_LIST_MEMORIZED);
+        XgoFreeQuery(q);
+    }
+    if (found != long(state.iterations())) state.SkipWithError("query missed");
 }
 BENCHMARK(BM_FindByFieldThroughQuery)->Unit(benchmark::kMicrosecond);
 
@@ -140,47 +142,47 @@ BENCHMARK(BM_FindByFieldThroughQuery)->Unit(benchmark::kMicrosecond);
 // 400 km square, in decimetres; pages of A4 at 1/25 000 (5 250 m x 7 425 m),
 // each meeting about 250 lines.
 void BM_IntersectPagesWithLines(benchmark::State& state) {
-  constexpr int kQueries = 100'000;
-  constexpr int kSide = 4'000'000;  // dm
-  XgoSessionCreate();
-  XGOMAP map = XgoHostNewMap("lines");
-  SchemaRecord r{};
-  r.typeName = L"Voirie";
-  r.subtypeName = L"Rues";
-  r.code = 2;
-  XgoCreateSchema(map, 1, &r);
-  std::mt19937 rng(3);
-  std::uniform_int_distribution<int> pos(0, kSide), step(-1000, 1000), npts(1, 3);
-  std::vector<int32_t> moves;
-  XgoSetBulkCreation(map, 0);
-  for (int i = 0; i < kObjects; ++i) {
-    moves.clear();
-    int n = npts(rng);
-    for (int k = 0; k < n; ++k) {
-      moves.push_back(step(rng));
-      moves.push_back(step(rng));
+    constexpr int kQueries = 100'000;
+    constexpr int kSide = 4'000'000;  // dm
+    XgoSessionCreate();
+    XGOMAP map = XgoHostNewMap("lines");
+    SchemaRecord r{};
+    r.typeName = L"Voirie";
+    r.subtypeName = L"Rues";
+    r.code = 2;
+    XgoCreateSchema(map, 1, &r);
+    std::mt19937 rng(3);
+    std::uniform_int_distribution<int> pos(0, kSide), step(-1000, 1000), npts(1, 3);
+    std::vector<int32_t> moves;
+    XgoSetBulkCreation(map, 0);
+    for (int i = 0; i < kObjects; ++i) {
+        moves.clear();
+        int n = npts(rng);
+        for (int k = 0; k < n; ++k) {
+            moves.push_back(step(rng));
+            moves.push_back(step(rng));
+        }
+        XgoCreateObject(map, r.typeNo, r.subtypeNo, pos(rng), pos(rng), n, moves.data());
     }
-    XgoCreateObject(map, r.typeNo, r.subtypeNo, pos(rng), pos(rng), n, moves.data());
-  }
-  XgoSetBulkCreation(map, 1);
-  XgoEndBulkCreation(map);
+    XgoSetBulkCreation(map, 1);
+    XgoEndBulkCreation(map);
 
-  xgo::Map& m = *xgo::Session::get()->map(map);
-  xgo::Subtype& sub = *m.schema().subtype(r.typeNo, r.subtypeNo);
-  const auto& geos = xgo::Session::get()->geos();
-  std::vector<xgo::Point> page(5);
-  std::size_t hits = 0;
-  for (auto _ : state) {
-    for (int q = 0; q < kQueries; ++q) {
-      int x = pos(rng), y = pos(rng);
-      page = {{x, y}, {x + 52500, y}, {x + 52500, y + 74250}, {x, y + 74250}, {x, y}};
-      xgo::spatial::PreparedShape shape(geos, 4, page);
-      hits += m.intersecting(sub, shape).size();
+    xgo::Map& m = *xgo::Session::get()->map(map);
+    xgo::Subtype& sub = *m.schema().subtype(r.typeNo, r.subtypeNo);
+    const auto& geos = xgo::Session::get()->geos();
+    std::vector<xgo::Point> page(5);
+    std::size_t hits = 0;
+    for (auto _ : state) {
+        for (int q = 0; q < kQueries; ++q) {
+            int x = pos(rng), y = pos(rng);
+            page = {{x, y}, {x + 52500, y}, {x + 52500, y + 74250}, {x, y + 74250}, {x, y}};
+            xgo::spatial::PreparedShape shape(geos, 4, page);
+            hits += m.intersecting(sub, shape).size();
+        }
     }
-  }
-  state.counters["lines_per_page"] = double(hits) / double(state.iterations() * kQueries);
-  state.SetItemsProcessed(state.iterations() * kQueries);
-  XgoSessionDestroy();
+    state.counters["lines_per_page"] = double(hits) / double(state.iterations() * kQueries);
+    state.SetItemsProcessed(state.iterations() * kQueries);
+    XgoSessionDestroy();
 }
 BENCHMARK(BM_IntersectPagesWithLines)->Unit(benchmark::kMillisecond)->Iterations(2);
 

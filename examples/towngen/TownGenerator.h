@@ -18,18 +18,18 @@
 namespace towngen {
 
 struct TownOptions {
-  int streets = 2000;        // about this many named streets
-  std::uint64_t seed = 1;
-  bool buildings = true;
+    int streets = 2000;  // about this many named streets
+    std::uint64_t seed = 1;
+    bool buildings = true;
 };
 
 struct TownSummary {
-  long streets = 0;
-  long districts = 0;
-  long buildings = 0;
-  XGORECT extent{};      // stored coordinates
-  XGORECT centre{};      // a central region about 1.5 km wide, for snapshots
-  std::string townName;  // UTF-8
+    long streets = 0;
+    long districts = 0;
+    long buildings = 0;
+    XGORECT extent{};      // stored coordinates
+    XGORECT centre{};      // a central region about 1.5 km wide, for snapshots
+    std::string townName;  // UTF-8
 };
 
 // Fills `map` (expected empty). Throws std::runtime_error when the host

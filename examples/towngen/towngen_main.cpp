@@ -18,64 +18,64 @@
 namespace {
 
 int usage() {
-  std::fprintf(stderr, "usage: towngen <out.gpkg> [--size N] [--seed S] [--png out.png]\n");
-  return 2;
+    std::fprintf(stderr, "usage: towngen <out.gpkg> [--size N] [--seed S] [--png out.png]\n");
+    return 2;
 }
 
 bool parseNumber(const char* text, long long min, long long max, long long& out) {
-  char* end = nullptr;
-  errno = 0;
-  long long v = std::strtoll(text, &end, 10);
-  if (errno || !end || *end || end == text || v < min || v > max) return false;
-  out = v;
-  return true;
+    char* end = nullptr;
+    errno = 0;
+    long long v = std::strtoll(text, &end, 10);
+    if (errno || !end || *end || end == text || v < min || v > max) return false;
+    out = v;
+    return true;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string out, png;
-  towngen::TownOptions options;
-  for (int i = 1; i < argc; ++i) {
-    std::string a = argv[i];
-    long long v = 0;
-    if ((a == "--size" || a == "--seed" || a == "--png") && i + 1 >= argc) return usage();
-    if (a == "--size") {
-      if (!parseNumber(argv[++i], 10, 50000, v)) return usage();
-      options.streets = int(v);
-    } else if (a == "--seed") {
-      if (!parseNumber(argv[++i], 0, 4000000000000000000LL, v)) return usage();
-      options.seed = std::uint64_t(v);
-    } else if (a == "--png") {
-      png = argv[++i];
-    } else if (a.rfind("--", 0) == 0 || !out.empty()) {
-      return usage();
-    } else {
-      out = a;
+    std::string out, png;
+    towngen::TownOptions options;
+    for (int i = 1; i < argc; ++i) {
+        std::string a = argv[i];
+        long long v = 0;
+        if ((a == "--size" || a == "--seed" || a == "--png") && i + 1 >= argc) return usage();
+        if (a == "--size") {
+            if (!parseNumber(argv[++i], 10, 50000, v)) return usage();
+            options.streets = int(v);
+        } else if (a == "--seed") {
+            if (!parseNumber(argv[++i], 0, 4000000000000000000LL, v)) return usage();
+            options.seed = std::uint64_t(v);
+        } else if (a == "--png") {
+            png = argv[++i];
+        } else if (a.rfind("--", 0) == 0 || !out.empty()) {
+            return usage();
+        } else {
+            out = a;
+        }
     }
-  }
-  if (out.empty()) return usage();
+    if (out.empty()) return usage();
 
-  XgoSessionCreate();
-  int rc = 0;
-  try {
-    XGOMAP map = XgoHostNewMap("Villeneuve-sur-Vèze");
-    towngen::TownSummary town = towngen::generateTown(map, options);
-    xgo::Map& m = *xgo::Session::get()->map(map);
-    xgo::io::saveMapDocument(m, out);
-    std::printf("%s: %ld rues, %ld quartiers, %ld bâtiments, emprise %d %d %d %d (dm)\n", out.c_str(), town.streets,
-                town.districts, town.buildings, town.extent.x1, town.extent.y1, town.extent.x2, town.extent.y2);
-    if (!png.empty()) {
-      xgo::render::RenderOptions r;
-      r.region = {town.centre.x1, town.centre.y1, town.centre.x2, town.centre.y2};
-      r.width = 2000;
-      xgo::render::RenderStats stats = xgo::render::writeSnapshot(m, r, png);
-      std::printf("%s: %zu objets, %zu étiquettes\n", png.c_str(), stats.objectsDrawn, stats.labelsDrawn);
+    XgoSessionCreate();
+    int rc = 0;
+    try {
+        XGOMAP map = XgoHostNewMap("Villeneuve-sur-Vèze");
+        towngen::TownSummary town = towngen::generateTown(map, options);
+        xgo::Map& m = *xgo::Session::get()->map(map);
+        xgo::io::saveMapDocument(m, out);
+        std::printf("%s: %ld rues, %ld quartiers, %ld bâtiments, emprise %d %d %d %d (dm)\n", out.c_str(), town.streets,
+                    town.districts, town.buildings, town.extent.x1, town.extent.y1, town.extent.x2, town.extent.y2);
+        if (!png.empty()) {
+            xgo::render::RenderOptions r;
+            r.region = {town.centre.x1, town.centre.y1, town.centre.x2, town.centre.y2};
+            r.width = 2000;
+            xgo::render::RenderStats stats = xgo::render::writeSnapshot(m, r, png);
+            std::printf("%s: %zu objets, %zu étiquettes\n", png.c_str(), stats.objectsDrawn, stats.labelsDrawn);
+        }
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "towngen: %s\n", e.what());
+        rc = 1;
     }
-  } catch (const std::exception& e) {
-    std::fprintf(stderr, "towngen: %s\n", e.what());
-    rc = 1;
-  }
-  XgoSessionDestroy();
-  return rc;
+    XgoSessionDestroy();
+    return rc;
 }

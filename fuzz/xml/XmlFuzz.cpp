@@ -16,12 +16,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     XmlError error;
     if (!doc.loadBytes(bytes, &error)) return 0;
     static const wchar_t* paths[] = {
-        L"INTERFACE/LISTE[@nom = 'ObjetsReference']/VALEUR", L"INTERFACE/COMBO[@nom = 'FiltreSousAtlas']/VALEUR",
+        L"INTERFACE/LISTE[@nom = 'ObjetsReference']/VALEUR",   L"INTERFACE/COMBO[@nom = 'FiltreSousAtlas']/VALEUR",
         L"INTERFACE/XGOCOMBO[@nom = 'SousTypeIndexe']/VALEUR", L"INTERFACE/OPTION[@nom = 'TypeIndexation']/VALEUR",
         L"INTERFACE/LISTE[@nom = 'ObjetsIndexes']/VALEUR",     L"INTERFACE/TEXTE[@nom = 'Fichier']/VALEUR",
     };
     for (const wchar_t* p : paths)
-        for (auto& node : doc.selectNodes(p)) (void)node.text();
+        for (auto& node : doc.selectNodes(p))
+            (void)node.text();
     doc.setEncoding(L"iso-8859-1");
     std::string out = doc.toBytes(true);
     XmlDocument again;

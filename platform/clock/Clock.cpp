@@ -4,19 +4,24 @@
 
 namespace plat {
 
-std::time_t Clock::time() const { return std::chrono::system_clock::to_time_t(now()); }
+std::time_t Clock::time() const {
+    return std::chrono::system_clock::to_time_t(now());
+}
 
-LocalDateTime Clock::localNow() const { return toLocalDateTime(now()); }
+LocalDateTime Clock::localNow() const {
+    return toLocalDateTime(now());
+}
 
-Clock::TimePoint RealClock::now() const { return std::chrono::system_clock::now(); }
+Clock::TimePoint RealClock::now() const {
+    return std::chrono::system_clock::now();
+}
 
 std::chrono::nanoseconds RealClock::monotonic() const {
     return std::chrono::steady_clock::now().time_since_epoch();
 }
 
 void RealClock::sleepFor(std::chrono::milliseconds duration) {
-    if (duration.count() > 0)
-        std::this_thread::sleep_for(duration);
+    if (duration.count() > 0) std::this_thread::sleep_for(duration);
 }
 
 VirtualClock::VirtualClock(TimePoint start) : wall_(start) {}
@@ -34,16 +39,14 @@ std::chrono::nanoseconds VirtualClock::monotonic() const {
 void VirtualClock::sleepFor(std::chrono::milliseconds duration) {
     std::lock_guard lock(mutex_);
     ++sleeps_;
-    if (duration.count() <= 0)
-        return;
+    if (duration.count() <= 0) return;
     slept_ += duration;
     wall_ += std::chrono::duration_cast<TimePoint::duration>(duration);
     mono_ += duration;
 }
 
 void VirtualClock::advance(std::chrono::nanoseconds duration) {
-    if (duration.count() <= 0)
-        return;
+    if (duration.count() <= 0) return;
     std::lock_guard lock(mutex_);
     wall_ += std::chrono::duration_cast<TimePoint::duration>(duration);
     mono_ += duration;
@@ -66,8 +69,7 @@ int VirtualClock::sleepCount() const {
 
 LocalDateTime toLocalDateTime(std::time_t when) {
     std::tm tm{};
-    if (!localtime_r(&when, &tm))
-        return LocalDateTime{0, 0, 0, 0, 0, 0, 0, 0};
+    if (!localtime_r(&when, &tm)) return LocalDateTime{0, 0, 0, 0, 0, 0, 0, 0};
     LocalDateTime out;
     out.year = tm.tm_year + 1900;
     out.month = tm.tm_mon + 1;
@@ -97,7 +99,7 @@ std::shared_ptr<Clock>& installedClock() {
     static std::shared_ptr<Clock> clock = std::make_shared<RealClock>();
     return clock;
 }
-} // namespace
+}  // namespace
 
 std::shared_ptr<Clock> currentClock() {
     std::lock_guard lock(clockMutex());
@@ -105,21 +107,26 @@ std::shared_ptr<Clock> currentClock() {
 }
 
 void setCurrentClock(std::shared_ptr<Clock> clock) {
-    if (!clock)
-        clock = std::make_shared<RealClock>();
+    if (!clock) clock = std::make_shared<RealClock>();
     std::lock_guard lock(clockMutex());
     installedClock() = std::move(clock);
 }
 
-void sleepMs(int64_t milliseconds) { currentClock()->sleepFor(std::chrono::milliseconds(milliseconds)); }
+void sleepMs(int64_t milliseconds) {
+    currentClock()->sleepFor(std::chrono::milliseconds(milliseconds));
+}
 
-LocalDateTime localNow() { return currentClock()->localNow(); }
+LocalDateTime localNow() {
+    return currentClock()->localNow();
+}
 
 ScopedVirtualClock::ScopedVirtualClock(Clock::TimePoint start)
     : clock_(std::make_shared<VirtualClock>(start)), previous_(currentClock()) {
     setCurrentClock(clock_);
 }
 
-ScopedVirtualClock::~ScopedVirtualClock() { setCurrentClock(previous_); }
+ScopedVirtualClock::~ScopedVirtualClock() {
+    setCurrentClock(previous_);
+}
 
-} // namespace plat
+}  // namespace plat

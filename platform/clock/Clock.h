@@ -14,8 +14,8 @@ namespace plat {
 // A calendar date and time of day in the local time zone.
 struct LocalDateTime {
     int year = 1970;
-    int month = 1;      // 1-12
-    int day = 1;        // 1-31
+    int month = 1;  // 1-12
+    int day = 1;    // 1-31
     int hour = 0;
     int minute = 0;
     int second = 0;
@@ -102,4 +102,4 @@ private:
     std::shared_ptr<Clock> previous_;
 };
 
-} // namespace plat
+}  // namespace plat

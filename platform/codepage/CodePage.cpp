@@ -14,29 +14,23 @@ constexpr char32_t kReplacement = 0xFFFD;
 // decode to the C1 control of the same value (as MultiByteToWideChar does),
 // which keeps every byte round-trippable.
 constexpr char16_t kCp1252High[32] = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
-    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
 };
 
 char32_t decodeAnsiByte(unsigned char b, int codePage) {
-    if (b < 0x80 || b >= 0xA0 || codePage == kCodePageLatin1)
-        return b;
+    if (b < 0x80 || b >= 0xA0 || codePage == kCodePageLatin1) return b;
     return kCp1252High[b - 0x80];
 }
 
 // Returns the byte for `c`, or -1 when the code page has none.
 int encodeAnsiChar(char32_t c, int codePage) {
-    if (c < 0x80)
-        return static_cast<int>(c);
-    if (codePage == kCodePageLatin1)
-        return c <= 0xFF ? static_cast<int>(c) : -1;
-    if (c >= 0xA0 && c <= 0xFF)
-        return static_cast<int>(c);
+    if (c < 0x80) return static_cast<int>(c);
+    if (codePage == kCodePageLatin1) return c <= 0xFF ? static_cast<int>(c) : -1;
+    if (c >= 0xA0 && c <= 0xFF) return static_cast<int>(c);
     for (int i = 0; i < 32; ++i)
-        if (kCp1252High[i] == c)
-            return 0x80 + i;
+        if (kCp1252High[i] == c) return 0x80 + i;
     return -1;
 }
 
@@ -45,8 +39,7 @@ int effectiveCodePage(int codePage) {
 }
 
 void appendUtf8(std::string& out, char32_t c) {
-    if ((c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF)
-        c = kReplacement;
+    if ((c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF) c = kReplacement;
     if (c < 0x80) {
         out.push_back(static_cast<char>(c));
     } else if (c < 0x800) {
@@ -97,7 +90,7 @@ void forEachCodePoint(std::wstring_view text, F&& f) {
     }
 }
 
-} // namespace
+}  // namespace
 
 bool isSupportedCodePage(int codePage) {
     return codePage == kCodePage1252 || codePage == kCodePageLatin1;
@@ -105,12 +98,10 @@ bool isSupportedCodePage(int codePage) {
 
 int ansiCodePage() {
     const char* env = std::getenv("ATLAS_ANSI_CODEPAGE");
-    if (!env || !*env)
-        return kCodePage1252;
+    if (!env || !*env) return kCodePage1252;
     char* end = nullptr;
     long value = std::strtol(env, &end, 10);
-    if (*end != '\0' || !isSupportedCodePage(static_cast<int>(value)))
-        return kCodePage1252;
+    if (*end != '\0' || !isSupportedCodePage(static_cast<int>(value))) return kCodePage1252;
     return static_cast<int>(value);
 }
 
@@ -134,8 +125,12 @@ std::wstring fromAnsi(std::string_view bytes, int codePage) {
     return out;
 }
 
-std::string toAnsi(std::wstring_view text) { return toAnsi(text, ansiCodePage()); }
-std::wstring fromAnsi(std::string_view bytes) { return fromAnsi(bytes, ansiCodePage()); }
+std::string toAnsi(std::wstring_view text) {
+    return toAnsi(text, ansiCodePage());
+}
+std::wstring fromAnsi(std::string_view bytes) {
+    return fromAnsi(bytes, ansiCodePage());
+}
 
 std::string toUtf8(std::wstring_view text) {
     std::string out;
@@ -162,13 +157,32 @@ std::wstring fromUtf8(std::string_view bytes) {
         size_t len = 0;
         unsigned char lo = 0x80, hi = 0xBF;
         char32_t c = 0;
-        if (b0 >= 0xC2 && b0 <= 0xDF) { len = 2; c = b0 & 0x1F; }
-        else if (b0 == 0xE0) { len = 3; c = b0 & 0x0F; lo = 0xA0; }
-        else if (b0 == 0xED) { len = 3; c = b0 & 0x0F; hi = 0x9F; }
-        else if (b0 >= 0xE1 && b0 <= 0xEF) { len = 3; c = b0 & 0x0F; }
-        else if (b0 == 0xF0) { len = 4; c = b0 & 0x07; lo = 0x90; }
-        else if (b0 >= 0xF1 && b0 <= 0xF3) { len = 4; c = b0 & 0x07; }
-        else if (b0 == 0xF4) { len = 4; c = b0 & 0x07; hi = 0x8F; }
+        if (b0 >= 0xC2 && b0 <= 0xDF) {
+            len = 2;
+            c = b0 & 0x1F;
+        } else if (b0 == 0xE0) {
+            len = 3;
+            c = b0 & 0x0F;
+            lo = 0xA0;
+        } else if (b0 == 0xED) {
+            len = 3;
+            c = b0 & 0x0F;
+            hi = 0x9F;
+        } else if (b0 >= 0xE1 && b0 <= 0xEF) {
+            len = 3;
+            c = b0 & 0x0F;
+        } else if (b0 == 0xF0) {
+            len = 4;
+            c = b0 & 0x07;
+            lo = 0x90;
+        } else if (b0 >= 0xF1 && b0 <= 0xF3) {
+            len = 4;
+            c = b0 & 0x07;
+        } else if (b0 == 0xF4) {
+            len = 4;
+            c = b0 & 0x07;
+            hi = 0x8F;
+        }
         if (len == 0) {
             appendWide(out, kReplacement);
             ++i;
@@ -178,8 +192,7 @@ std::wstring fromUtf8(std::string_view bytes) {
         for (; k < len && i + k < n; ++k) {
             unsigned char b = byteAt(i + k);
             unsigned char min = k == 1 ? lo : 0x80, max = k == 1 ? hi : 0xBF;
-            if (b < min || b > max)
-                break;
+            if (b < min || b > max) break;
             c = (c << 6) | (b & 0x3F);
         }
         if (k == len) {
@@ -193,7 +206,11 @@ std::wstring fromUtf8(std::string_view bytes) {
     return out;
 }
 
-std::string ansiToUtf8(std::string_view ansi) { return toUtf8(fromAnsi(ansi)); }
-std::string utf8ToAnsi(std::string_view utf8) { return toAnsi(fromUtf8(utf8)); }
+std::string ansiToUtf8(std::string_view ansi) {
+    return toUtf8(fromAnsi(ansi));
+}
+std::string utf8ToAnsi(std::string_view utf8) {
+    return toAnsi(fromUtf8(utf8));
+}
 
-} // namespace plat
+}  // namespace plat

@@ -36,4 +36,4 @@ std::wstring fromUtf8(std::string_view bytes);
 std::string ansiToUtf8(std::string_view ansi);
 std::string utf8ToAnsi(std::string_view utf8);
 
-} // namespace plat
+}  // namespace plat

@@ -16,37 +16,30 @@ namespace plat {
 namespace {
 
 char32_t foldCase(char32_t c) {
-    if (c < 0x80)
-        return (c >= 'A' && c <= 'Z') ? c + 32 : c;
-    if (c >= 0xC0 && c <= 0xDE && c != 0xD7)
-        return c + 32;
-    if (c >= 0x100 && c <= 0x137)
-        return c | 1;
-    if (c >= 0x139 && c <= 0x148)
-        return (c & 1) ? c + 1 : c;
-    if (c >= 0x14A && c <= 0x177)
-        return c | 1;
-    if (c == 0x178)
-        return 0xFF;
-    if (c >= 0x179 && c <= 0x17E)
-        return (c & 1) ? c + 1 : c;
-    if (c >= 0x391 && c <= 0x3A9 && c != 0x3A2)
-        return c + 32;
-    if (c >= 0x410 && c <= 0x42F)
-        return c + 32;
-    if (c >= 0x400 && c <= 0x40F)
-        return c + 80;
+    if (c < 0x80) return (c >= 'A' && c <= 'Z') ? c + 32 : c;
+    if (c >= 0xC0 && c <= 0xDE && c != 0xD7) return c + 32;
+    if (c >= 0x100 && c <= 0x137) return c | 1;
+    if (c >= 0x139 && c <= 0x148) return (c & 1) ? c + 1 : c;
+    if (c >= 0x14A && c <= 0x177) return c | 1;
+    if (c == 0x178) return 0xFF;
+    if (c >= 0x179 && c <= 0x17E) return (c & 1) ? c + 1 : c;
+    if (c >= 0x391 && c <= 0x3A9 && c != 0x3A2) return c + 32;
+    if (c >= 0x410 && c <= 0x42F) return c + 32;
+    if (c >= 0x400 && c <= 0x40F) return c + 80;
     return c;
 }
 
 wchar_t upperLetter(wchar_t letter) {
-    if (letter >= L'a' && letter <= L'z')
-        return static_cast<wchar_t>(letter - 32);
+    if (letter >= L'a' && letter <= L'z') return static_cast<wchar_t>(letter - 32);
     return letter;
 }
 
-bool isLetter(wchar_t c) { return (c >= L'A' && c <= L'Z') || (c >= L'a' && c <= L'z'); }
-bool isSeparator(wchar_t c) { return c == L'\\' || c == L'/'; }
+bool isLetter(wchar_t c) {
+    return (c >= L'A' && c <= L'Z') || (c >= L'a' && c <= L'z');
+}
+bool isSeparator(wchar_t c) {
+    return c == L'\\' || c == L'/';
+}
 
 std::string envValue(const std::string& name) {
     const char* v = std::getenv(name.c_str());
@@ -55,8 +48,7 @@ std::string envValue(const std::string& name) {
 
 fs::path homeDirectory() {
     std::string home = envValue("HOME");
-    if (!home.empty())
-        return home;
+    if (!home.empty()) return home;
     std::vector<char> buffer(16384);
     passwd pw{};
     passwd* result = nullptr;
@@ -69,11 +61,9 @@ fs::path homeDirectory() {
 fs::path normalisedDirectory(const fs::path& p) {
     std::error_code ec;
     fs::path abs = fs::absolute(p, ec);
-    if (ec)
-        abs = p;
+    if (ec) abs = p;
     abs = abs.lexically_normal();
-    if (abs.has_relative_path() && abs.filename().empty())
-        abs = abs.parent_path();
+    if (abs.has_relative_path() && abs.filename().empty()) abs = abs.parent_path();
     return abs;
 }
 
@@ -92,76 +82,62 @@ bool isDirectory(const fs::path& p) {
 // the component as written.
 std::string matchComponent(const fs::path& dir, std::wstring_view component) {
     std::string wanted = toUtf8(component);
-    if (!isDirectory(dir) || entryExists(dir / wanted))
-        return wanted;
+    if (!isDirectory(dir) || entryExists(dir / wanted)) return wanted;
     std::optional<std::string> best;
     std::error_code ec;
     for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
         std::string name = it->path().filename().string();
-        if (pathComponentsEqual(fromUtf8(name), component) && (!best || name < *best))
-            best = std::move(name);
+        if (pathComponentsEqual(fromUtf8(name), component) && (!best || name < *best)) best = std::move(name);
     }
     return best ? *best : wanted;
 }
 
 bool isBelow(const fs::path& p, const fs::path& root, fs::path* rel) {
     auto [rootEnd, pIt] = std::mismatch(root.begin(), root.end(), p.begin(), p.end());
-    if (rootEnd != root.end())
-        return false;
+    if (rootEnd != root.end()) return false;
     fs::path r;
     for (; pIt != p.end(); ++pIt)
-        if (!pIt->empty())
-            r /= *pIt;
+        if (!pIt->empty()) r /= *pIt;
     *rel = r;
     return true;
 }
 
-} // namespace
+}  // namespace
 
 bool pathComponentsEqual(std::wstring_view a, std::wstring_view b) {
-    if (a.size() != b.size())
-        return false;
+    if (a.size() != b.size()) return false;
     for (size_t i = 0; i < a.size(); ++i)
-        if (foldCase(static_cast<char32_t>(a[i])) != foldCase(static_cast<char32_t>(b[i])))
-            return false;
+        if (foldCase(static_cast<char32_t>(a[i])) != foldCase(static_cast<char32_t>(b[i]))) return false;
     return true;
 }
 
 fs::path drivesRoot() {
     std::string root = envValue("ATLAS_DRIVES_ROOT");
-    if (!root.empty())
-        return normalisedDirectory(root);
+    if (!root.empty()) return normalisedDirectory(root);
     return normalisedDirectory(homeDirectory() / "AtlasDrives");
 }
 
 fs::path driveRoot(wchar_t letter) {
-    if (!isLetter(letter))
-        return {};
+    if (!isLetter(letter)) return {};
     char upper = static_cast<char>(upperLetter(letter));
     std::string configured = envValue(std::string("ATLAS_DRIVE_") + upper);
-    if (!configured.empty())
-        return normalisedDirectory(configured);
+    if (!configured.empty()) return normalisedDirectory(configured);
     return drivesRoot() / std::string(1, upper);
 }
 
 bool isWindowsPath(std::wstring_view path) {
-    if (path.size() >= 2 && isLetter(path[0]) && path[1] == L':')
-        return true;
+    if (path.size() >= 2 && isLetter(path[0]) && path[1] == L':') return true;
     return !path.empty() && path[0] == L'\\';
 }
 
 std::optional<fs::path> resolvePath(std::wstring_view path, std::string* why) {
     auto fail = [&](const char* reason) -> std::optional<fs::path> {
-        if (why)
-            *why = reason;
+        if (why) *why = reason;
         return std::nullopt;
     };
-    if (path.empty())
-        return fail("empty path");
-    if (path.find(L'\0') != std::wstring_view::npos)
-        return fail("path holds a NUL character");
-    if (!path.empty() && path[0] == L'/')
-        return fs::path(toUtf8(path));
+    if (path.empty()) return fail("empty path");
+    if (path.find(L'\0') != std::wstring_view::npos) return fail("path holds a NUL character");
+    if (!path.empty() && path[0] == L'/') return fs::path(toUtf8(path));
 
     fs::path root;
     bool jailed = false;
@@ -191,14 +167,13 @@ std::optional<fs::path> resolvePath(std::wstring_view path, std::string* why) {
             ++next;
         std::wstring_view component = rest.substr(pos, next - pos);
         pos = next + 1;
-        if (component.empty() || component == L".")
-            continue;
+        if (component.empty() || component == L".") continue;
         if (component == L"..") {
             if (!parts.empty() && parts.back() != "..")
                 parts.pop_back();
             else if (!jailed)
                 parts.emplace_back("..");
-            continue; // at a drive root ".." stays at the root
+            continue;  // at a drive root ".." stays at the root
         }
         parts.push_back(matchComponent(currentDir(), component));
     }
@@ -206,8 +181,7 @@ std::optional<fs::path> resolvePath(std::wstring_view path, std::string* why) {
     fs::path out = root;
     for (const auto& p : parts)
         out /= p;
-    if (out.empty())
-        out = root.empty() ? fs::path(".") : root;
+    if (out.empty()) out = root.empty() ? fs::path(".") : root;
     return out;
 }
 
@@ -219,8 +193,7 @@ fs::path toNative(std::wstring_view path) {
 std::vector<std::wstring> listDrives() {
     std::set<wchar_t> letters{L'C'};
     for (wchar_t l = L'A'; l <= L'Z'; ++l)
-        if (!envValue(std::string("ATLAS_DRIVE_") + static_cast<char>(l)).empty())
-            letters.insert(l);
+        if (!envValue(std::string("ATLAS_DRIVE_") + static_cast<char>(l)).empty()) letters.insert(l);
     std::error_code ec;
     for (fs::directory_iterator it(drivesRoot(), ec), end; !ec && it != end; it.increment(ec)) {
         std::string name = it->path().filename().string();
@@ -229,39 +202,32 @@ std::vector<std::wstring> listDrives() {
     }
     std::vector<std::wstring> drives{L"C:"};
     for (wchar_t l : letters)
-        if (l != L'C')
-            drives.push_back(std::wstring(1, l) + L":");
+        if (l != L'C') drives.push_back(std::wstring(1, l) + L":");
     return drives;
 }
 
 DriveType driveType(wchar_t letter) {
-    if (!isLetter(letter))
-        return DriveType::NoRootDir;
+    if (!isLetter(letter)) return DriveType::NoRootDir;
     std::wstring name = std::wstring(1, upperLetter(letter)) + L":";
     auto drives = listDrives();
-    if (std::find(drives.begin(), drives.end(), name) == drives.end())
-        return DriveType::NoRootDir;
+    if (std::find(drives.begin(), drives.end(), name) == drives.end()) return DriveType::NoRootDir;
     return isDirectory(driveRoot(letter)) ? DriveType::Fixed : DriveType::NoRootDir;
 }
 
 std::wstring fromNative(const fs::path& native) {
-    if (native.empty() || !native.is_absolute())
-        return fromUtf8(native.string());
+    if (native.empty() || !native.is_absolute()) return fromUtf8(native.string());
     fs::path p = native.lexically_normal();
-    std::optional<std::pair<size_t, std::wstring>> best; // root depth, result
+    std::optional<std::pair<size_t, std::wstring>> best;  // root depth, result
     for (wchar_t l = L'A'; l <= L'Z'; ++l) {
         fs::path root = driveRoot(l);
         fs::path rel;
-        if (!isBelow(p, root, &rel))
-            continue;
+        if (!isBelow(p, root, &rel)) continue;
         size_t depth = static_cast<size_t>(std::distance(root.begin(), root.end()));
-        if (best && best->first >= depth)
-            continue;
+        if (best && best->first >= depth) continue;
         std::wstring text = std::wstring(1, l) + L":\\";
         bool first = true;
         for (const auto& part : rel) {
-            if (!first)
-                text += L'\\';
+            if (!first) text += L'\\';
             text += fromUtf8(part.string());
             first = false;
         }
@@ -273,28 +239,24 @@ std::wstring fromNative(const fs::path& native) {
 std::vector<std::wstring> listSubfolders(std::wstring_view folder) {
     std::vector<std::wstring> names;
     fs::path dir = toNative(folder);
-    if (dir.empty())
-        return names;
+    if (dir.empty()) return names;
     std::error_code ec;
     for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
         std::string name = it->path().filename().string();
-        if (name.empty() || name[0] == '.' || !isDirectory(it->path()))
-            continue;
+        if (name.empty() || name[0] == '.' || !isDirectory(it->path())) continue;
         std::wstring wide = fromUtf8(name);
-        if (toUtf8(wide) != name)
-            continue; // not valid UTF-8: could not be named again
+        if (toUtf8(wide) != name) continue;  // not valid UTF-8: could not be named again
         names.push_back(std::move(wide));
     }
     std::sort(names.begin(), names.end(), [](const std::wstring& a, const std::wstring& b) {
         size_t n = std::min(a.size(), b.size());
         for (size_t i = 0; i < n; ++i) {
             char32_t x = foldCase(static_cast<char32_t>(a[i])), y = foldCase(static_cast<char32_t>(b[i]));
-            if (x != y)
-                return x < y;
+            if (x != y) return x < y;
         }
         return a.size() != b.size() ? a.size() < b.size() : a < b;
     });
     return names;
 }
 
-} // namespace plat
+}  // namespace plat

@@ -58,4 +58,4 @@ std::vector<std::wstring> listSubfolders(std::wstring_view folder);
 // Case-insensitive comparison used for path components (Latin scripts).
 bool pathComponentsEqual(std::wstring_view a, std::wstring_view b);
 
-} // namespace plat
+}  // namespace plat

@@ -31,8 +31,7 @@ bool endsWithExe(std::wstring_view name) {
 }
 
 bool hasDirectory(std::wstring_view path) {
-    return path.find_first_of(L"\\/") != std::wstring_view::npos ||
-           (path.size() >= 2 && path[1] == L':');
+    return path.find_first_of(L"\\/") != std::wstring_view::npos || (path.size() >= 2 && path[1] == L':');
 }
 
 std::optional<fs::path> searchPath(const std::string& name) {
@@ -41,35 +40,30 @@ std::optional<fs::path> searchPath(const std::string& name) {
     size_t pos = 0;
     while (pos <= list.size()) {
         size_t next = list.find(':', pos);
-        if (next == std::string::npos)
-            next = list.size();
+        if (next == std::string::npos) next = list.size();
         std::string dir = list.substr(pos, next - pos);
         fs::path candidate = fs::path(dir.empty() ? "." : dir) / name;
-        if (isExecutableFile(candidate))
-            return candidate;
+        if (isExecutableFile(candidate)) return candidate;
         pos = next + 1;
     }
     return std::nullopt;
 }
 
 std::optional<fs::path> resolveOne(std::wstring_view path) {
-    if (!hasDirectory(path))
-        return searchPath(toUtf8(path));
+    if (!hasDirectory(path)) return searchPath(toUtf8(path));
     auto native = resolvePath(path);
-    if (native && isExecutableFile(*native))
-        return native;
+    if (native && isExecutableFile(*native)) return native;
     return std::nullopt;
 }
 
 bool looksLikeUrl(std::wstring_view text) {
     size_t sep = text.find(L"://");
-    if (sep == std::wstring_view::npos || sep < 2)
-        return false;
+    if (sep == std::wstring_view::npos || sep < 2) return false;
     for (size_t i = 0; i < sep; ++i) {
         wchar_t c = text[i];
-        bool ok = (c >= L'a' && c <= L'z') || (c >= L'A' && c <= L'Z') || (i > 0 && ((c >= L'0' && c <= L'9') || c == L'+' || c == L'-' || c == L'.'));
-        if (!ok)
-            return false;
+        bool ok = (c >= L'a' && c <= L'z') || (c >= L'A' && c <= L'Z') ||
+                  (i > 0 && ((c >= L'0' && c <= L'9') || c == L'+' || c == L'-' || c == L'.'));
+        if (!ok) return false;
     }
     return true;
 }
@@ -91,8 +85,7 @@ ProcessResult spawnDetached(const fs::path& program, const std::vector<std::stri
 
     posix_spawn_file_actions_t actions;
     posix_spawnattr_t attr;
-    if (posix_spawn_file_actions_init(&actions) != 0)
-        return failure("cannot prepare the process start");
+    if (posix_spawn_file_actions_init(&actions) != 0) return failure("cannot prepare the process start");
     if (posix_spawnattr_init(&attr) != 0) {
         posix_spawn_file_actions_destroy(&actions);
         return failure("cannot prepare the process start");
@@ -116,14 +109,12 @@ ProcessResult spawnDetached(const fs::path& program, const std::vector<std::stri
     int rc = posix_spawn(&pid, program.c_str(), &actions, &attr, cargv.data(), environ);
     posix_spawnattr_destroy(&attr);
     posix_spawn_file_actions_destroy(&actions);
-    if (rc != 0)
-        return failure("cannot start " + program.string() + ": " + std::strerror(rc));
+    if (rc != 0) return failure("cannot start " + program.string() + ": " + std::strerror(rc));
 
     // The caller never waits; reap the child so it does not linger as a zombie.
     std::thread([pid] {
         int status = 0;
-        while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-        }
+        while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
     }).detach();
 
     ProcessResult result;
@@ -141,13 +132,12 @@ std::shared_ptr<ProcessSink>& installedSink() {
     return sink;
 }
 
-} // namespace
+}  // namespace
 
 ProcessResult RecordingProcessSink::launch(const ProcessRequest& request) {
     std::lock_guard lock(mutex_);
     requests_.push_back(request);
-    if (!failure_.empty())
-        return failure(failure_);
+    if (!failure_.empty()) return failure(failure_);
     ProcessResult r;
     r.ok = true;
     return r;
@@ -179,12 +169,9 @@ std::shared_ptr<ProcessSink> processSink() {
 }
 
 std::optional<fs::path> resolveProgram(std::wstring_view path) {
-    if (path.empty() || path.find(L'\0') != std::wstring_view::npos)
-        return std::nullopt;
-    if (auto found = resolveOne(path))
-        return found;
-    if (endsWithExe(path))
-        return resolveOne(path.substr(0, path.size() - 4));
+    if (path.empty() || path.find(L'\0') != std::wstring_view::npos) return std::nullopt;
+    if (auto found = resolveOne(path)) return found;
+    if (endsWithExe(path)) return resolveOne(path.substr(0, path.size() - 4));
     return std::nullopt;
 }
 
@@ -193,8 +180,7 @@ std::vector<std::string> shellOpenCommand(const fs::path& target) {
     std::string program = (opener && *opener) ? opener : "xdg-open";
     std::string arg = target.string();
     // A relative name starting with '-' must not read as an option.
-    if (!arg.empty() && arg[0] == '-')
-        arg = "./" + arg;
+    if (!arg.empty() && arg[0] == '-') arg = "./" + arg;
     return {program, arg};
 }
 
@@ -206,11 +192,9 @@ ProcessResult startProgram(std::wstring_view path, const std::vector<std::wstrin
     auto program = resolveProgram(path);
     request.resolved = program ? *program : toNative(path);
 
-    if (auto sink = processSink())
-        return sink->launch(request);
+    if (auto sink = processSink()) return sink->launch(request);
 
-    if (!program)
-        return failure("program not found: " + toUtf8(path));
+    if (!program) return failure("program not found: " + toUtf8(path));
     std::vector<std::string> argv{program->string()};
     for (const auto& a : args)
         argv.push_back(toUtf8(a));
@@ -224,18 +208,14 @@ ProcessResult shellOpen(std::wstring_view path) {
     bool url = looksLikeUrl(path);
     request.resolved = url ? fs::path(toUtf8(path)) : toNative(path);
 
-    if (auto sink = processSink())
-        return sink->launch(request);
+    if (auto sink = processSink()) return sink->launch(request);
 
-    if (request.resolved.empty())
-        return failure("cannot open " + toUtf8(path));
+    if (request.resolved.empty()) return failure("cannot open " + toUtf8(path));
     std::error_code ec;
-    if (!url && !fs::exists(request.resolved, ec))
-        return failure("file not found: " + request.resolved.string());
+    if (!url && !fs::exists(request.resolved, ec)) return failure("file not found: " + request.resolved.string());
     std::vector<std::string> argv = shellOpenCommand(request.resolved);
     auto opener = resolveProgram(fromUtf8(argv[0]));
-    if (!opener)
-        return failure("no program to open files with (" + argv[0] + ")");
+    if (!opener) return failure("no program to open files with (" + argv[0] + ")");
     argv[0] = opener->string();
     return spawnDetached(*opener, argv);
 }
@@ -245,6 +225,8 @@ ScopedRecordingProcessSink::ScopedRecordingProcessSink()
     setProcessSink(sink_);
 }
 
-ScopedRecordingProcessSink::~ScopedRecordingProcessSink() { setProcessSink(previous_); }
+ScopedRecordingProcessSink::~ScopedRecordingProcessSink() {
+    setProcessSink(previous_);
+}
 
-} // namespace plat
+}  // namespace plat

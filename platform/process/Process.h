@@ -22,15 +22,15 @@ enum class ProcessAction { Start, ShellOpen };
 
 struct ProcessRequest {
     ProcessAction action = ProcessAction::Start;
-    std::wstring requested;            // path as the caller gave it
-    std::filesystem::path resolved;    // native path found for it (may not exist)
-    std::vector<std::wstring> args;    // arguments after the program's own path
+    std::wstring requested;          // path as the caller gave it
+    std::filesystem::path resolved;  // native path found for it (may not exist)
+    std::vector<std::wstring> args;  // arguments after the program's own path
 };
 
 struct ProcessResult {
     bool ok = false;
-    pid_t pid = 0;         // real launches only
-    std::string error;     // reason when !ok
+    pid_t pid = 0;      // real launches only
+    std::string error;  // reason when !ok
 };
 
 class ProcessSink {
@@ -91,4 +91,4 @@ private:
     std::shared_ptr<ProcessSink> previous_;
 };
 
-} // namespace plat
+}  // namespace plat

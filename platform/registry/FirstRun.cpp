@@ -13,8 +13,7 @@ namespace plat {
 
 namespace fs = std::filesystem;
 
-fs::path configDirectory()
-{
+fs::path configDirectory() {
     if (const char* env = std::getenv("ATLAS_CONFIG_DIR"); env && *env) return env;
     std::error_code ec;
 #ifdef ATLAS_CONFIG_DIR
@@ -28,8 +27,7 @@ fs::path configDirectory()
 namespace {
 
 // FNV-1a: only tells whether a shipped file changed since it was installed.
-std::wstring contentStamp(const std::string& bytes)
-{
+std::wstring contentStamp(const std::string& bytes) {
     uint64_t h = 0xcbf29ce484222325ull;
     for (unsigned char c : bytes) {
         h ^= c;
@@ -37,7 +35,8 @@ std::wstring contentStamp(const std::string& bytes)
     }
     wchar_t buf[17];
     static const wchar_t digits[] = L"0123456789abcdef";
-    for (int i = 15; i >= 0; --i, h >>= 4) buf[i] = digits[h & 15];
+    for (int i = 15; i >= 0; --i, h >>= 4)
+        buf[i] = digits[h & 15];
     buf[16] = 0;
     return buf;
 }
@@ -48,10 +47,9 @@ struct ShippedFile {
     RegHiveData data;
 };
 
-} // namespace
+}  // namespace
 
-bool installFirstRunSettings(bool evenIfInstalled, std::string* error)
-{
+bool installFirstRunSettings(bool evenIfInstalled, std::string* error) {
     std::string problems;
     auto note = [&](const std::string& text) {
         if (!problems.empty()) problems += "\n";
@@ -59,7 +57,7 @@ bool installFirstRunSettings(bool evenIfInstalled, std::string* error)
     };
     const fs::path dir = configDirectory();
     std::error_code ec;
-    if (dir.empty() || !fs::is_directory(dir, ec)) return true; // nothing shipped
+    if (dir.empty() || !fs::is_directory(dir, ec)) return true;  // nothing shipped
 
     std::vector<fs::path> files;
     for (auto it = fs::directory_iterator(dir, ec); !ec && it != fs::directory_iterator(); it.increment(ec)) {
@@ -111,6 +109,8 @@ bool installFirstRunSettings(bool evenIfInstalled, std::string* error)
     return problems.empty();
 }
 
-bool installFirstRunSettings() { return installFirstRunSettings(false, nullptr); }
+bool installFirstRunSettings() {
+    return installFirstRunSettings(false, nullptr);
+}
 
-} // namespace plat
+}  // namespace plat

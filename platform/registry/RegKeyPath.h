@@ -37,4 +37,4 @@ void regEraseTree(RegHiveData& data, const std::wstring& path);
 // Adds the keys and values of `source` that `data` lacks; true when it added any.
 bool regAddMissing(RegHiveData& data, const RegHiveData& source);
 
-} // namespace plat
+}  // namespace plat

@@ -16,26 +16,29 @@ struct Failure {
     std::string reason;
 };
 
-bool isBlank(wchar_t c) { return c == L' ' || c == L'\t'; }
+bool isBlank(wchar_t c) {
+    return c == L' ' || c == L'\t';
+}
 
-std::wstring trimRight(std::wstring s)
-{
-    while (!s.empty() && isBlank(s.back())) s.pop_back();
+std::wstring trimRight(std::wstring s) {
+    while (!s.empty() && isBlank(s.back()))
+        s.pop_back();
     return s;
 }
 
-std::wstring trimLeft(const std::wstring& s)
-{
+std::wstring trimLeft(const std::wstring& s) {
     size_t i = 0;
-    while (i < s.size() && isBlank(s[i])) ++i;
+    while (i < s.size() && isBlank(s[i]))
+        ++i;
     return s.substr(i);
 }
 
-std::string narrow(const std::wstring& s) { return regutf::encodeUtf8(s); }
+std::string narrow(const std::wstring& s) {
+    return regutf::encodeUtf8(s);
+}
 
 // Splits the raw bytes into decoded lines (without their line ends).
-std::vector<std::wstring> decodeLines(const std::string& bytes)
-{
+std::vector<std::wstring> decodeLines(const std::string& bytes) {
     std::vector<std::wstring> lines;
     const bool utf16 = bytes.size() >= 2 && static_cast<unsigned char>(bytes[0]) == 0xFF &&
                        static_cast<unsigned char>(bytes[1]) == 0xFE;
@@ -77,8 +80,7 @@ std::vector<std::wstring> decodeLines(const std::string& bytes)
     return lines;
 }
 
-bool parseHive(const std::wstring& name, Hive& hive)
-{
+bool parseHive(const std::wstring& name, Hive& hive) {
     if (regEqualNoCase(name, L"HKEY_CURRENT_USER") || regEqualNoCase(name, L"HKCU")) {
         hive = Hive::CurrentUser;
         return true;
@@ -91,8 +93,7 @@ bool parseHive(const std::wstring& name, Hive& hive)
 }
 
 // Reads a quoted text starting at s[pos] == '"'; pos ends after the closing quote.
-std::wstring readQuoted(const std::wstring& s, size_t& pos, int line)
-{
+std::wstring readQuoted(const std::wstring& s, size_t& pos, int line) {
     std::wstring out;
     ++pos;
     while (pos < s.size()) {
@@ -110,22 +111,21 @@ std::wstring readQuoted(const std::wstring& s, size_t& pos, int line)
     throw Failure{line, "unterminated quoted text"};
 }
 
-int hexDigit(wchar_t c)
-{
+int hexDigit(wchar_t c) {
     if (c >= L'0' && c <= L'9') return c - L'0';
     if (c >= L'a' && c <= L'f') return c - L'a' + 10;
     if (c >= L'A' && c <= L'F') return c - L'A' + 10;
     return -1;
 }
 
-std::string parseHexBytes(const std::wstring& list, int line)
-{
+std::string parseHexBytes(const std::wstring& list, int line) {
     std::string bytes;
     std::wstring body = trimRight(trimLeft(list));
     if (body.empty()) return bytes;
     size_t pos = 0;
     while (true) {
-        while (pos < body.size() && isBlank(body[pos])) ++pos;
+        while (pos < body.size() && isBlank(body[pos]))
+            ++pos;
         int value = 0, digits = 0;
         while (pos < body.size() && hexDigit(body[pos]) >= 0) {
             value = value * 16 + hexDigit(body[pos++]);
@@ -133,15 +133,15 @@ std::string parseHexBytes(const std::wstring& list, int line)
         }
         if (digits == 0) throw Failure{line, "expected a hex byte"};
         bytes.push_back(static_cast<char>(value));
-        while (pos < body.size() && isBlank(body[pos])) ++pos;
+        while (pos < body.size() && isBlank(body[pos]))
+            ++pos;
         if (pos == body.size()) return bytes;
         if (body[pos] != L',') throw Failure{line, "expected ',' between hex bytes"};
         ++pos;
     }
 }
 
-std::wstring textFromUtf16(const std::string& bytes, int line)
-{
+std::wstring textFromUtf16(const std::string& bytes, int line) {
     auto text = regutf::decodeUtf16le(bytes);
     if (!text) throw Failure{line, "hex text is not valid UTF-16LE"};
     if (!text->empty() && text->back() == L'\0') text->pop_back();
@@ -155,8 +155,7 @@ struct Section {
     std::wstring path;
 };
 
-RegFileContent parse(const std::string& bytes, const RegParseOptions& options)
-{
+RegFileContent parse(const std::string& bytes, const RegParseOptions& options) {
     const std::vector<std::wstring> lines = decodeLines(bytes);
     RegFileContent content;
     Section section;
@@ -167,8 +166,7 @@ RegFileContent parse(const std::string& bytes, const RegParseOptions& options)
         std::wstring line = trimRight(trimLeft(lines[index]));
         if (line.empty()) continue;
         if (!headerSeen) {
-            if (line != kHeader)
-                throw Failure{lineNo, "missing header \"Windows Registry Editor Version 5.00\""};
+            if (line != kHeader) throw Failure{lineNo, "missing header \"Windows Registry Editor Version 5.00\""};
             headerSeen = true;
             continue;
         }
@@ -212,10 +210,12 @@ RegFileContent parse(const std::string& bytes, const RegParseOptions& options)
         } else {
             name = readQuoted(line, pos, lineNo);
         }
-        while (pos < line.size() && isBlank(line[pos])) ++pos;
+        while (pos < line.size() && isBlank(line[pos]))
+            ++pos;
         if (pos >= line.size() || line[pos] != L'=') throw Failure{lineNo, "expected '=' after the value name"};
         ++pos;
-        while (pos < line.size() && isBlank(line[pos])) ++pos;
+        while (pos < line.size() && isBlank(line[pos]))
+            ++pos;
         std::wstring data = line.substr(pos);
         RegKeyData& key = content.hives[section.hive].keys[section.path];
 
@@ -268,7 +268,8 @@ RegFileContent parse(const std::string& bytes, const RegParseOptions& options)
             } else if (regEqualNoCase(kind, L"hex(4)")) {
                 if (bytesOut.size() != 4) throw Failure{lineNo, "hex(4) needs exactly 4 bytes"};
                 uint32_t n = 0;
-                for (int i = 3; i >= 0; --i) n = (n << 8) | static_cast<unsigned char>(bytesOut[i]);
+                for (int i = 3; i >= 0; --i)
+                    n = (n << 8) | static_cast<unsigned char>(bytesOut[i]);
                 key.values[name] = RegValue::dword(n);
             } else {
                 throw Failure{lineNo, "unsupported value type \"" + narrow(kind) + "\""};
@@ -281,8 +282,7 @@ RegFileContent parse(const std::string& bytes, const RegParseOptions& options)
     return content;
 }
 
-std::wstring quote(const std::wstring& s)
-{
+std::wstring quote(const std::wstring& s) {
     std::wstring out = L"\"";
     for (wchar_t c : s) {
         if (c == L'\\' || c == L'"') out.push_back(L'\\');
@@ -294,15 +294,13 @@ std::wstring quote(const std::wstring& s)
 
 // Text that cannot sit on one quoted line (line breaks, control characters)
 // is written as UTF-16LE hex, like expandable strings.
-bool needsHex(const std::wstring& s)
-{
+bool needsHex(const std::wstring& s) {
     for (wchar_t c : s)
         if ((c < 0x20 && c != L'\t') || c == 0x7F) return true;
     return false;
 }
 
-void appendHex(std::wstring& out, const std::wstring& prefix, const std::wstring& text)
-{
+void appendHex(std::wstring& out, const std::wstring& prefix, const std::wstring& text) {
     std::string bytes = regutf::encodeUtf16le(text);
     bytes.append(2, '\0');
     std::wstring line = prefix;
@@ -322,43 +320,45 @@ void appendHex(std::wstring& out, const std::wstring& prefix, const std::wstring
     out += line + L"\n";
 }
 
-void appendValue(std::wstring& out, const std::wstring& name, const RegValue& v)
-{
+void appendValue(std::wstring& out, const std::wstring& name, const RegValue& v) {
     std::wstring prefix = (name.empty() ? std::wstring(L"@") : quote(name)) + L"=";
     switch (v.type) {
-    case RegType::Dword: {
-        wchar_t buf[16];
-        std::swprintf(buf, 16, L"dword:%08x", v.number);
-        out += prefix + buf + L"\n";
-        break;
-    }
-    case RegType::ExpandString: appendHex(out, prefix + L"hex(2):", v.text); break;
-    case RegType::String:
-    default:
-        if (needsHex(v.text)) appendHex(out, prefix + L"hex(1):", v.text);
-        else out += prefix + quote(v.text) + L"\n";
-        break;
+        case RegType::Dword: {
+            wchar_t buf[16];
+            std::swprintf(buf, 16, L"dword:%08x", v.number);
+            out += prefix + buf + L"\n";
+            break;
+        }
+        case RegType::ExpandString:
+            appendHex(out, prefix + L"hex(2):", v.text);
+            break;
+        case RegType::String:
+        default:
+            if (needsHex(v.text))
+                appendHex(out, prefix + L"hex(1):", v.text);
+            else
+                out += prefix + quote(v.text) + L"\n";
+            break;
     }
 }
 
-} // namespace
+}  // namespace
 
-static void appendRegHive(std::wstring& out, Hive hive, const RegHiveData& data, const std::wstring& underKey)
-{
+static void appendRegHive(std::wstring& out, Hive hive, const RegHiveData& data, const std::wstring& underKey) {
     for (auto it = data.keys.lower_bound(underKey); it != data.keys.end(); ++it) {
         if (!regKeyIsWithin(it->first, underKey)) break;
         out += L"[";
         out += hiveName(hive);
         if (!it->first.empty()) out += L"\\" + it->first;
         out += L"]\n";
-        for (const auto& [name, value] : it->second.values) appendValue(out, name, value);
+        for (const auto& [name, value] : it->second.values)
+            appendValue(out, name, value);
         out += L"\n";
     }
 }
 
 std::optional<RegFileContent> parseRegText(const std::string& bytes, RegParseError* error,
-                                           const RegParseOptions& options)
-{
+                                           const RegParseOptions& options) {
     try {
         return parse(bytes, options);
     } catch (const Failure& f) {
@@ -367,23 +367,21 @@ std::optional<RegFileContent> parseRegText(const std::string& bytes, RegParseErr
     }
 }
 
-std::optional<RegFileContent> parseRegText(const std::string& bytes, RegParseError* error)
-{
+std::optional<RegFileContent> parseRegText(const std::string& bytes, RegParseError* error) {
     return parseRegText(bytes, error, RegParseOptions{});
 }
 
-std::string formatRegText(Hive hive, const RegHiveData& data, const std::wstring& underKey)
-{
+std::string formatRegText(Hive hive, const RegHiveData& data, const std::wstring& underKey) {
     std::wstring out = kHeader + L"\n\n";
     appendRegHive(out, hive, data, underKey);
     return regutf::encodeUtf8(out);
 }
 
-std::string formatRegFile(const RegFileContent& content)
-{
+std::string formatRegFile(const RegFileContent& content) {
     std::wstring out = kHeader + L"\n\n";
-    for (const auto& [hive, data] : content.hives) appendRegHive(out, hive, data, {});
+    for (const auto& [hive, data] : content.hives)
+        appendRegHive(out, hive, data, {});
     return regutf::encodeUtf8(out);
 }
 
-} // namespace plat
+}  // namespace plat

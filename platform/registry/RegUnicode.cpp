@@ -7,16 +7,16 @@ namespace plat::regutf {
 namespace {
 constexpr char32_t kReplacement = 0xFFFD;
 
-bool isSurrogate(char32_t c) { return c >= 0xD800 && c <= 0xDFFF; }
-char32_t sanitize(wchar_t w)
-{
+bool isSurrogate(char32_t c) {
+    return c >= 0xD800 && c <= 0xDFFF;
+}
+char32_t sanitize(wchar_t w) {
     auto c = static_cast<char32_t>(w);
     return (isSurrogate(c) || c > 0x10FFFF) ? kReplacement : c;
 }
-} // namespace
+}  // namespace
 
-std::optional<std::wstring> decodeUtf8(const std::string& bytes)
-{
+std::optional<std::wstring> decodeUtf8(const std::string& bytes) {
     std::wstring out;
     out.reserve(bytes.size());
     size_t i = 0;
@@ -31,10 +31,20 @@ std::optional<std::wstring> decodeUtf8(const std::string& bytes)
         int extra;
         char32_t cp;
         char32_t minimum;
-        if ((b0 & 0xE0) == 0xC0) { extra = 1; cp = b0 & 0x1F; minimum = 0x80; }
-        else if ((b0 & 0xF0) == 0xE0) { extra = 2; cp = b0 & 0x0F; minimum = 0x800; }
-        else if ((b0 & 0xF8) == 0xF0) { extra = 3; cp = b0 & 0x07; minimum = 0x10000; }
-        else return std::nullopt;
+        if ((b0 & 0xE0) == 0xC0) {
+            extra = 1;
+            cp = b0 & 0x1F;
+            minimum = 0x80;
+        } else if ((b0 & 0xF0) == 0xE0) {
+            extra = 2;
+            cp = b0 & 0x0F;
+            minimum = 0x800;
+        } else if ((b0 & 0xF8) == 0xF0) {
+            extra = 3;
+            cp = b0 & 0x07;
+            minimum = 0x10000;
+        } else
+            return std::nullopt;
         if (n - i <= static_cast<size_t>(extra)) return std::nullopt;
         for (int k = 1; k <= extra; ++k) {
             auto b = static_cast<unsigned char>(bytes[i + k]);
@@ -48,13 +58,11 @@ std::optional<std::wstring> decodeUtf8(const std::string& bytes)
     return out;
 }
 
-std::string encodeUtf8(const std::wstring& text)
-{
+std::string encodeUtf8(const std::wstring& text) {
     return toUtf8(text);
 }
 
-std::optional<std::wstring> decodeUtf16le(const std::string& bytes)
-{
+std::optional<std::wstring> decodeUtf16le(const std::string& bytes) {
     if (bytes.size() % 2 != 0) return std::nullopt;
     std::wstring out;
     out.reserve(bytes.size() / 2);
@@ -80,8 +88,7 @@ std::optional<std::wstring> decodeUtf16le(const std::string& bytes)
     return out;
 }
 
-std::string encodeUtf16le(const std::wstring& text)
-{
+std::string encodeUtf16le(const std::wstring& text) {
     std::string out;
     out.reserve(text.size() * 2);
     auto put = [&](char32_t u) {
@@ -101,4 +108,4 @@ std::string encodeUtf16le(const std::wstring& text)
     return out;
 }
 
-} // namespace plat::regutf
+}  // namespace plat::regutf

@@ -17,4 +17,4 @@ std::string encodeUtf8(const std::wstring& text);
 std::optional<std::wstring> decodeUtf16le(const std::string& bytes);
 std::string encodeUtf16le(const std::wstring& text);
 
-} // namespace plat::regutf
+}  // namespace plat::regutf

@@ -35,39 +35,41 @@ struct FileStamp {
     timespec mtime{};
     timespec ctime{};
 
-    static FileStamp of(const struct stat& st)
-    {
+    static FileStamp of(const struct stat& st) {
         return {true, st.st_dev, st.st_ino, st.st_size, st.st_mtim, st.st_ctim};
     }
-    bool operator==(const FileStamp& o) const
-    {
-        return exists == o.exists && dev == o.dev && ino == o.ino && size == o.size &&
-               mtime.tv_sec == o.mtime.tv_sec && mtime.tv_nsec == o.mtime.tv_nsec &&
-               ctime.tv_sec == o.ctime.tv_sec && ctime.tv_nsec == o.ctime.tv_nsec;
+    bool operator==(const FileStamp& o) const {
+        return exists == o.exists && dev == o.dev && ino == o.ino && size == o.size && mtime.tv_sec == o.mtime.tv_sec &&
+               mtime.tv_nsec == o.mtime.tv_nsec && ctime.tv_sec == o.ctime.tv_sec && ctime.tv_nsec == o.ctime.tv_nsec;
     }
 };
 
-std::string errnoText(const std::string& what, const fs::path& path)
-{
+std::string errnoText(const std::string& what, const fs::path& path) {
     return what + " " + path.string() + ": " + std::strerror(errno);
 }
 
 class Fd {
 public:
     explicit Fd(int fd = -1) : fd_(fd) {}
-    ~Fd() { if (fd_ >= 0) ::close(fd_); }
+    ~Fd() {
+        if (fd_ >= 0) ::close(fd_);
+    }
     Fd(const Fd&) = delete;
     Fd& operator=(const Fd&) = delete;
     int get() const { return fd_; }
-    int release() { int f = fd_; fd_ = -1; return f; }
+    int release() {
+        int f = fd_;
+        fd_ = -1;
+        return f;
+    }
+
 private:
     int fd_;
 };
 
 // Reads a whole file. Returns false with errno set on failure; a missing
 // file gives true with stamp.exists == false.
-bool readFile(const fs::path& path, std::string& bytes, FileStamp& stamp)
-{
+bool readFile(const fs::path& path, std::string& bytes, FileStamp& stamp) {
     bytes.clear();
     Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
     if (fd.get() < 0) {
@@ -93,8 +95,7 @@ bool readFile(const fs::path& path, std::string& bytes, FileStamp& stamp)
     return true;
 }
 
-bool writeAll(int fd, const std::string& bytes)
-{
+bool writeAll(int fd, const std::string& bytes) {
     size_t done = 0;
     while (done < bytes.size()) {
         ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
@@ -107,15 +108,13 @@ bool writeAll(int fd, const std::string& bytes)
     return true;
 }
 
-bool validValueName(const std::wstring& name)
-{
+bool validValueName(const std::wstring& name) {
     for (wchar_t c : name)
         if (c == L'\0' || c == L'\r' || c == L'\n') return false;
     return true;
 }
 
-std::optional<std::wstring> keyPathOf(const std::wstring& key)
-{
+std::optional<std::wstring> keyPathOf(const std::wstring& key) {
     auto ref = parseKeyArgument(key);
     if (!ref || ref->hive != Hive::CurrentUser) return std::nullopt;
     return ref->path;
@@ -128,10 +127,9 @@ struct HiveFile {
     bool loaded = false;
     FileStamp stamp;
     RegFileContent content;
-    std::string error; // why the file could not be read or parsed
+    std::string error;  // why the file could not be read or parsed
 
-    const RegHiveData& data() const
-    {
+    const RegHiveData& data() const {
         static const RegHiveData empty;
         auto it = content.hives.find(hive);
         if (it != content.hives.end()) return it->second;
@@ -144,8 +142,7 @@ struct HiveFile {
     }
 
     // Loads from disk; false when the file cannot be read or is not valid.
-    bool load(RegFileContent& out, FileStamp& outStamp, std::string& why) const
-    {
+    bool load(RegFileContent& out, FileStamp& outStamp, std::string& why) const {
         std::string bytes;
         if (!readFile(path, bytes, outStamp)) {
             why = errnoText("cannot read", path);
@@ -166,8 +163,7 @@ struct HiveFile {
     }
 
     // Re-reads the file when it changed on disk since the last read.
-    void refresh()
-    {
+    void refresh() {
         if (path.empty()) {
             loaded = true;
             return;
@@ -194,7 +190,7 @@ struct HiveFile {
 
 std::atomic<unsigned> tempCounter{0};
 
-} // namespace
+}  // namespace
 
 struct Registry::Impl {
     mutable std::mutex mutex;
@@ -202,16 +198,14 @@ struct Registry::Impl {
     mutable HiveFile machine;
     mutable std::string lastError;
 
-    void refreshAll() const
-    {
+    void refreshAll() const {
         user.refresh();
         machine.refresh();
         if (!user.error.empty()) lastError = user.error;
     }
 
     // Writes the user hive: lock, re-read, edit, temporary file, rename.
-    bool write(const std::function<bool(RegFileContent&)>& edit)
-    {
+    bool write(const std::function<bool(RegFileContent&)>& edit) {
         std::lock_guard<std::mutex> guard(mutex);
         const fs::path& path = user.path;
         std::error_code ec;
@@ -299,20 +293,17 @@ struct Registry::Impl {
         return true;
     }
 
-    bool writeUser(const std::function<bool(RegHiveData&)>& edit)
-    {
+    bool writeUser(const std::function<bool(RegHiveData&)>& edit) {
         return write([&](RegFileContent& content) { return edit(content.hives[Hive::CurrentUser]); });
     }
 
-    void setError(std::string text)
-    {
+    void setError(std::string text) {
         std::lock_guard<std::mutex> guard(mutex);
         lastError = std::move(text);
     }
 };
 
-Registry::Registry(fs::path userFile, fs::path machineFile) : d(std::make_unique<Impl>())
-{
+Registry::Registry(fs::path userFile, fs::path machineFile) : d(std::make_unique<Impl>()) {
     d->user.path = std::move(userFile);
     d->user.hive = Hive::CurrentUser;
     d->machine.path = std::move(machineFile);
@@ -321,8 +312,7 @@ Registry::Registry(fs::path userFile, fs::path machineFile) : d(std::make_unique
 
 Registry::~Registry() = default;
 
-fs::path defaultUserRegistryFile()
-{
+fs::path defaultUserRegistryFile() {
     if (const char* env = std::getenv("ATLAS_REGISTRY"); env && *env) return env;
     if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && *xdg == '/')
         return fs::path(xdg) / "atlas" / "registry.reg";
@@ -336,29 +326,28 @@ fs::path defaultUserRegistryFile()
 namespace {
 std::mutex currentMutex;
 std::unique_ptr<Registry> currentRegistry;
-} // namespace
+}  // namespace
 
-Registry& Registry::current()
-{
+Registry& Registry::current() {
     std::lock_guard<std::mutex> guard(currentMutex);
     if (!currentRegistry) {
         const char* machine = std::getenv("ATLAS_REGISTRY_MACHINE");
-        currentRegistry = std::make_unique<Registry>(defaultUserRegistryFile(),
-                                                     machine && *machine ? fs::path(machine) : fs::path());
+        currentRegistry =
+            std::make_unique<Registry>(defaultUserRegistryFile(), machine && *machine ? fs::path(machine) : fs::path());
     }
     return *currentRegistry;
 }
 
-void Registry::resetCurrent()
-{
+void Registry::resetCurrent() {
     std::lock_guard<std::mutex> guard(currentMutex);
     currentRegistry.reset();
 }
 
-const fs::path& Registry::userFile() const { return d->user.path; }
+const fs::path& Registry::userFile() const {
+    return d->user.path;
+}
 
-bool Registry::keyExists(const std::wstring& key) const
-{
+bool Registry::keyExists(const std::wstring& key) const {
     auto ref = parseKeyArgument(key);
     if (!ref) return false;
     std::lock_guard<std::mutex> guard(d->mutex);
@@ -368,8 +357,7 @@ bool Registry::keyExists(const std::wstring& key) const
     return d->machine.data().keys.count(ref->path) > 0;
 }
 
-std::optional<RegValue> Registry::get(const std::wstring& key, const std::wstring& name) const
-{
+std::optional<RegValue> Registry::get(const std::wstring& key, const std::wstring& name) const {
     auto ref = parseKeyArgument(key);
     if (!ref) return std::nullopt;
     std::lock_guard<std::mutex> guard(d->mutex);
@@ -387,8 +375,7 @@ std::optional<RegValue> Registry::get(const std::wstring& key, const std::wstrin
     return std::nullopt;
 }
 
-std::vector<std::wstring> Registry::valueNames(const std::wstring& key) const
-{
+std::vector<std::wstring> Registry::valueNames(const std::wstring& key) const {
     auto ref = parseKeyArgument(key);
     if (!ref) return {};
     std::lock_guard<std::mutex> guard(d->mutex);
@@ -399,13 +386,13 @@ std::vector<std::wstring> Registry::valueNames(const std::wstring& key) const
         const auto& keys = file->data().keys;
         auto k = keys.find(ref->path);
         if (k == keys.end()) continue;
-        for (const auto& entry : k->second.values) names.insert(entry.first);
+        for (const auto& entry : k->second.values)
+            names.insert(entry.first);
     }
     return {names.begin(), names.end()};
 }
 
-std::vector<std::wstring> Registry::subKeys(const std::wstring& key) const
-{
+std::vector<std::wstring> Registry::subKeys(const std::wstring& key) const {
     auto ref = parseKeyArgument(key);
     if (!ref) return {};
     std::lock_guard<std::mutex> guard(d->mutex);
@@ -425,22 +412,19 @@ std::vector<std::wstring> Registry::subKeys(const std::wstring& key) const
     return {names.begin(), names.end()};
 }
 
-RegHiveData Registry::snapshot() const
-{
+RegHiveData Registry::snapshot() const {
     std::lock_guard<std::mutex> guard(d->mutex);
     d->refreshAll();
     return d->user.data();
 }
 
-RegHiveData Registry::snapshot(Hive hive) const
-{
+RegHiveData Registry::snapshot(Hive hive) const {
     std::lock_guard<std::mutex> guard(d->mutex);
     d->refreshAll();
     return hive == Hive::LocalMachine ? d->machine.data() : d->user.data();
 }
 
-bool Registry::createKey(const std::wstring& key)
-{
+bool Registry::createKey(const std::wstring& key) {
     auto path = keyPathOf(key);
     if (!path) {
         d->setError("invalid key name");
@@ -453,8 +437,7 @@ bool Registry::createKey(const std::wstring& key)
     });
 }
 
-bool Registry::set(const std::wstring& key, const std::wstring& name, const RegValue& value)
-{
+bool Registry::set(const std::wstring& key, const std::wstring& name, const RegValue& value) {
     auto path = keyPathOf(key);
     if (!path || path->empty()) {
         d->setError("invalid key name");
@@ -471,8 +454,7 @@ bool Registry::set(const std::wstring& key, const std::wstring& name, const RegV
     });
 }
 
-bool Registry::deleteValue(const std::wstring& key, const std::wstring& name)
-{
+bool Registry::deleteValue(const std::wstring& key, const std::wstring& name) {
     auto path = keyPathOf(key);
     if (!path) {
         d->setError(kNotFound);
@@ -488,8 +470,7 @@ bool Registry::deleteValue(const std::wstring& key, const std::wstring& name)
     return ok;
 }
 
-bool Registry::deleteKey(const std::wstring& key)
-{
+bool Registry::deleteKey(const std::wstring& key) {
     auto path = keyPathOf(key);
     if (!path || path->empty()) {
         d->setError(kNotFound);
@@ -505,13 +486,11 @@ bool Registry::deleteKey(const std::wstring& key)
     return ok;
 }
 
-bool Registry::transact(const std::function<bool(RegHiveData&)>& edit)
-{
+bool Registry::transact(const std::function<bool(RegHiveData&)>& edit) {
     return d->writeUser(edit);
 }
 
-bool Registry::importContent(const RegFileContent& content)
-{
+bool Registry::importContent(const RegFileContent& content) {
     for (const auto& [hive, data] : content.hives) {
         if (hive != Hive::CurrentUser && !data.keys.empty()) {
             d->setError("HKEY_LOCAL_MACHINE is read-only");
@@ -527,7 +506,8 @@ bool Registry::importContent(const RegFileContent& content)
     return d->writeUser([&](RegHiveData& data) {
         // Deletions first: the parser already removed from the content what a
         // later deletion in the file undoes.
-        for (const auto& [hive, path] : content.deletedKeys) regEraseTree(data, path);
+        for (const auto& [hive, path] : content.deletedKeys)
+            regEraseTree(data, path);
         for (const auto& [hive, path, name] : content.deletedValues) {
             auto k = data.keys.find(path);
             if (k != data.keys.end()) k->second.values.erase(name);
@@ -537,15 +517,15 @@ bool Registry::importContent(const RegFileContent& content)
         for (const auto& [path, key] : it->second.keys) {
             regEnsureKey(data, path);
             auto& target = data.keys[path];
-            for (const auto& [name, value] : key.values) target.values[name] = value;
+            for (const auto& [name, value] : key.values)
+                target.values[name] = value;
         }
         return true;
     });
 }
 
 namespace {
-std::optional<RegFileContent> readRegFile(const fs::path& file, RegParseError* error, const RegParseOptions& options)
-{
+std::optional<RegFileContent> readRegFile(const fs::path& file, RegParseError* error, const RegParseOptions& options) {
     std::string bytes;
     FileStamp stamp;
     if (!readFile(file, bytes, stamp) || !stamp.exists) {
@@ -554,10 +534,9 @@ std::optional<RegFileContent> readRegFile(const fs::path& file, RegParseError* e
     }
     return parseRegText(bytes, error, options);
 }
-} // namespace
+}  // namespace
 
-bool Registry::importRegFile(const fs::path& regFile, RegParseError* error)
-{
+bool Registry::importRegFile(const fs::path& regFile, RegParseError* error) {
     RegParseOptions options;
     options.currentUserOnly = true;
     RegParseError local;
@@ -570,8 +549,7 @@ bool Registry::importRegFile(const fs::path& regFile, RegParseError* error)
     return importContent(*content);
 }
 
-bool Registry::installDefaults(const fs::path& regFile, RegParseError* error)
-{
+bool Registry::installDefaults(const fs::path& regFile, RegParseError* error) {
     RegParseOptions options;
     options.allowDeletions = false;
     options.currentUserOnly = true;
@@ -588,10 +566,9 @@ bool Registry::installDefaults(const fs::path& regFile, RegParseError* error)
     });
 }
 
-std::string Registry::lastError() const
-{
+std::string Registry::lastError() const {
     std::lock_guard<std::mutex> guard(d->mutex);
     return d->lastError;
 }
 
-} // namespace plat
+}  // namespace plat

@@ -23,8 +23,8 @@ enum class RegType : uint32_t { String = 1, ExpandString = 2, Dword = 4 };
 
 struct RegValue {
     RegType type = RegType::String;
-    std::wstring text;   // String / ExpandString
-    uint32_t number = 0; // Dword
+    std::wstring text;    // String / ExpandString
+    uint32_t number = 0;  // Dword
 
     static RegValue str(std::wstring t) { return {RegType::String, std::move(t), 0}; }
     static RegValue expand(std::wstring t) { return {RegType::ExpandString, std::move(t), 0}; }
@@ -118,7 +118,7 @@ public:
     // Deleting a value or key that does not exist gives false, with lastError()
     // "Sub key or named value not found".
     bool deleteValue(const std::wstring& key, const std::wstring& name);
-    bool deleteKey(const std::wstring& key); // with its subkeys
+    bool deleteKey(const std::wstring& key);  // with its subkeys
     // Several changes in one locked transaction; `edit` returns false to abandon
     // (then nothing is written and the result is false). An edit that changes
     // nothing writes nothing.
@@ -159,4 +159,4 @@ std::filesystem::path defaultUserRegistryFile();
 // The key holding the first-run stamps.
 inline constexpr const wchar_t* kFirstRunKey = L"Software\\Atlas\\FirstRun";
 
-} // namespace plat
+}  // namespace plat

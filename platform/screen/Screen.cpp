@@ -24,8 +24,7 @@ bool valid(const ScreenMetrics& m) {
 
 // "<w>x<h>" with two positive integers and nothing else.
 bool parsePair(const char* text, int& w, int& h) {
-    if (!text)
-        return false;
+    if (!text) return false;
     int a = 0, b = 0, consumed = 0;
     if (std::sscanf(text, "%9dx%9d%n", &a, &b, &consumed) != 2 || text[consumed] != '\0' || a <= 0 || b <= 0)
         return false;
@@ -42,31 +41,29 @@ std::optional<ScreenMetrics> fromEnvironment() {
     return m;
 }
 
-} // namespace
+}  // namespace
 
-ScreenMetrics defaultScreenMetrics() { return ScreenMetrics{}; }
+ScreenMetrics defaultScreenMetrics() {
+    return ScreenMetrics{};
+}
 
 ScreenMetrics screenMetrics() {
     ScreenMetricsProvider provider;
     {
         std::lock_guard lock(state().mutex);
-        if (state().override)
-            return *state().override;
+        if (state().override) return *state().override;
         provider = state().provider;
     }
-    if (auto env = fromEnvironment())
-        return *env;
+    if (auto env = fromEnvironment()) return *env;
     if (provider) {
         auto real = provider();
-        if (real && valid(*real))
-            return *real;
+        if (real && valid(*real)) return *real;
     }
     return defaultScreenMetrics();
 }
 
 bool setScreenMetricsOverride(const ScreenMetrics& metrics) {
-    if (!valid(metrics))
-        return false;
+    if (!valid(metrics)) return false;
     std::lock_guard lock(state().mutex);
     state().override = metrics;
     return true;
@@ -82,4 +79,4 @@ void setScreenMetricsProvider(ScreenMetricsProvider provider) {
     state().provider = std::move(provider);
 }
 
-} // namespace plat
+}  // namespace plat

@@ -31,4 +31,4 @@ void clearScreenMetricsOverride();
 using ScreenMetricsProvider = std::function<std::optional<ScreenMetrics>()>;
 void setScreenMetricsProvider(ScreenMetricsProvider provider);
 
-} // namespace plat
+}  // namespace plat

@@ -14,13 +14,12 @@ namespace plat {
 namespace {
 
 constexpr int kIterations = 100000;
-constexpr int kMaxIterations = 10000000; // bounds the work a forged value can ask for
+constexpr int kMaxIterations = 10000000;  // bounds the work a forged value can ask for
 constexpr size_t kSaltBytes = 16;
 constexpr size_t kHashBytes = 32;
 const std::wstring kScheme = L"pbkdf2-sha256";
 
-std::wstring toHex(const unsigned char* data, size_t size)
-{
+std::wstring toHex(const unsigned char* data, size_t size) {
     static const wchar_t digits[] = L"0123456789abcdef";
     std::wstring out;
     for (size_t i = 0; i < size; ++i) {
@@ -30,8 +29,7 @@ std::wstring toHex(const unsigned char* data, size_t size)
     return out;
 }
 
-std::optional<std::vector<unsigned char>> fromHex(const std::wstring& text)
-{
+std::optional<std::vector<unsigned char>> fromHex(const std::wstring& text) {
     if (text.empty() || text.size() % 2 != 0) return std::nullopt;
     auto digit = [](wchar_t c) -> int {
         if (c >= L'0' && c <= L'9') return c - L'0';
@@ -49,11 +47,10 @@ std::optional<std::vector<unsigned char>> fromHex(const std::wstring& text)
 }
 
 bool derive(const std::wstring& password, const unsigned char* salt, size_t saltSize, int iterations,
-            unsigned char* out, size_t outSize)
-{
+            unsigned char* out, size_t outSize) {
     const std::string bytes = regutf::encodeUtf8(password);
-    return PKCS5_PBKDF2_HMAC(bytes.data(), static_cast<int>(bytes.size()), salt, static_cast<int>(saltSize),
-                             iterations, EVP_sha256(), static_cast<int>(outSize), out) == 1;
+    return PKCS5_PBKDF2_HMAC(bytes.data(), static_cast<int>(bytes.size()), salt, static_cast<int>(saltSize), iterations,
+                             EVP_sha256(), static_cast<int>(outSize), out) == 1;
 }
 
 struct Parsed {
@@ -62,8 +59,7 @@ struct Parsed {
     std::vector<unsigned char> hash;
 };
 
-std::optional<Parsed> parse(const std::wstring& stored)
-{
+std::optional<Parsed> parse(const std::wstring& stored) {
     std::vector<std::wstring> parts;
     size_t start = 0;
     while (true) {
@@ -89,10 +85,9 @@ std::optional<Parsed> parse(const std::wstring& stored)
     return p;
 }
 
-} // namespace
+}  // namespace
 
-std::wstring makePasswordHash(const std::wstring& password)
-{
+std::wstring makePasswordHash(const std::wstring& password) {
     unsigned char salt[kSaltBytes];
     unsigned char hash[kHashBytes];
     if (RAND_bytes(salt, sizeof salt) != 1) return {};
@@ -101,8 +96,7 @@ std::wstring makePasswordHash(const std::wstring& password)
            toHex(hash, sizeof hash);
 }
 
-bool verifyPassword(const std::wstring& password, const std::wstring& stored)
-{
+bool verifyPassword(const std::wstring& password, const std::wstring& stored) {
     auto p = parse(stored);
     if (!p) return false;
     unsigned char hash[kHashBytes];
@@ -112,6 +106,8 @@ bool verifyPassword(const std::wstring& password, const std::wstring& stored)
     return same;
 }
 
-bool isPasswordHash(const std::wstring& stored) { return parse(stored).has_value(); }
+bool isPasswordHash(const std::wstring& stored) {
+    return parse(stored).has_value();
+}
 
-} // namespace plat
+}  // namespace plat

@@ -17,4 +17,4 @@ bool verifyPassword(const std::wstring& password, const std::wstring& stored);
 // tell a hash from a value typed by hand).
 bool isPasswordHash(const std::wstring& stored);
 
-} // namespace plat
+}  // namespace plat

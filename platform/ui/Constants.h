@@ -199,8 +199,8 @@ constexpr int NM_SETFOCUS = -7;
 constexpr int NM_KILLFOCUS = -8;
 
 constexpr int LVN_ITEMCHANGED = -101;
-constexpr int LVN_BEGINLABELEDIT = -175; // LVN_BEGINLABELEDITW
-constexpr int LVN_ENDLABELEDIT = -176;   // LVN_ENDLABELEDITW
+constexpr int LVN_BEGINLABELEDIT = -175;  // LVN_BEGINLABELEDITW
+constexpr int LVN_ENDLABELEDIT = -176;    // LVN_ENDLABELEDITW
 
 constexpr int TVN_SELCHANGING = -450;    // TVN_SELCHANGINGW
 constexpr int TVN_SELCHANGED = -451;     // TVN_SELCHANGEDW
@@ -223,4 +223,4 @@ constexpr unsigned OFN_PATHMUSTEXIST = 0x00000800;
 constexpr unsigned OFN_FILEMUSTEXIST = 0x00001000;
 constexpr unsigned OFN_CREATEPROMPT = 0x00002000;
 
-} // namespace plat::ui
+}  // namespace plat::ui

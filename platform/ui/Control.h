@@ -18,8 +18,8 @@ class Dialog;
 // Calendar date and time of a date picker (local time, like SYSTEMTIME).
 struct DateTime {
     int year = 1970;
-    int month = 1; // 1-12
-    int day = 1;   // 1-31
+    int month = 1;  // 1-12
+    int day = 1;    // 1-31
     int hour = 0;
     int minute = 0;
     int second = 0;
@@ -30,7 +30,7 @@ struct DateTime {
 struct ListEntry {
     std::wstring text;
     std::intptr_t data = 0;
-    bool selected = false; // multi-selection list boxes
+    bool selected = false;  // multi-selection list boxes
 };
 
 struct ListViewColumn {
@@ -40,7 +40,7 @@ struct ListViewColumn {
 };
 
 struct ListViewItem {
-    std::vector<std::wstring> texts; // [0] is the label, then one per sub-item
+    std::vector<std::wstring> texts;  // [0] is the label, then one per sub-item
     std::intptr_t data = 0;
     bool selected = false;
 };
@@ -49,7 +49,7 @@ struct TreeNode {
     std::wstring text;
     int image = 0;
     int selectedImage = 0;
-    bool childrenMark = false; // shows an expand button even without children
+    bool childrenMark = false;  // shows an expand button even without children
     bool expanded = false;
     bool expandedOnce = false;
     std::intptr_t data = 0;
@@ -80,13 +80,13 @@ public:
 };
 
 struct Control {
-    ControlTemplate tpl;       // id, kind, style, className as created
-    DlgRect rect;              // current position (moveControl)
-    std::wstring text;         // caption, edit text, combo edit text
+    ControlTemplate tpl;  // id, kind, style, className as created
+    DlgRect rect;         // current position (moveControl)
+    std::wstring text;    // caption, edit text, combo edit text
     bool enabled = true;
     bool visible = true;
-    int check = BST_UNCHECKED; // radio / check box
-    int imageId = 0;           // picture bitmap / button icon
+    int check = BST_UNCHECKED;  // radio / check box
+    int imageId = 0;            // picture bitmap / button icon
 
     // list box, combo box
     std::vector<ListEntry> entries;
@@ -95,7 +95,7 @@ struct Control {
     // list view
     std::vector<ListViewColumn> columns;
     std::vector<ListViewItem> rows;
-    int editingRow = -1; // row whose label is being edited in place
+    int editingRow = -1;  // row whose label is being edited in place
 
     // tree view
     std::map<TreeItem, TreeNode> nodes;
@@ -123,4 +123,4 @@ struct Control {
     unsigned style() const { return tpl.style; }
 };
 
-} // namespace plat::ui
+}  // namespace plat::ui

@@ -20,12 +20,15 @@ namespace {
     dx.fail();
 }
 
-bool isBlank(wchar_t c) { return c == L' ' || c == L'\t'; }
+bool isBlank(wchar_t c) {
+    return c == L' ' || c == L'\t';
+}
 
 // "%d" as the class library scans it: blanks, sign, digits, blanks; nothing else.
 bool parseLong(const std::wstring& text, long& out) {
     std::size_t i = 0, n = text.size();
-    while (i < n && isBlank(text[i])) ++i;
+    while (i < n && isBlank(text[i]))
+        ++i;
     bool neg = false;
     if (i < n && (text[i] == L'+' || text[i] == L'-')) neg = text[i++] == L'-';
     std::size_t digits = i;
@@ -36,7 +39,8 @@ bool parseLong(const std::wstring& text, long& out) {
         ++i;
     }
     if (i == digits) return false;
-    while (i < n && isBlank(text[i])) ++i;
+    while (i < n && isBlank(text[i]))
+        ++i;
     if (i != n) return false;
     v = neg ? -v : v;
     if (v < INT_MIN || v > INT_MAX) return false;
@@ -46,13 +50,14 @@ bool parseLong(const std::wstring& text, long& out) {
 
 bool parseDouble(std::wstring text, double& out) {
     for (auto& c : text)
-        if (c == L',') c = L'.'; // French users type a decimal comma
+        if (c == L',') c = L'.';  // French users type a decimal comma
     const wchar_t* begin = text.c_str();
     wchar_t* end = nullptr;
     errno = 0;
     double v = std::wcstod(begin, &end);
     if (end == begin || errno == ERANGE || !std::isfinite(v)) return false;
-    while (*end && isBlank(*end)) ++end;
+    while (*end && isBlank(*end))
+        ++end;
     if (*end) return false;
     out = v;
     return true;
@@ -79,12 +84,14 @@ std::vector<int> radioGroup(const Dialog& d, int firstId) {
     return ids;
 }
 
-} // namespace
+}  // namespace
 
 void ddxText(DataExchange& dx, int id, std::wstring& value) {
     dx.prepareControl(id);
-    if (dx.saving()) value = dx.dialog().getText(id);
-    else loadText(dx.dialog(), id, value);
+    if (dx.saving())
+        value = dx.dialog().getText(id);
+    else
+        loadText(dx.dialog(), id, value);
 }
 
 void ddxInt(DataExchange& dx, int id, long& value) {
@@ -119,8 +126,10 @@ void ddxDouble(DataExchange& dx, int id, double& value) {
 
 void ddxCheck(DataExchange& dx, int id, int& value) {
     dx.prepareControl(id);
-    if (dx.saving()) value = dx.dialog().isDlgButtonChecked(id);
-    else dx.dialog().checkDlgButton(id, value);
+    if (dx.saving())
+        value = dx.dialog().isDlgButtonChecked(id);
+    else
+        dx.dialog().checkDlgButton(id, value);
 }
 
 void ddxRadio(DataExchange& dx, int firstId, int& value) {
@@ -141,8 +150,10 @@ void ddxRadio(DataExchange& dx, int firstId, int& value) {
 
 void ddxCBIndex(DataExchange& dx, int id, int& index) {
     dx.prepareControl(id);
-    if (dx.saving()) index = dx.dialog().getCurSel(id);
-    else dx.dialog().setCurSel(id, index);
+    if (dx.saving())
+        index = dx.dialog().getCurSel(id);
+    else
+        dx.dialog().setCurSel(id, index);
 }
 
 void ddxCBString(DataExchange& dx, int id, std::wstring& value) {
@@ -157,8 +168,10 @@ void ddxCBString(DataExchange& dx, int id, std::wstring& value) {
 
 void ddxLBIndex(DataExchange& dx, int id, int& index) {
     dx.prepareControl(id);
-    if (dx.saving()) index = dx.dialog().getCurSel(id);
-    else dx.dialog().setCurSel(id, index);
+    if (dx.saving())
+        index = dx.dialog().getCurSel(id);
+    else
+        dx.dialog().setCurSel(id, index);
 }
 
 void ddxLBString(DataExchange& dx, int id, std::wstring& value) {
@@ -191,4 +204,4 @@ void ddvMaxChars(DataExchange& dx, const std::wstring& value, int maxChars) {
     if (static_cast<int>(value.size()) > maxChars) refuse(dx, texts::maxChars(maxChars));
 }
 
-} // namespace plat::ui
+}  // namespace plat::ui

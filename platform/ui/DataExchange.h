@@ -14,7 +14,7 @@ public:
     DataExchange(Dialog& dialog, bool saveAndValidate) : m_dialog(dialog), m_save(saveAndValidate) {}
 
     Dialog& dialog() const { return m_dialog; }
-    bool saving() const { return m_save; } // true: controls -> members
+    bool saving() const { return m_save; }  // true: controls -> members
     int lastControl() const { return m_lastControl; }
     void prepareControl(int id) { m_lastControl = id; }
     // Shows nothing: puts the focus on the last prepared control and stops
@@ -49,4 +49,4 @@ void ddvMinMax(DataExchange& dx, long value, long minValue, long maxValue);
 void ddvMinMax(DataExchange& dx, double value, double minValue, double maxValue);
 void ddvMaxChars(DataExchange& dx, const std::wstring& value, int maxChars);
 
-} // namespace plat::ui
+}  // namespace plat::ui

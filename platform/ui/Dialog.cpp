@@ -23,8 +23,9 @@ std::map<std::wstring, CustomControlFactory>& customClasses() {
     return classes;
 }
 
-std::wstring num(long long v) { return std::to_wstring(v); }
-
+std::wstring num(long long v) {
+    return std::to_wstring(v);
+}
 
 bool isMultiSel(const Control& c) {
     return c.kind() == ControlKind::ListBox && (c.style() & (LBS_MULTIPLESEL | LBS_EXTENDEDSEL)) != 0;
@@ -51,15 +52,19 @@ int sortedPosition(const std::vector<ListEntry>& entries, const std::wstring& te
 
 int focusNotifyCode(const Control& c, bool gained) {
     switch (c.kind()) {
-    case ControlKind::Edit: return gained ? EN_SETFOCUS : EN_KILLFOCUS;
-    case ControlKind::ListBox: return gained ? LBN_SETFOCUS : LBN_KILLFOCUS;
-    case ControlKind::ComboBox: return gained ? CBN_SETFOCUS : CBN_KILLFOCUS;
-    case ControlKind::PushButton:
-    case ControlKind::DefPushButton:
-    case ControlKind::RadioButton:
-    case ControlKind::CheckBox:
-        return (c.style() & BS_NOTIFY) ? (gained ? BN_SETFOCUS : BN_KILLFOCUS) : -1;
-    default: return -1;
+        case ControlKind::Edit:
+            return gained ? EN_SETFOCUS : EN_KILLFOCUS;
+        case ControlKind::ListBox:
+            return gained ? LBN_SETFOCUS : LBN_KILLFOCUS;
+        case ControlKind::ComboBox:
+            return gained ? CBN_SETFOCUS : CBN_KILLFOCUS;
+        case ControlKind::PushButton:
+        case ControlKind::DefPushButton:
+        case ControlKind::RadioButton:
+        case ControlKind::CheckBox:
+            return (c.style() & BS_NOTIFY) ? (gained ? BN_SETFOCUS : BN_KILLFOCUS) : -1;
+        default:
+            return -1;
     }
 }
 
@@ -68,25 +73,34 @@ bool isCommonControl(ControlKind k) {
            k == ControlKind::DatePicker;
 }
 
-DateTime localToday() { return hasCurrentBackend() ? currentBackend().today() : systemToday(); }
+DateTime localToday() {
+    return hasCurrentBackend() ? currentBackend().today() : systemToday();
+}
 
-} // namespace
+}  // namespace
 
 UiError::UiError(const std::wstring& message) : std::runtime_error(plat::toUtf8(message)), m_message(message) {}
 
-std::vector<Dialog*> openDialogs() { return openList(); }
+std::vector<Dialog*> openDialogs() {
+    return openList();
+}
 
 void registerCustomControlClass(const std::wstring& className, CustomControlFactory factory) {
     customClasses()[detail::fold(className)] = std::move(factory);
 }
 
-void unregisterCustomControlClass(const std::wstring& className) { customClasses().erase(detail::fold(className)); }
+void unregisterCustomControlClass(const std::wstring& className) {
+    customClasses().erase(detail::fold(className));
+}
 
 // ---------------------------------------------------------------------------
 // Life cycle
 
 Dialog::Dialog(DialogTemplate tpl, Dialog* parent)
-    : m_template(std::move(tpl)), m_parent(parent), m_caption(m_template.caption), m_cx(m_template.cx),
+    : m_template(std::move(tpl)),
+      m_parent(parent),
+      m_caption(m_template.caption),
+      m_cx(m_template.cx),
       m_cy(m_template.cy) {}
 
 Dialog::~Dialog() {
@@ -98,8 +112,7 @@ Dialog::~Dialog() {
         if (!m_modal && hasCurrentBackend()) {
             try {
                 currentBackend().modelessDestroyed(*this);
-            } catch (...) {
-            }
+            } catch (...) {}
         }
         m_created = false;
     }
@@ -124,45 +137,46 @@ bool Dialog::buildControls() {
         c.visible = !t.hidden;
         c.imageId = t.imageId;
         switch (t.kind) {
-        case ControlKind::ListBox:
-        case ControlKind::ComboBox:
-            for (const auto& item : t.items) {
-                int pos = isSorted(c) ? sortedPosition(c.entries, item) : static_cast<int>(c.entries.size());
-                c.entries.insert(c.entries.begin() + pos, ListEntry{item, 0, false});
+            case ControlKind::ListBox:
+            case ControlKind::ComboBox:
+                for (const auto& item : t.items) {
+                    int pos = isSorted(c) ? sortedPosition(c.entries, item) : static_cast<int>(c.entries.size());
+                    c.entries.insert(c.entries.begin() + pos, ListEntry{item, 0, false});
+                }
+                break;
+            case ControlKind::Tab:
+                for (const auto& item : t.items)
+                    c.entries.push_back(ListEntry{item, 0, false});
+                c.curSel = c.entries.empty() ? -1 : 0;
+                break;
+            case ControlKind::ListView:
+            case ControlKind::TreeView:
+            case ControlKind::Edit:
+                break;
+            case ControlKind::DatePicker:
+                c.date = localToday();
+                break;
+            case ControlKind::Spin:
+                if ((t.style & UDS_AUTOBUDDY) && !m_controls.empty()) c.buddyId = m_controls.back().id();
+                break;
+            case ControlKind::Custom: {
+                auto it = customClasses().find(detail::fold(t.className));
+                if (it == customClasses().end()) {
+                    m_controls.clear();
+                    return false;
+                }
+                m_controls.push_back(std::move(c));
+                // The factory may look at the dialog; it sees the controls built so far.
+                auto made = it->second(*this, t.id);
+                if (!made) {
+                    m_controls.clear();
+                    return false;
+                }
+                m_controls.back().custom = std::move(made);
+                continue;
             }
-            break;
-        case ControlKind::Tab:
-            for (const auto& item : t.items) c.entries.push_back(ListEntry{item, 0, false});
-            c.curSel = c.entries.empty() ? -1 : 0;
-            break;
-        case ControlKind::ListView:
-        case ControlKind::TreeView:
-        case ControlKind::Edit:
-            break;
-        case ControlKind::DatePicker:
-            c.date = localToday();
-            break;
-        case ControlKind::Spin:
-            if ((t.style & UDS_AUTOBUDDY) && !m_controls.empty()) c.buddyId = m_controls.back().id();
-            break;
-        case ControlKind::Custom: {
-            auto it = customClasses().find(detail::fold(t.className));
-            if (it == customClasses().end()) {
-                m_controls.clear();
-                return false;
-            }
-            m_controls.push_back(std::move(c));
-            // The factory may look at the dialog; it sees the controls built so far.
-            auto made = it->second(*this, t.id);
-            if (!made) {
-                m_controls.clear();
-                return false;
-            }
-            m_controls.back().custom = std::move(made);
-            continue;
-        }
-        default:
-            break;
+            default:
+                break;
         }
         m_controls.push_back(std::move(c));
     }
@@ -228,7 +242,7 @@ bool Dialog::create(bool show) {
         tearDown();
         throw;
     }
-    if (!m_created) return false; // destroyed during its own initialisation
+    if (!m_created) return false;  // destroyed during its own initialisation
     if (defaultFocus && m_focus == 0) {
         for (const auto& c : m_controls)
             if ((c.style() & WS_TABSTOP) && c.visible && c.enabled) {
@@ -249,7 +263,9 @@ void Dialog::showWindow(bool show) {
     changed(0, Change::Visibility);
 }
 
-bool Dialog::isWindowVisible() const { return m_created && m_windowVisible; }
+bool Dialog::isWindowVisible() const {
+    return m_created && m_windowVisible;
+}
 
 void Dialog::destroyWindow() {
     if (!m_created) return;
@@ -298,17 +314,25 @@ bool Dialog::onInitDialog() {
     return true;
 }
 
-bool Dialog::onCommand(int, int) { return false; }
+bool Dialog::onCommand(int, int) {
+    return false;
+}
 
-std::intptr_t Dialog::onNotify(int, int, NotifyInfo&) { return 0; }
+std::intptr_t Dialog::onNotify(int, int, NotifyInfo&) {
+    return 0;
+}
 
 void Dialog::onOK() {
     if (updateData(true)) endDialog(IDOK);
 }
 
-void Dialog::onCancel() { endDialog(IDCANCEL); }
+void Dialog::onCancel() {
+    endDialog(IDCANCEL);
+}
 
-void Dialog::onClose() { dispatchCommand(IDCANCEL, BN_CLICKED); }
+void Dialog::onClose() {
+    dispatchCommand(IDCANCEL, BN_CLICKED);
+}
 
 void Dialog::onLButtonUp(int, int) {}
 
@@ -318,7 +342,7 @@ void Dialog::doDataExchange(DataExchange&) {}
 
 namespace {
 struct DdxFailure {};
-} // namespace
+}  // namespace
 
 void DataExchange::fail() {
     if (m_lastControl != 0 && m_dialog.hasControl(m_lastControl)) m_dialog.setFocus(m_lastControl);
@@ -362,9 +386,13 @@ std::size_t Dialog::indexOf(int id) const {
     return m_controls.size();
 }
 
-bool Dialog::hasControl(int id) const { return m_created && indexOf(id) < m_controls.size(); }
+bool Dialog::hasControl(int id) const {
+    return m_created && indexOf(id) < m_controls.size();
+}
 
-Control& Dialog::ctl(int id) { return const_cast<Control&>(static_cast<const Dialog*>(this)->ctl(id)); }
+Control& Dialog::ctl(int id) {
+    return const_cast<Control&>(static_cast<const Dialog*>(this)->ctl(id));
+}
 
 const Control& Dialog::ctl(int id) const {
     std::size_t i = indexOf(id);
@@ -384,15 +412,18 @@ const Control& Dialog::ctlOf(int id, std::initializer_list<ControlKind> kinds, c
     const Control& c = ctl(id);
     for (auto k : kinds)
         if (c.kind() == k) return c;
-    throw UiError(L"control " + num(id) + L" of dialog " + num(m_template.id) + L" is a " +
-                  controlKindName(c.kind()) + L": " + plat::fromUtf8(operation) + L" does not apply");
+    throw UiError(L"control " + num(id) + L" of dialog " + num(m_template.id) + L" is a " + controlKindName(c.kind()) +
+                  L": " + plat::fromUtf8(operation) + L" does not apply");
 }
 
-const Control& Dialog::control(int id) const { return ctl(id); }
+const Control& Dialog::control(int id) const {
+    return ctl(id);
+}
 
 std::vector<int> Dialog::controlIds() const {
     std::vector<int> ids;
-    for (const auto& c : m_controls) ids.push_back(c.id());
+    for (const auto& c : m_controls)
+        ids.push_back(c.id());
     return ids;
 }
 
@@ -408,44 +439,47 @@ void Dialog::fireEditChange(const Control& c) {
 std::wstring Dialog::getText(int id) const {
     const Control& c = ctl(id);
     switch (c.kind()) {
-    case ControlKind::ComboBox:
-        if (!isEditableCombo(c))
-            return c.curSel >= 0 ? c.entries[static_cast<std::size_t>(c.curSel)].text : std::wstring{};
-        return c.text;
-    case ControlKind::ListBox:
-        return {};
-    default:
-        return c.text;
+        case ControlKind::ComboBox:
+            if (!isEditableCombo(c))
+                return c.curSel >= 0 ? c.entries[static_cast<std::size_t>(c.curSel)].text : std::wstring{};
+            return c.text;
+        case ControlKind::ListBox:
+            return {};
+        default:
+            return c.text;
     }
 }
 
 void Dialog::setText(int id, const std::wstring& text) {
     Control& c = ctl(id);
     switch (c.kind()) {
-    case ControlKind::Edit:
-        setTextNoNotify(c, text);
-        fireEditChange(c);
-        break;
-    case ControlKind::ComboBox: {
-        int exact = findStringExact(id, -1, text);
-        if (exact >= 0) c.curSel = exact;
-        else if (isEditableCombo(c)) c.curSel = -1;
-        if (isEditableCombo(c)) c.text = text;
-        changed(id, Change::Text);
-        break;
-    }
-    case ControlKind::ListBox:
-        break;
-    default:
-        setTextNoNotify(c, text);
-        break;
+        case ControlKind::Edit:
+            setTextNoNotify(c, text);
+            fireEditChange(c);
+            break;
+        case ControlKind::ComboBox: {
+            int exact = findStringExact(id, -1, text);
+            if (exact >= 0)
+                c.curSel = exact;
+            else if (isEditableCombo(c))
+                c.curSel = -1;
+            if (isEditableCombo(c)) c.text = text;
+            changed(id, Change::Text);
+            break;
+        }
+        case ControlKind::ListBox:
+            break;
+        default:
+            setTextNoNotify(c, text);
+            break;
     }
 }
 
 long Dialog::getInt(int id, bool* ok, bool isSigned) const {
     std::wstring t = getText(id);
     std::size_t i = 0;
-    while (i < t.size() && (t[i] == L' ' || t[i] == L'\t')) ++i;
+    while (i < t.size() && (t[i] == L' ' || t[i] == L'\t'))
+        ++i;
     bool neg = false;
     if (i < t.size() && (t[i] == L'-' || t[i] == L'+')) {
         neg = t[i] == L'-';
@@ -471,7 +505,9 @@ long Dialog::getInt(int id, bool* ok, bool isSigned) const {
     return static_cast<long>(neg ? -v : v);
 }
 
-void Dialog::setInt(int id, long value) { setText(id, std::to_wstring(value)); }
+void Dialog::setInt(int id, long value) {
+    setText(id, std::to_wstring(value));
+}
 
 void Dialog::enable(int id, bool en) {
     Control& c = ctl(id);
@@ -481,7 +517,9 @@ void Dialog::enable(int id, bool en) {
     changed(id, Change::State);
 }
 
-bool Dialog::isEnabled(int id) const { return ctl(id).enabled; }
+bool Dialog::isEnabled(int id) const {
+    return ctl(id).enabled;
+}
 
 void Dialog::show(int id, bool s) {
     Control& c = ctl(id);
@@ -490,9 +528,13 @@ void Dialog::show(int id, bool s) {
     changed(id, Change::Visibility);
 }
 
-bool Dialog::isVisible(int id) const { return ctl(id).visible; }
+bool Dialog::isVisible(int id) const {
+    return ctl(id).visible;
+}
 
-DlgRect Dialog::getControlRect(int id) const { return ctl(id).rect; }
+DlgRect Dialog::getControlRect(int id) const {
+    return ctl(id).rect;
+}
 
 void Dialog::moveControl(int id, const DlgRect& rect) {
     ctl(id).rect = rect;
@@ -501,7 +543,7 @@ void Dialog::moveControl(int id, const DlgRect& rect) {
 
 void Dialog::moveFocus(int id) {
     if (id == m_focus) return;
-    if (id != 0) ctl(id); // must exist
+    if (id != 0) ctl(id);  // must exist
     int old = m_focus;
     m_focus = id;
     changed(id, Change::Focus);
@@ -509,7 +551,8 @@ void Dialog::moveFocus(int id) {
     if (old != 0 && hasControl(old)) {
         const Control& o = ctl(old);
         int code = focusNotifyCode(o, false);
-        if (code != -1) dispatchCommand(old, code);
+        if (code != -1)
+            dispatchCommand(old, code);
         else if (isCommonControl(o.kind())) {
             NotifyInfo info;
             info.code = NM_KILLFOCUS;
@@ -519,7 +562,8 @@ void Dialog::moveFocus(int id) {
     if (id != 0 && m_focus == id) {
         const Control& n = ctl(id);
         int code = focusNotifyCode(n, true);
-        if (code != -1) dispatchCommand(id, code);
+        if (code != -1)
+            dispatchCommand(id, code);
         else if (isCommonControl(n.kind())) {
             NotifyInfo info;
             info.code = NM_SETFOCUS;
@@ -528,7 +572,9 @@ void Dialog::moveFocus(int id) {
     }
 }
 
-void Dialog::setFocus(int id) { moveFocus(id); }
+void Dialog::setFocus(int id) {
+    moveFocus(id);
+}
 
 // ---------------------------------------------------------------------------
 // Buttons
@@ -575,7 +621,8 @@ std::vector<int> Dialog::radioGroupOf(int id) const {
     std::vector<int> group;
     if (i >= m_controls.size()) return group;
     std::size_t start = i;
-    while (start > 0 && !(m_controls[start].style() & WS_GROUP)) --start;
+    while (start > 0 && !(m_controls[start].style() & WS_GROUP))
+        --start;
     for (std::size_t k = start; k < m_controls.size(); ++k) {
         if (k > start && (m_controls[k].style() & WS_GROUP)) break;
         if (m_controls[k].kind() == ControlKind::RadioButton) group.push_back(m_controls[k].id());
@@ -621,8 +668,10 @@ int Dialog::deleteString(int id, int index) {
     Control& c = ctlOf(id, {ControlKind::ListBox, ControlKind::ComboBox}, "deleteString");
     if (index < 0 || index >= static_cast<int>(c.entries.size())) return LB_ERR;
     c.entries.erase(c.entries.begin() + index);
-    if (c.curSel == index) c.curSel = -1;
-    else if (c.curSel > index) --c.curSel;
+    if (c.curSel == index)
+        c.curSel = -1;
+    else if (c.curSel > index)
+        --c.curSel;
     changed(id, Change::Items);
     return static_cast<int>(c.entries.size());
 }
@@ -657,7 +706,7 @@ int searchEntries(const std::vector<ListEntry>& entries, int startAfter, const s
     }
     return LB_ERR;
 }
-} // namespace
+}  // namespace
 
 int Dialog::findString(int id, int startAfter, const std::wstring& text) const {
     return searchEntries(ctlOf(id, {ControlKind::ListBox, ControlKind::ComboBox}, "findString").entries, startAfter,
@@ -684,7 +733,8 @@ int Dialog::setCurSel(int id, int index) {
     }
     c.curSel = index;
     if (isMultiSel(c)) {
-        for (auto& e : c.entries) e.selected = false;
+        for (auto& e : c.entries)
+            e.selected = false;
         if (index >= 0) c.entries[static_cast<std::size_t>(index)].selected = true;
     }
     if (isEditableCombo(c)) c.text = index >= 0 ? c.entries[static_cast<std::size_t>(index)].text : std::wstring{};
@@ -700,7 +750,8 @@ int Dialog::selectString(int id, int startAfter, const std::wstring& prefix) {
 
 void Dialog::setItemData(int id, int index, std::intptr_t data) {
     Control& c = ctlOf(id, {ControlKind::ListBox, ControlKind::ComboBox}, "setItemData");
-    if (index >= 0 && index < static_cast<int>(c.entries.size())) c.entries[static_cast<std::size_t>(index)].data = data;
+    if (index >= 0 && index < static_cast<int>(c.entries.size()))
+        c.entries[static_cast<std::size_t>(index)].data = data;
 }
 
 std::intptr_t Dialog::getItemData(int id, int index) const {
@@ -718,12 +769,15 @@ bool Dialog::getSel(int id, int index) const {
 void Dialog::setSel(int id, int index, bool selected) {
     Control& c = ctlOf(id, {ControlKind::ListBox}, "setSel");
     if (!isMultiSel(c)) {
-        if (selected) setCurSel(id, index);
-        else if (c.curSel == index) setCurSel(id, -1);
+        if (selected)
+            setCurSel(id, index);
+        else if (c.curSel == index)
+            setCurSel(id, -1);
         return;
     }
     if (index == -1) {
-        for (auto& e : c.entries) e.selected = selected;
+        for (auto& e : c.entries)
+            e.selected = selected;
     } else if (index >= 0 && index < static_cast<int>(c.entries.size())) {
         c.entries[static_cast<std::size_t>(index)].selected = selected;
         c.curSel = index;
@@ -743,7 +797,9 @@ std::vector<int> Dialog::getSelItems(int id) const {
     return out;
 }
 
-int Dialog::getSelCount(int id) const { return static_cast<int>(getSelItems(id).size()); }
+int Dialog::getSelCount(int id) const {
+    return static_cast<int>(getSelItems(id).size());
+}
 
 // ---------------------------------------------------------------------------
 // List view
@@ -794,8 +850,10 @@ bool Dialog::lvDeleteItem(int id, int item) {
     Control& c = ctlOf(id, {ControlKind::ListView}, "lvDeleteItem");
     if (item < 0 || item >= static_cast<int>(c.rows.size())) return false;
     c.rows.erase(c.rows.begin() + item);
-    if (c.editingRow == item) c.editingRow = -1;
-    else if (c.editingRow > item) --c.editingRow;
+    if (c.editingRow == item)
+        c.editingRow = -1;
+    else if (c.editingRow > item)
+        --c.editingRow;
     changed(id, Change::Items);
     return true;
 }
@@ -863,7 +921,7 @@ bool Dialog::lvEditLabel(int id, int item) {
     info.item = item;
     info.text = lvGetItemText(id, item, 0);
     if (dispatchNotify(id, info) != 0) return false;
-    Control& again = ctl(id); // the handler may have changed the rows
+    Control& again = ctl(id);  // the handler may have changed the rows
     if (item >= static_cast<int>(again.rows.size())) return false;
     again.editingRow = item;
     if (m_focus != id) moveFocus(id);
@@ -871,7 +929,9 @@ bool Dialog::lvEditLabel(int id, int item) {
     return true;
 }
 
-int Dialog::lvEditingItem(int id) const { return ctlOf(id, {ControlKind::ListView}, "lvEditingItem").editingRow; }
+int Dialog::lvEditingItem(int id) const {
+    return ctlOf(id, {ControlKind::ListView}, "lvEditingItem").editingRow;
+}
 
 // ---------------------------------------------------------------------------
 // Tree view
@@ -895,7 +955,8 @@ TreeItem Dialog::tvInsertItem(int id, const TreeInsert& ins) {
     } else if (ins.insertAfter == TVI_SORT) {
         auto key = detail::fold(ins.text);
         pos = 0;
-        while (pos < siblings.size() && !(key < detail::fold(c.nodes[siblings[pos]].text))) ++pos;
+        while (pos < siblings.size() && !(key < detail::fold(c.nodes[siblings[pos]].text)))
+            ++pos;
     } else if (ins.insertAfter != TVI_LAST) {
         auto it = std::find(siblings.begin(), siblings.end(), ins.insertAfter);
         if (it != siblings.end()) pos = static_cast<std::size_t>(it - siblings.begin()) + 1;
@@ -910,7 +971,8 @@ void Dialog::treeRemove(Control& c, TreeItem item) {
     auto it = c.nodes.find(item);
     if (it == c.nodes.end()) return;
     std::vector<TreeItem> children = it->second.children;
-    for (TreeItem child : children) treeRemove(c, child);
+    for (TreeItem child : children)
+        treeRemove(c, child);
     if (c.treeSelection == item) c.treeSelection = 0;
     c.nodes.erase(item);
 }
@@ -1111,7 +1173,9 @@ void Dialog::tvSetImageList(int id, const ImageListRef& images) {
     changed(id, Change::Items);
 }
 
-std::size_t Dialog::tvItemCount(int id) const { return ctlOf(id, {ControlKind::TreeView}, "tvItemCount").nodes.size(); }
+std::size_t Dialog::tvItemCount(int id) const {
+    return ctlOf(id, {ControlKind::TreeView}, "tvItemCount").nodes.size();
+}
 
 // ---------------------------------------------------------------------------
 // Tab control
@@ -1121,13 +1185,17 @@ int Dialog::tabInsertItem(int id, int index, const std::wstring& text) {
     int n = static_cast<int>(c.entries.size());
     if (index < 0 || index > n) index = n;
     c.entries.insert(c.entries.begin() + index, ListEntry{text, 0, false});
-    if (c.curSel < 0) c.curSel = 0;
-    else if (c.curSel >= index && n > 0) ++c.curSel;
+    if (c.curSel < 0)
+        c.curSel = 0;
+    else if (c.curSel >= index && n > 0)
+        ++c.curSel;
     changed(id, Change::Items);
     return index;
 }
 
-int Dialog::tabCount(int id) const { return static_cast<int>(ctlOf(id, {ControlKind::Tab}, "tabCount").entries.size()); }
+int Dialog::tabCount(int id) const {
+    return static_cast<int>(ctlOf(id, {ControlKind::Tab}, "tabCount").entries.size());
+}
 
 std::wstring Dialog::tabGetItemText(int id, int index) const {
     const Control& c = ctlOf(id, {ControlKind::Tab}, "tabGetItemText");
@@ -1135,7 +1203,9 @@ std::wstring Dialog::tabGetItemText(int id, int index) const {
     return c.entries[static_cast<std::size_t>(index)].text;
 }
 
-int Dialog::tabGetCurSel(int id) const { return ctlOf(id, {ControlKind::Tab}, "tabGetCurSel").curSel; }
+int Dialog::tabGetCurSel(int id) const {
+    return ctlOf(id, {ControlKind::Tab}, "tabGetCurSel").curSel;
+}
 
 int Dialog::tabSetCurSel(int id, int index) {
     Control& c = ctlOf(id, {ControlKind::Tab}, "tabSetCurSel");
@@ -1158,7 +1228,9 @@ bool DateTime::isValid() const {
            second < 60;
 }
 
-DateTime Dialog::dateGet(int id) const { return ctlOf(id, {ControlKind::DatePicker}, "dateGet").date; }
+DateTime Dialog::dateGet(int id) const {
+    return ctlOf(id, {ControlKind::DatePicker}, "dateGet").date;
+}
 
 bool Dialog::dateSet(int id, const DateTime& value) {
     Control& c = ctlOf(id, {ControlKind::DatePicker}, "dateSet");
@@ -1207,24 +1279,28 @@ void Dialog::spinSetBuddy(int id, int buddyId) {
     ctlOf(id, {ControlKind::Spin}, "spinSetBuddy").buddyId = buddyId;
 }
 
-int Dialog::spinGetBuddy(int id) const { return ctlOf(id, {ControlKind::Spin}, "spinGetBuddy").buddyId; }
+int Dialog::spinGetBuddy(int id) const {
+    return ctlOf(id, {ControlKind::Spin}, "spinGetBuddy").buddyId;
+}
 
 void Dialog::setBitmap(int id, int bitmapId) {
-    Control& c = ctlOf(id, {ControlKind::Picture, ControlKind::Static, ControlKind::PushButton,
-                            ControlKind::DefPushButton},
-                       "setBitmap");
+    Control& c =
+        ctlOf(id, {ControlKind::Picture, ControlKind::Static, ControlKind::PushButton, ControlKind::DefPushButton},
+              "setBitmap");
     c.imageId = bitmapId;
     changed(id, Change::State);
 }
 
-int Dialog::getBitmap(int id) const { return ctl(id).imageId; }
+int Dialog::getBitmap(int id) const {
+    return ctl(id).imageId;
+}
 
 // ---------------------------------------------------------------------------
 // Custom controls
 
 std::intptr_t Dialog::sendMessage(int id, unsigned message, std::uintptr_t wParam, std::intptr_t lParam) {
     Control& c = ctlOf(id, {ControlKind::Custom}, "sendMessage");
-    auto custom = c.custom; // keeps the control alive through re-entrant calls
+    auto custom = c.custom;  // keeps the control alive through re-entrant calls
     if (!custom) return 0;
     return custom->sendMessage(message, wParam, lParam);
 }
@@ -1237,6 +1313,8 @@ void Dialog::notifyParentCommand(int id, int notifyCode) {
     if (m_created) dispatchCommand(id, notifyCode);
 }
 
-std::intptr_t Dialog::notifyParent(int id, NotifyInfo& info) { return m_created ? dispatchNotify(id, info) : 0; }
+std::intptr_t Dialog::notifyParent(int id, NotifyInfo& info) {
+    return m_created ? dispatchNotify(id, info) : 0;
+}
 
-} // namespace plat::ui
+}  // namespace plat::ui

@@ -138,7 +138,7 @@ public:
     // ---- Window ----------------------------------------------------------------
     std::wstring getCaption() const { return m_caption; }
     void setCaption(const std::wstring& caption);
-    int width() const { return m_cx; }   // dialog units
+    int width() const { return m_cx; }  // dialog units
     int height() const { return m_cy; }
     void setSize(int cx, int cy);
     void enableWindow(bool enable);
@@ -147,7 +147,7 @@ public:
     // ---- Any control -------------------------------------------------------
     bool hasControl(int id) const;
     const Control& control(int id) const;
-    std::vector<int> controlIds() const; // in template (tab) order
+    std::vector<int> controlIds() const;  // in template (tab) order
     std::wstring getText(int id) const;
     void setText(int id, const std::wstring& text);
     // GetDlgItemInt: leading blanks, optional sign, digits; ok=false when none.
@@ -172,8 +172,8 @@ public:
     void setIcon(int id, int iconId);
 
     // ---- List box and combo box ---------------------------------------------
-    int addString(int id, const std::wstring& text); // sorted when LBS_SORT / CBS_SORT
-    int insertString(int id, int index, const std::wstring& text); // -1 appends
+    int addString(int id, const std::wstring& text);                // sorted when LBS_SORT / CBS_SORT
+    int insertString(int id, int index, const std::wstring& text);  // -1 appends
     int deleteString(int id, int index);
     void resetContent(int id);
     int getCount(int id) const;
@@ -182,20 +182,20 @@ public:
     int findString(int id, int startAfter, const std::wstring& text) const;
     int findStringExact(int id, int startAfter, const std::wstring& text) const;
     int getCurSel(int id) const;
-    int setCurSel(int id, int index); // -1 clears; no notification
+    int setCurSel(int id, int index);  // -1 clears; no notification
     int selectString(int id, int startAfter, const std::wstring& prefix);
     void setItemData(int id, int index, std::intptr_t data);
     std::intptr_t getItemData(int id, int index) const;
     // multi-selection list boxes
     bool getSel(int id, int index) const;
-    void setSel(int id, int index, bool selected); // index -1: all
+    void setSel(int id, int index, bool selected);  // index -1: all
     std::vector<int> getSelItems(int id) const;
     int getSelCount(int id) const;
 
     // ---- List view ---------------------------------------------------------
     int lvInsertColumn(int id, int column, const std::wstring& text, int format = LVCFMT_LEFT, int width = 60);
     int lvColumnCount(int id) const;
-    int lvInsertItem(int id, int index, const std::wstring& label); // index past the end appends
+    int lvInsertItem(int id, int index, const std::wstring& label);  // index past the end appends
     bool lvSetItemText(int id, int item, int subItem, const std::wstring& text);
     std::wstring lvGetItemText(int id, int item, int subItem) const;
     bool lvDeleteItem(int id, int item);
@@ -205,7 +205,7 @@ public:
     std::intptr_t lvGetItemData(int id, int item) const;
     // Next selected row after `after` (-1 from the top), -1 when none.
     int lvGetNextSelected(int id, int after = -1) const;
-    void lvSetSelected(int id, int item, bool selected); // fires LVN_ITEMCHANGED
+    void lvSetSelected(int id, int item, bool selected);  // fires LVN_ITEMCHANGED
     // Starts in-place editing of a label: LVN_BEGINLABELEDIT (which may
     // refuse); the user then ends it. False when refused or impossible.
     bool lvEditLabel(int id, int item);
@@ -214,7 +214,7 @@ public:
     // ---- Tree view -----------------------------------------------------------
     struct TreeInsert {
         TreeItem parent = TVI_ROOT;
-        TreeItem insertAfter = TVI_LAST; // TVI_FIRST, TVI_LAST, TVI_SORT or a sibling
+        TreeItem insertAfter = TVI_LAST;  // TVI_FIRST, TVI_LAST, TVI_SORT or a sibling
         std::wstring text;
         int image = 0;
         int selectedImage = 0;
@@ -222,13 +222,13 @@ public:
         std::intptr_t data = 0;
     };
     TreeItem tvInsertItem(int id, const TreeInsert& insert);
-    bool tvDeleteItem(int id, TreeItem item); // with its children
+    bool tvDeleteItem(int id, TreeItem item);  // with its children
     void tvDeleteAllItems(int id);
     TreeItem tvGetRoot(int id) const;
-    TreeItem tvGetChild(int id, TreeItem item) const; // TVI_ROOT: first root
+    TreeItem tvGetChild(int id, TreeItem item) const;  // TVI_ROOT: first root
     TreeItem tvGetNextSibling(int id, TreeItem item) const;
     TreeItem tvGetParent(int id, TreeItem item) const;
-    bool tvItemHasChildren(int id, TreeItem item) const; // children or children mark
+    bool tvItemHasChildren(int id, TreeItem item) const;  // children or children mark
     void tvSetChildrenMark(int id, TreeItem item, bool mark);
     std::wstring tvGetItemText(int id, TreeItem item) const;
     void tvSetItemText(int id, TreeItem item, const std::wstring& text);
@@ -251,11 +251,11 @@ public:
     int tabCount(int id) const;
     std::wstring tabGetItemText(int id, int index) const;
     int tabGetCurSel(int id) const;
-    int tabSetCurSel(int id, int index); // no notification, returns previous
+    int tabSetCurSel(int id, int index);  // no notification, returns previous
 
     // ---- Date picker ---------------------------------------------------------
     DateTime dateGet(int id) const;
-    bool dateSet(int id, const DateTime& value); // no notification
+    bool dateSet(int id, const DateTime& value);  // no notification
 
     // ---- Spin ----------------------------------------------------------------
     void spinSetRange(int id, int lo, int hi);
@@ -333,4 +333,4 @@ using CustomControlFactory = std::function<std::shared_ptr<CustomControl>(Dialog
 void registerCustomControlClass(const std::wstring& className, CustomControlFactory factory);
 void unregisterCustomControlClass(const std::wstring& className);
 
-} // namespace plat::ui
+}  // namespace plat::ui

@@ -4,22 +4,38 @@ namespace plat::ui {
 
 const wchar_t* controlKindName(ControlKind kind) {
     switch (kind) {
-    case ControlKind::Static: return L"static";
-    case ControlKind::GroupBox: return L"group box";
-    case ControlKind::PushButton: return L"push button";
-    case ControlKind::DefPushButton: return L"default push button";
-    case ControlKind::RadioButton: return L"radio button";
-    case ControlKind::CheckBox: return L"check box";
-    case ControlKind::Edit: return L"edit";
-    case ControlKind::ListBox: return L"list box";
-    case ControlKind::ComboBox: return L"combo box";
-    case ControlKind::ListView: return L"list view";
-    case ControlKind::TreeView: return L"tree view";
-    case ControlKind::Tab: return L"tab control";
-    case ControlKind::DatePicker: return L"date picker";
-    case ControlKind::Spin: return L"spin";
-    case ControlKind::Picture: return L"picture";
-    case ControlKind::Custom: return L"custom control";
+        case ControlKind::Static:
+            return L"static";
+        case ControlKind::GroupBox:
+            return L"group box";
+        case ControlKind::PushButton:
+            return L"push button";
+        case ControlKind::DefPushButton:
+            return L"default push button";
+        case ControlKind::RadioButton:
+            return L"radio button";
+        case ControlKind::CheckBox:
+            return L"check box";
+        case ControlKind::Edit:
+            return L"edit";
+        case ControlKind::ListBox:
+            return L"list box";
+        case ControlKind::ComboBox:
+            return L"combo box";
+        case ControlKind::ListView:
+            return L"list view";
+        case ControlKind::TreeView:
+            return L"tree view";
+        case ControlKind::Tab:
+            return L"tab control";
+        case ControlKind::DatePicker:
+            return L"date picker";
+        case ControlKind::Spin:
+            return L"spin";
+        case ControlKind::Picture:
+            return L"picture";
+        case ControlKind::Custom:
+            return L"custom control";
     }
     return L"control";
 }
@@ -42,7 +58,7 @@ ControlTemplate make(int id, ControlKind kind, std::wstring text, DlgRect r, uns
     t.style = style;
     return t;
 }
-} // namespace
+}  // namespace
 
 ControlTemplate label(int id, std::wstring text, DlgRect r, unsigned style) {
     return make(id, ControlKind::Static, std::move(text), r, style);
@@ -65,10 +81,18 @@ ControlTemplate check(int id, std::wstring text, DlgRect r, unsigned style) {
 ControlTemplate edit(int id, DlgRect r, unsigned style, std::wstring text) {
     return make(id, ControlKind::Edit, std::move(text), r, style);
 }
-ControlTemplate listBox(int id, DlgRect r, unsigned style) { return make(id, ControlKind::ListBox, {}, r, style); }
-ControlTemplate combo(int id, DlgRect r, unsigned style) { return make(id, ControlKind::ComboBox, {}, r, style); }
-ControlTemplate listView(int id, DlgRect r, unsigned style) { return make(id, ControlKind::ListView, {}, r, style); }
-ControlTemplate treeView(int id, DlgRect r, unsigned style) { return make(id, ControlKind::TreeView, {}, r, style); }
+ControlTemplate listBox(int id, DlgRect r, unsigned style) {
+    return make(id, ControlKind::ListBox, {}, r, style);
+}
+ControlTemplate combo(int id, DlgRect r, unsigned style) {
+    return make(id, ControlKind::ComboBox, {}, r, style);
+}
+ControlTemplate listView(int id, DlgRect r, unsigned style) {
+    return make(id, ControlKind::ListView, {}, r, style);
+}
+ControlTemplate treeView(int id, DlgRect r, unsigned style) {
+    return make(id, ControlKind::TreeView, {}, r, style);
+}
 ControlTemplate tab(int id, DlgRect r, std::vector<std::wstring> labels) {
     auto t = make(id, ControlKind::Tab, {}, r, WS_TABSTOP);
     t.items = std::move(labels);
@@ -77,7 +101,9 @@ ControlTemplate tab(int id, DlgRect r, std::vector<std::wstring> labels) {
 ControlTemplate datePicker(int id, DlgRect r, unsigned style) {
     return make(id, ControlKind::DatePicker, {}, r, style);
 }
-ControlTemplate spin(int id, DlgRect r, unsigned style) { return make(id, ControlKind::Spin, {}, r, style); }
+ControlTemplate spin(int id, DlgRect r, unsigned style) {
+    return make(id, ControlKind::Spin, {}, r, style);
+}
 ControlTemplate picture(int id, int bitmapId, DlgRect r, bool clickable) {
     auto t = make(id, ControlKind::Picture, {}, r, SS_BITMAP | (clickable ? SS_NOTIFY : 0u));
     t.imageId = bitmapId;
@@ -89,5 +115,5 @@ ControlTemplate custom(int id, std::wstring className, DlgRect r, unsigned style
     return t;
 }
 
-} // namespace ctl
-} // namespace plat::ui
+}  // namespace ctl
+}  // namespace plat::ui

@@ -21,22 +21,22 @@ struct DlgRect {
 };
 
 enum class ControlKind {
-    Static,        // text label (SS_NOTIFY makes it clickable: STN_CLICKED)
-    GroupBox,      // frame with a title
+    Static,    // text label (SS_NOTIFY makes it clickable: STN_CLICKED)
+    GroupBox,  // frame with a title
     PushButton,
-    DefPushButton, // the default button (Enter)
-    RadioButton,   // BS_AUTORADIOBUTTON unless style says BS_RADIOBUTTON; WS_GROUP starts a group
-    CheckBox,      // BS_AUTOCHECKBOX unless style says BS_CHECKBOX / BS_3STATE
-    Edit,          // ES_NUMBER, ES_PASSWORD, ES_MULTILINE, ES_READONLY, ...
-    ListBox,       // LBS_NOTIFY, LBS_SORT, LBS_MULTIPLESEL / LBS_EXTENDEDSEL
-    ComboBox,      // CBS_DROPDOWNLIST (choice only) or CBS_DROPDOWN (editable)
-    ListView,      // LVS_REPORT with columns; LVS_EDITLABELS for in-place label editing
+    DefPushButton,  // the default button (Enter)
+    RadioButton,    // BS_AUTORADIOBUTTON unless style says BS_RADIOBUTTON; WS_GROUP starts a group
+    CheckBox,       // BS_AUTOCHECKBOX unless style says BS_CHECKBOX / BS_3STATE
+    Edit,           // ES_NUMBER, ES_PASSWORD, ES_MULTILINE, ES_READONLY, ...
+    ListBox,        // LBS_NOTIFY, LBS_SORT, LBS_MULTIPLESEL / LBS_EXTENDEDSEL
+    ComboBox,       // CBS_DROPDOWNLIST (choice only) or CBS_DROPDOWN (editable)
+    ListView,       // LVS_REPORT with columns; LVS_EDITLABELS for in-place label editing
     TreeView,
     Tab,
     DatePicker,
-    Spin,          // up-down control; UDS_AUTOBUDDY takes the previous control as buddy
-    Picture,       // bitmap `imageId`; SS_NOTIFY makes it clickable (STN_CLICKED)
-    Custom,        // control of a registered class (`className`), e.g. "XgoCtl TSTFList"
+    Spin,     // up-down control; UDS_AUTOBUDDY takes the previous control as buddy
+    Picture,  // bitmap `imageId`; SS_NOTIFY makes it clickable (STN_CLICKED)
+    Custom,   // control of a registered class (`className`), e.g. "XgoCtl TSTFList"
 };
 
 const wchar_t* controlKindName(ControlKind kind);
@@ -44,28 +44,28 @@ const wchar_t* controlKindName(ControlKind kind);
 struct ControlTemplate {
     int id = 0;
     ControlKind kind = ControlKind::Static;
-    std::wstring text;            // caption / initial text
+    std::wstring text;  // caption / initial text
     DlgRect rect;
-    unsigned style = 0;           // kind-specific styles plus WS_GROUP, WS_TABSTOP, WS_DISABLED
-    bool hidden = false;          // not WS_VISIBLE
-    int imageId = 0;              // Picture: bitmap resource; buttons with BS_ICON: icon resource
-    std::wstring className;       // Custom: registered class name
-    std::vector<std::wstring> items; // initial entries of list/combo boxes, tab labels
+    unsigned style = 0;               // kind-specific styles plus WS_GROUP, WS_TABSTOP, WS_DISABLED
+    bool hidden = false;              // not WS_VISIBLE
+    int imageId = 0;                  // Picture: bitmap resource; buttons with BS_ICON: icon resource
+    std::wstring className;           // Custom: registered class name
+    std::vector<std::wstring> items;  // initial entries of list/combo boxes, tab labels
 };
 
 // Dialog-level styles.
 constexpr unsigned DS_MODALFRAME = 0x0080;
 constexpr unsigned DS_CENTER = 0x0800;
-constexpr unsigned DS_CONTROL = 0x0400; // child panel inside another dialog
+constexpr unsigned DS_CONTROL = 0x0400;  // child panel inside another dialog
 
 struct DialogTemplate {
     int id = 0;
     std::wstring caption;
-    int cx = 0; // size in dialog units
+    int cx = 0;  // size in dialog units
     int cy = 0;
     unsigned style = DS_MODALFRAME;
-    bool modeless = false;     // created with Dialog::create rather than doModal
-    bool childPanel = false;   // a panel embedded in another dialog
+    bool modeless = false;    // created with Dialog::create rather than doModal
+    bool childPanel = false;  // a panel embedded in another dialog
     std::vector<ControlTemplate> controls;
 
     const ControlTemplate* find(int controlId) const;
@@ -83,12 +83,14 @@ ControlTemplate edit(int id, DlgRect r, unsigned style = ES_AUTOHSCROLL | WS_TAB
 ControlTemplate listBox(int id, DlgRect r, unsigned style = LBS_NOTIFY | WS_TABSTOP);
 ControlTemplate combo(int id, DlgRect r, unsigned style = CBS_DROPDOWNLIST | WS_TABSTOP);
 ControlTemplate listView(int id, DlgRect r, unsigned style = LVS_REPORT | LVS_SINGLESEL | WS_TABSTOP);
-ControlTemplate treeView(int id, DlgRect r, unsigned style = TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT | WS_TABSTOP);
+ControlTemplate treeView(int id, DlgRect r,
+                         unsigned style = TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT | WS_TABSTOP);
 ControlTemplate tab(int id, DlgRect r, std::vector<std::wstring> labels = {});
 ControlTemplate datePicker(int id, DlgRect r, unsigned style = DTS_SHORTDATEFORMAT | WS_TABSTOP);
-ControlTemplate spin(int id, DlgRect r, unsigned style = UDS_AUTOBUDDY | UDS_SETBUDDYINT | UDS_ALIGNRIGHT | UDS_ARROWKEYS);
+ControlTemplate spin(int id, DlgRect r,
+                     unsigned style = UDS_AUTOBUDDY | UDS_SETBUDDYINT | UDS_ALIGNRIGHT | UDS_ARROWKEYS);
 ControlTemplate picture(int id, int bitmapId, DlgRect r, bool clickable = false);
 ControlTemplate custom(int id, std::wstring className, DlgRect r, unsigned style = WS_TABSTOP);
-} // namespace ctl
+}  // namespace ctl
 
-} // namespace plat::ui
+}  // namespace plat::ui

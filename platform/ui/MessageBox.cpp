@@ -7,20 +7,30 @@ namespace plat::ui {
 
 namespace {
 std::wstring g_appTitle;
-} // namespace
+}  // namespace
 
-void setApplicationTitle(const std::wstring& title) { g_appTitle = title; }
+void setApplicationTitle(const std::wstring& title) {
+    g_appTitle = title;
+}
 
-std::wstring applicationTitle() { return g_appTitle.empty() ? std::wstring(texts::kDefaultCaption) : g_appTitle; }
+std::wstring applicationTitle() {
+    return g_appTitle.empty() ? std::wstring(texts::kDefaultCaption) : g_appTitle;
+}
 
 std::vector<int> messageBoxButtons(unsigned style) {
     switch (style & MB_TYPEMASK) {
-    case MB_OKCANCEL: return {IDOK, IDCANCEL};
-    case MB_ABORTRETRYIGNORE: return {IDABORT, IDRETRY, IDIGNORE};
-    case MB_YESNOCANCEL: return {IDYES, IDNO, IDCANCEL};
-    case MB_YESNO: return {IDYES, IDNO};
-    case MB_RETRYCANCEL: return {IDRETRY, IDCANCEL};
-    default: return {IDOK};
+        case MB_OKCANCEL:
+            return {IDOK, IDCANCEL};
+        case MB_ABORTRETRYIGNORE:
+            return {IDABORT, IDRETRY, IDIGNORE};
+        case MB_YESNOCANCEL:
+            return {IDYES, IDNO, IDCANCEL};
+        case MB_YESNO:
+            return {IDYES, IDNO};
+        case MB_RETRYCANCEL:
+            return {IDRETRY, IDCANCEL};
+        default:
+            return {IDOK};
     }
 }
 
@@ -69,7 +79,7 @@ std::wstring applyDefaultExtension(const std::wstring& path, const std::wstring&
     if (path.empty() || extension.empty()) return path;
     std::size_t slash = path.find_last_of(L"\\/");
     std::size_t nameStart = slash == std::wstring::npos ? 0 : slash + 1;
-    if (nameStart >= path.size()) return path; // a directory
+    if (nameStart >= path.size()) return path;  // a directory
     if (path.find(L'.', nameStart) != std::wstring::npos) return path;
     std::wstring ext = extension[0] == L'.' ? extension.substr(1) : extension;
     return path + L"." + ext;
@@ -111,4 +121,4 @@ std::optional<std::wstring> folderDialog(const FolderDialogRequest& request) {
     return chosen;
 }
 
-} // namespace plat::ui
+}  // namespace plat::ui

@@ -17,25 +17,25 @@ void setApplicationTitle(const std::wstring& title);
 std::wstring applicationTitle();
 
 struct MessageBoxRequest {
-    const Dialog* owner = nullptr; // nullptr: no owner window
+    const Dialog* owner = nullptr;  // nullptr: no owner window
     std::wstring text;
-    std::wstring caption;          // already defaulted
+    std::wstring caption;  // already defaulted
     unsigned style = MB_OK;
 };
 
 // Shows a modal message box; returns the answer (IDOK, IDCANCEL, IDYES, IDNO, ...).
 // A missing caption reads as texts::kDefaultCaption, as on Windows.
-int messageBox(const Dialog* owner, const std::wstring& text,
-               const std::optional<std::wstring>& caption = std::nullopt, unsigned style = MB_OK);
+int messageBox(const Dialog* owner, const std::wstring& text, const std::optional<std::wstring>& caption = std::nullopt,
+               unsigned style = MB_OK);
 
 // The buttons a style offers, in display order (MB_YESNO -> IDYES, IDNO).
 std::vector<int> messageBoxButtons(unsigned style);
 
 struct FileDialogRequest {
-    bool save = false;              // save-as, else open
+    bool save = false;  // save-as, else open
     const Dialog* owner = nullptr;
-    std::wstring title;             // empty: "Ouvrir" / "Enregistrer sous"
-    std::wstring filter;            // "Texte (*.txt)|*.txt|Tous (*.*)|*.*||"
+    std::wstring title;   // empty: "Ouvrir" / "Enregistrer sous"
+    std::wstring filter;  // "Texte (*.txt)|*.txt|Tous (*.*)|*.*||"
     std::wstring initialDir;
     std::wstring initialName;       // may hold a directory and wildcards ("C:\\Exp\\*.txt")
     std::wstring defaultExtension;  // without dot; added when the chosen name has none
@@ -44,7 +44,7 @@ struct FileDialogRequest {
 
 struct FileFilter {
     std::wstring label;
-    std::vector<std::wstring> patterns; // "*.txt"
+    std::vector<std::wstring> patterns;  // "*.txt"
 };
 // Splits an MFC-style filter; empty labels/patterns pairs end it.
 std::vector<FileFilter> parseFileFilter(const std::wstring& filter);
@@ -54,10 +54,12 @@ std::wstring applyDefaultExtension(const std::wstring& path, const std::wstring&
 // The chosen path, nullopt when cancelled.
 std::optional<std::wstring> fileDialog(const FileDialogRequest& request);
 std::optional<std::wstring> openFileDialog(const std::wstring& filter, const std::wstring& defaultExtension = {},
-                                           const std::wstring& initialName = {}, unsigned flags = OFN_HIDEREADONLY | OFN_FILEMUSTEXIST,
+                                           const std::wstring& initialName = {},
+                                           unsigned flags = OFN_HIDEREADONLY | OFN_FILEMUSTEXIST,
                                            const Dialog* owner = nullptr);
 std::optional<std::wstring> saveFileDialog(const std::wstring& filter, const std::wstring& defaultExtension = {},
-                                           const std::wstring& initialName = {}, unsigned flags = OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT,
+                                           const std::wstring& initialName = {},
+                                           unsigned flags = OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT,
                                            const Dialog* owner = nullptr);
 
 struct FolderDialogRequest {
@@ -67,4 +69,4 @@ struct FolderDialogRequest {
 };
 std::optional<std::wstring> folderDialog(const FolderDialogRequest& request);
 
-} // namespace plat::ui
+}  // namespace plat::ui

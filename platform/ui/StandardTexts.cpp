@@ -20,11 +20,15 @@ struct Answer {
     const wchar_t* label;
 };
 constexpr Answer kAnswers[] = {
-    {IDOK, L"IDOK", L"OK"},           {IDCANCEL, L"IDCANCEL", L"Annuler"}, {IDABORT, L"IDABORT", L"Abandonner"},
-    {IDRETRY, L"IDRETRY", L"Réessayer"}, {IDIGNORE, L"IDIGNORE", L"Ignorer"}, {IDYES, L"IDYES", L"Oui"},
+    {IDOK, L"IDOK", L"OK"},
+    {IDCANCEL, L"IDCANCEL", L"Annuler"},
+    {IDABORT, L"IDABORT", L"Abandonner"},
+    {IDRETRY, L"IDRETRY", L"Réessayer"},
+    {IDIGNORE, L"IDIGNORE", L"Ignorer"},
+    {IDYES, L"IDYES", L"Oui"},
     {IDNO, L"IDNO", L"Non"},
 };
-} // namespace
+}  // namespace
 
 std::wstring intRange(long minValue, long maxValue) {
     return L"Entrez un entier compris entre " + std::to_wstring(minValue) + L" et " + std::to_wstring(maxValue) + L".";
@@ -34,7 +38,9 @@ std::wstring realRange(double minValue, double maxValue) {
     return L"Entrez un nombre compris entre " + realText(minValue) + L" et " + realText(maxValue) + L".";
 }
 
-std::wstring maxChars(int count) { return L"Entrez au plus " + std::to_wstring(count) + L" caractères."; }
+std::wstring maxChars(int count) {
+    return L"Entrez au plus " + std::to_wstring(count) + L" caractères.";
+}
 
 std::wstring buttonLabel(int answerId) {
     for (const auto& a : kAnswers)
@@ -50,8 +56,8 @@ std::wstring answerName(int answerId) {
 
 int answerFromName(const std::wstring& name) {
     static const std::pair<const wchar_t*, int> extra[] = {
-        {L"ok", IDOK}, {L"cancel", IDCANCEL}, {L"annuler", IDCANCEL}, {L"yes", IDYES}, {L"oui", IDYES},
-        {L"no", IDNO}, {L"non", IDNO},       {L"abort", IDABORT},    {L"retry", IDRETRY}, {L"ignore", IDIGNORE},
+        {L"ok", IDOK}, {L"cancel", IDCANCEL}, {L"annuler", IDCANCEL}, {L"yes", IDYES},     {L"oui", IDYES},
+        {L"no", IDNO}, {L"non", IDNO},        {L"abort", IDABORT},    {L"retry", IDRETRY}, {L"ignore", IDIGNORE},
     };
     for (const auto& a : kAnswers)
         if (detail::equalsNoCase(name, a.name)) return a.id;
@@ -60,4 +66,4 @@ int answerFromName(const std::wstring& name) {
     return 0;
 }
 
-} // namespace plat::ui::texts
+}  // namespace plat::ui::texts

@@ -22,4 +22,4 @@ std::wstring answerName(int answerId);
 // Inverse of answerName, also accepting "OK", "Yes", "Oui", ...; 0 when unknown.
 int answerFromName(const std::wstring& name);
 
-} // namespace plat::ui::texts
+}  // namespace plat::ui::texts

@@ -14,7 +14,8 @@ inline wchar_t foldChar(wchar_t c) {
 
 inline std::wstring fold(std::wstring_view s) {
     std::wstring out(s);
-    for (auto& c : out) c = foldChar(c);
+    for (auto& c : out)
+        c = foldChar(c);
     return out;
 }
 
@@ -34,4 +35,4 @@ inline bool lessNoCase(std::wstring_view a, std::wstring_view b) {
     return fold(a) < fold(b);
 }
 
-} // namespace plat::ui::detail
+}  // namespace plat::ui::detail

@@ -29,7 +29,7 @@ public:
 NoUserBackend g_noUser;
 UiBackend* g_backend = nullptr;
 
-} // namespace
+}  // namespace
 
 DateTime systemToday() {
     // The platform clock: virtual in tests and batch runs, so dates are reproducible.
@@ -44,16 +44,28 @@ DateTime systemToday() {
     return d.isValid() ? d : DateTime{};
 }
 
-DateTime UiBackend::today() const { return systemToday(); }
+DateTime UiBackend::today() const {
+    return systemToday();
+}
 
-void setCurrentBackend(UiBackend* backend) { g_backend = backend; }
+void setCurrentBackend(UiBackend* backend) {
+    g_backend = backend;
+}
 
-UiBackend& currentBackend() { return g_backend ? *g_backend : g_noUser; }
+UiBackend& currentBackend() {
+    return g_backend ? *g_backend : g_noUser;
+}
 
-bool hasCurrentBackend() { return g_backend != nullptr; }
+bool hasCurrentBackend() {
+    return g_backend != nullptr;
+}
 
-ScopedBackend::ScopedBackend(UiBackend& backend) : m_previous(g_backend) { g_backend = &backend; }
+ScopedBackend::ScopedBackend(UiBackend& backend) : m_previous(g_backend) {
+    g_backend = &backend;
+}
 
-ScopedBackend::~ScopedBackend() { g_backend = m_previous; }
+ScopedBackend::~ScopedBackend() {
+    g_backend = m_previous;
+}
 
-} // namespace plat::ui
+}  // namespace plat::ui

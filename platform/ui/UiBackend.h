@@ -22,7 +22,10 @@ public:
     virtual void runModal(Dialog& dialog) = 0;
     // A modeless window was created / shown or hidden / destroyed.
     virtual void modelessCreated(Dialog& dialog) { (void)dialog; }
-    virtual void windowVisibilityChanged(Dialog& dialog, bool visible) { (void)dialog; (void)visible; }
+    virtual void windowVisibilityChanged(Dialog& dialog, bool visible) {
+        (void)dialog;
+        (void)visible;
+    }
     virtual void modelessDestroyed(Dialog& dialog) { (void)dialog; }
 
     virtual int messageBox(const MessageBoxRequest& request) = 0;
@@ -57,4 +60,4 @@ private:
     UiBackend* m_previous;
 };
 
-} // namespace plat::ui
+}  // namespace plat::ui

@@ -10,7 +10,9 @@ namespace plat::ui {
 
 namespace {
 
-std::wstring num(long long v) { return std::to_wstring(v); }
+std::wstring num(long long v) {
+    return std::to_wstring(v);
+}
 
 std::wstring who(const Dialog& d, int id) {
     return L"control " + num(id) + L" of dialog " + num(d.templateId());
@@ -44,7 +46,9 @@ void takeFocus(Dialog& d, const Control& c) {
     throw UiError(who(d, c.id()) + L" is a " + controlKindName(c.kind()) + L": cannot " + action);
 }
 
-bool isMulti(const Control& c) { return (c.style() & (LBS_MULTIPLESEL | LBS_EXTENDEDSEL)) != 0; }
+bool isMulti(const Control& c) {
+    return (c.style() & (LBS_MULTIPLESEL | LBS_EXTENDEDSEL)) != 0;
+}
 
 void checkIndex(const Dialog& d, const Control& c, int index, int count) {
     if (index < 0 || index >= count)
@@ -53,7 +57,8 @@ void checkIndex(const Dialog& d, const Control& c, int index, int count) {
 
 std::wstring listEntries(const std::vector<std::wstring>& texts) {
     std::wstring out;
-    for (std::size_t i = 0; i < texts.size() && i < 20; ++i) out += (i ? L", \"" : L"\"") + texts[i] + L"\"";
+    for (std::size_t i = 0; i < texts.size() && i < 20; ++i)
+        out += (i ? L", \"" : L"\"") + texts[i] + L"\"";
     if (texts.size() > 20) out += L", ...";
     return out.empty() ? L"none" : out;
 }
@@ -69,9 +74,11 @@ int findByText(const std::vector<std::wstring>& texts, const std::wstring& text)
 std::vector<std::wstring> entryTexts(const Control& c) {
     std::vector<std::wstring> out;
     if (c.kind() == ControlKind::ListView) {
-        for (const auto& r : c.rows) out.push_back(r.texts.empty() ? std::wstring{} : r.texts[0]);
+        for (const auto& r : c.rows)
+            out.push_back(r.texts.empty() ? std::wstring{} : r.texts[0]);
     } else {
-        for (const auto& e : c.entries) out.push_back(e.text);
+        for (const auto& e : c.entries)
+            out.push_back(e.text);
     }
     return out;
 }
@@ -87,7 +94,7 @@ bool treeItemShown(const Control& c, TreeItem item) {
     return true;
 }
 
-} // namespace
+}  // namespace
 
 void UserInput::typeText(Dialog& d, int id, const std::wstring& text) {
     const Control& c = reach(d, id);
@@ -95,7 +102,7 @@ void UserInput::typeText(Dialog& d, int id, const std::wstring& text) {
         if (c.style() & ES_READONLY) throw UiError(who(d, id) + L" is read-only");
         std::wstring typed;
         for (wchar_t ch : text) {
-            if ((c.style() & ES_NUMBER) && !(ch >= L'0' && ch <= L'9')) continue; // refused keystroke
+            if ((c.style() & ES_NUMBER) && !(ch >= L'0' && ch <= L'9')) continue;  // refused keystroke
             if (c.style() & ES_UPPERCASE) ch = static_cast<wchar_t>(std::towupper(ch));
             if (c.style() & ES_LOWERCASE) ch = detail::foldChar(ch);
             typed.push_back(ch);
@@ -121,34 +128,36 @@ void UserInput::typeText(Dialog& d, int id, const std::wstring& text) {
 void UserInput::click(Dialog& d, int id) {
     const Control& c = reach(d, id);
     switch (c.kind()) {
-    case ControlKind::PushButton:
-    case ControlKind::DefPushButton:
-        takeFocus(d, c);
-        d.dispatchCommand(id, BN_CLICKED);
-        return;
-    case ControlKind::RadioButton: {
-        takeFocus(d, c);
-        if ((c.style() & BS_TYPEMASK) != BS_RADIOBUTTON) d.radioGroupClicked(d.ctl(id));
-        d.dispatchCommand(id, BN_CLICKED);
-        return;
-    }
-    case ControlKind::CheckBox: {
-        takeFocus(d, c);
-        Control& b = d.ctl(id);
-        unsigned type = b.style() & BS_TYPEMASK;
-        if (type == BS_AUTOCHECKBOX) b.check = b.check == BST_CHECKED ? BST_UNCHECKED : BST_CHECKED;
-        else if (type == BS_AUTO3STATE) b.check = (b.check + 1) % 3;
-        d.changed(id, Change::State);
-        d.dispatchCommand(id, BN_CLICKED);
-        return;
-    }
-    case ControlKind::Static:
-    case ControlKind::Picture:
-        if (!(c.style() & SS_NOTIFY)) throw UiError(who(d, id) + L" does not react to clicks (no SS_NOTIFY)");
-        d.dispatchCommand(id, STN_CLICKED);
-        return;
-    default:
-        wrongKind(d, c, L"be clicked");
+        case ControlKind::PushButton:
+        case ControlKind::DefPushButton:
+            takeFocus(d, c);
+            d.dispatchCommand(id, BN_CLICKED);
+            return;
+        case ControlKind::RadioButton: {
+            takeFocus(d, c);
+            if ((c.style() & BS_TYPEMASK) != BS_RADIOBUTTON) d.radioGroupClicked(d.ctl(id));
+            d.dispatchCommand(id, BN_CLICKED);
+            return;
+        }
+        case ControlKind::CheckBox: {
+            takeFocus(d, c);
+            Control& b = d.ctl(id);
+            unsigned type = b.style() & BS_TYPEMASK;
+            if (type == BS_AUTOCHECKBOX)
+                b.check = b.check == BST_CHECKED ? BST_UNCHECKED : BST_CHECKED;
+            else if (type == BS_AUTO3STATE)
+                b.check = (b.check + 1) % 3;
+            d.changed(id, Change::State);
+            d.dispatchCommand(id, BN_CLICKED);
+            return;
+        }
+        case ControlKind::Static:
+        case ControlKind::Picture:
+            if (!(c.style() & SS_NOTIFY)) throw UiError(who(d, id) + L" does not react to clicks (no SS_NOTIFY)");
+            d.dispatchCommand(id, STN_CLICKED);
+            return;
+        default:
+            wrongKind(d, c, L"be clicked");
     }
 }
 
@@ -164,44 +173,45 @@ void UserInput::setCheck(Dialog& d, int id, bool checked) {
 void UserInput::selectIndex(Dialog& d, int id, int index) {
     const Control& c = reach(d, id);
     switch (c.kind()) {
-    case ControlKind::ListBox: {
-        checkIndex(d, c, index, static_cast<int>(c.entries.size()));
-        takeFocus(d, c);
-        Control& l = d.ctl(id);
-        if (isMulti(l)) {
-            for (std::size_t i = 0; i < l.entries.size(); ++i) l.entries[i].selected = static_cast<int>(i) == index;
+        case ControlKind::ListBox: {
+            checkIndex(d, c, index, static_cast<int>(c.entries.size()));
+            takeFocus(d, c);
+            Control& l = d.ctl(id);
+            if (isMulti(l)) {
+                for (std::size_t i = 0; i < l.entries.size(); ++i)
+                    l.entries[i].selected = static_cast<int>(i) == index;
+            }
+            l.curSel = index;
+            d.changed(id, Change::Selection);
+            if (l.style() & LBS_NOTIFY) d.dispatchCommand(id, LBN_SELCHANGE);
+            return;
         }
-        l.curSel = index;
-        d.changed(id, Change::Selection);
-        if (l.style() & LBS_NOTIFY) d.dispatchCommand(id, LBN_SELCHANGE);
-        return;
-    }
-    case ControlKind::ComboBox: {
-        checkIndex(d, c, index, static_cast<int>(c.entries.size()));
-        takeFocus(d, c);
-        Control& l = d.ctl(id);
-        l.curSel = index;
-        l.text = l.entries[static_cast<std::size_t>(index)].text;
-        d.changed(id, Change::Selection);
-        d.dispatchCommand(id, CBN_SELCHANGE);
-        if (d.hasControl(id)) d.dispatchCommand(id, CBN_SELENDOK);
-        return;
-    }
-    case ControlKind::ListView: {
-        checkIndex(d, c, index, static_cast<int>(c.rows.size()));
-        takeFocus(d, c);
-        d.lvSetSelected(id, index, true);
-        NotifyInfo info;
-        info.code = NM_CLICK;
-        info.item = index;
-        d.dispatchNotify(id, info);
-        return;
-    }
-    case ControlKind::Tab:
-        chooseTab(d, id, index);
-        return;
-    default:
-        wrongKind(d, c, L"select an entry");
+        case ControlKind::ComboBox: {
+            checkIndex(d, c, index, static_cast<int>(c.entries.size()));
+            takeFocus(d, c);
+            Control& l = d.ctl(id);
+            l.curSel = index;
+            l.text = l.entries[static_cast<std::size_t>(index)].text;
+            d.changed(id, Change::Selection);
+            d.dispatchCommand(id, CBN_SELCHANGE);
+            if (d.hasControl(id)) d.dispatchCommand(id, CBN_SELENDOK);
+            return;
+        }
+        case ControlKind::ListView: {
+            checkIndex(d, c, index, static_cast<int>(c.rows.size()));
+            takeFocus(d, c);
+            d.lvSetSelected(id, index, true);
+            NotifyInfo info;
+            info.code = NM_CLICK;
+            info.item = index;
+            d.dispatchNotify(id, info);
+            return;
+        }
+        case ControlKind::Tab:
+            chooseTab(d, id, index);
+            return;
+        default:
+            wrongKind(d, c, L"select an entry");
     }
 }
 
@@ -216,8 +226,7 @@ void UserInput::selectText(Dialog& d, int id, const std::wstring& text) {
         wrongKind(d, c, L"select an entry");
     auto texts = entryTexts(c);
     int index = findByText(texts, text);
-    if (index < 0)
-        throw UiError(who(d, id) + L" has no entry \"" + text + L"\"; entries: " + listEntries(texts));
+    if (index < 0) throw UiError(who(d, id) + L" has no entry \"" + text + L"\"; entries: " + listEntries(texts));
     selectIndex(d, id, index);
 }
 
@@ -229,11 +238,14 @@ void UserInput::selectIndexes(Dialog& d, int id, const std::vector<int>& indexes
         selectIndex(d, id, indexes.front());
         return;
     }
-    for (int i : indexes) checkIndex(d, c, i, static_cast<int>(c.entries.size()));
+    for (int i : indexes)
+        checkIndex(d, c, i, static_cast<int>(c.entries.size()));
     takeFocus(d, c);
     Control& l = d.ctl(id);
-    for (auto& e : l.entries) e.selected = false;
-    for (int i : indexes) l.entries[static_cast<std::size_t>(i)].selected = true;
+    for (auto& e : l.entries)
+        e.selected = false;
+    for (int i : indexes)
+        l.entries[static_cast<std::size_t>(i)].selected = true;
     l.curSel = indexes.empty() ? -1 : indexes.back();
     d.changed(id, Change::Selection);
     if (l.style() & LBS_NOTIFY) d.dispatchCommand(id, LBN_SELCHANGE);
@@ -242,29 +254,29 @@ void UserInput::selectIndexes(Dialog& d, int id, const std::vector<int>& indexes
 void UserInput::doubleClick(Dialog& d, int id, int index) {
     const Control& c = reach(d, id);
     switch (c.kind()) {
-    case ControlKind::ListBox:
-        if (index >= 0) selectIndex(d, id, index);
-        if (d.control(id).style() & LBS_NOTIFY) d.dispatchCommand(id, LBN_DBLCLK);
-        return;
-    case ControlKind::ComboBox:
-        if (index >= 0) selectIndex(d, id, index);
-        d.dispatchCommand(id, CBN_DBLCLK);
-        return;
-    case ControlKind::ListView: {
-        if (index >= 0) selectIndex(d, id, index);
-        NotifyInfo info;
-        info.code = NM_DBLCLK;
-        info.item = index;
-        d.dispatchNotify(id, info);
-        return;
-    }
-    case ControlKind::Static:
-    case ControlKind::Picture:
-        if (!(c.style() & SS_NOTIFY)) throw UiError(who(d, id) + L" does not react to clicks (no SS_NOTIFY)");
-        d.dispatchCommand(id, STN_DBLCLK);
-        return;
-    default:
-        wrongKind(d, c, L"be double-clicked");
+        case ControlKind::ListBox:
+            if (index >= 0) selectIndex(d, id, index);
+            if (d.control(id).style() & LBS_NOTIFY) d.dispatchCommand(id, LBN_DBLCLK);
+            return;
+        case ControlKind::ComboBox:
+            if (index >= 0) selectIndex(d, id, index);
+            d.dispatchCommand(id, CBN_DBLCLK);
+            return;
+        case ControlKind::ListView: {
+            if (index >= 0) selectIndex(d, id, index);
+            NotifyInfo info;
+            info.code = NM_DBLCLK;
+            info.item = index;
+            d.dispatchNotify(id, info);
+            return;
+        }
+        case ControlKind::Static:
+        case ControlKind::Picture:
+            if (!(c.style() & SS_NOTIFY)) throw UiError(who(d, id) + L" does not react to clicks (no SS_NOTIFY)");
+            d.dispatchCommand(id, STN_DBLCLK);
+            return;
+        default:
+            wrongKind(d, c, L"be double-clicked");
     }
 }
 
@@ -302,7 +314,7 @@ void UserInput::chooseTab(Dialog& d, int id, int index) {
     if (c.curSel == index) return;
     NotifyInfo changing;
     changing.code = TCN_SELCHANGING;
-    if (d.dispatchNotify(id, changing) != 0) return; // the program kept the current tab
+    if (d.dispatchNotify(id, changing) != 0) return;  // the program kept the current tab
     d.tabSetCurSel(id, index);
     NotifyInfo change;
     change.code = TCN_SELCHANGE;
@@ -335,7 +347,8 @@ TreeItem UserInput::findTreePath(const Dialog& d, int id, const std::wstring& pa
             }
         if (found == 0) {
             std::vector<std::wstring> names;
-            for (TreeItem item : *level) names.push_back(c.nodes.at(item).text);
+            for (TreeItem item : *level)
+                names.push_back(c.nodes.at(item).text);
             throw UiError(who(d, id) + L" has no item \"" + part + L"\" in path \"" + path + L"\"; there: " +
                           listEntries(names));
         }
@@ -440,4 +453,4 @@ void UserInput::closeWindow(Dialog& d) {
     d.onClose();
 }
 
-} // namespace plat::ui
+}  // namespace plat::ui

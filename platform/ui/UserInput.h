@@ -54,4 +54,4 @@ public:
     static void closeWindow(Dialog& d);
 };
 
-} // namespace plat::ui
+}  // namespace plat::ui

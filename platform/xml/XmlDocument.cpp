@@ -57,7 +57,8 @@ void forgetSubtree(xmlNodePtr node) {
     DocExtra* extra = extraOf(node->doc, false);
     if (!extra) return;
     extra->created.erase(node);
-    for (xmlNodePtr c = node->children; c; c = c->next) forgetSubtree(c);
+    for (xmlNodePtr c = node->children; c; c = c->next)
+        forgetSubtree(c);
 }
 
 // libxml2 merges a text node into a neighbouring one and frees it while
@@ -72,14 +73,16 @@ void freeDocument(xmlDocPtr doc) {
     if (!doc) return;
     if (DocExtra* extra = extraOf(doc, false)) {
         for (xmlNodePtr n : extra->created)
-            if (n->parent == nullptr) xmlFreeNode(n); // left unattached: nobody else frees it
+            if (n->parent == nullptr) xmlFreeNode(n);  // left unattached: nobody else frees it
         delete extra;
         doc->_private = nullptr;
     }
     xmlFreeDoc(doc);
 }
 
-const xmlChar* X(const std::string& s) { return reinterpret_cast<const xmlChar*>(s.c_str()); }
+const xmlChar* X(const std::string& s) {
+    return reinterpret_cast<const xmlChar*>(s.c_str());
+}
 
 std::wstring W(const xmlChar* s) {
     return s ? plat::fromUtf8(reinterpret_cast<const char*>(s)) : std::wstring{};
@@ -93,7 +96,8 @@ std::wstring takeW(xmlChar* s) {
 
 std::wstring trimMessage(const char* msg) {
     std::wstring w = msg ? plat::fromUtf8(msg) : std::wstring{};
-    while (!w.empty() && (w.back() == L'\n' || w.back() == L' ' || w.back() == L'\r')) w.pop_back();
+    while (!w.empty() && (w.back() == L'\n' || w.back() == L' ' || w.back() == L'\r'))
+        w.pop_back();
     return w;
 }
 
@@ -173,8 +177,10 @@ xmlDocPtr parseMemory(const std::string& bytes, const char* url, const char* enc
         xmlErrorPtr err = xmlCtxtGetLastError(ctxt);
         if (capture.hasFirst)
             setError(error, trimMessage(capture.firstMessage.c_str()), capture.firstLine, capture.firstColumn);
-        else if (err && err->message) setError(error, trimMessage(err->message), err->line, err->int2);
-        else setError(error, capture.text.empty() ? L"document XML invalide" : trimMessage(capture.text.c_str()));
+        else if (err && err->message)
+            setError(error, trimMessage(err->message), err->line, err->int2);
+        else
+            setError(error, capture.text.empty() ? L"document XML invalide" : trimMessage(capture.text.c_str()));
         if (doc) xmlFreeDoc(doc);
         doc = nullptr;
     } else if (!xmlDocGetRootElement(doc)) {
@@ -191,10 +197,12 @@ std::string declarationValue(const std::string& decl, const std::string& name) {
     std::size_t p = decl.find(name);
     while (p != std::string::npos) {
         std::size_t q = p + name.size();
-        while (q < decl.size() && (decl[q] == ' ' || decl[q] == '\t')) ++q;
+        while (q < decl.size() && (decl[q] == ' ' || decl[q] == '\t'))
+            ++q;
         if (q < decl.size() && decl[q] == '=') {
             ++q;
-            while (q < decl.size() && (decl[q] == ' ' || decl[q] == '\t')) ++q;
+            while (q < decl.size() && (decl[q] == ' ' || decl[q] == '\t'))
+                ++q;
             if (q < decl.size() && (decl[q] == '\'' || decl[q] == '"')) {
                 char quote = decl[q];
                 std::size_t end = decl.find(quote, q + 1);
@@ -272,7 +280,7 @@ bool readFile(const std::filesystem::path& path, std::string& bytes) {
     return true;
 }
 
-} // namespace
+}  // namespace
 
 // Access to XmlNode's private handle from the helpers above.
 struct NodeAccess {
@@ -281,7 +289,8 @@ struct NodeAccess {
     static std::vector<XmlNode> wrap(xmlNodeSetPtr set) {
         std::vector<XmlNode> out;
         if (!set) return out;
-        for (int i = 0; i < set->nodeNr; ++i) out.push_back(XmlNode(set->nodeTab[i]));
+        for (int i = 0; i < set->nodeNr; ++i)
+            out.push_back(XmlNode(set->nodeTab[i]));
         return out;
     }
 };
@@ -300,24 +309,35 @@ std::wstring XmlError::describe() const {
 // XmlNode
 
 namespace {
-xmlNodePtr N(void* p) { return static_cast<xmlNodePtr>(p); }
-} // namespace
+xmlNodePtr N(void* p) {
+    return static_cast<xmlNodePtr>(p);
+}
+}  // namespace
 
-bool XmlNode::isElement() const { return m_node && N(m_node)->type == XML_ELEMENT_NODE; }
+bool XmlNode::isElement() const {
+    return m_node && N(m_node)->type == XML_ELEMENT_NODE;
+}
 
-bool XmlNode::isProcessingInstruction() const { return m_node && N(m_node)->type == XML_PI_NODE; }
+bool XmlNode::isProcessingInstruction() const {
+    return m_node && N(m_node)->type == XML_PI_NODE;
+}
 
-std::wstring XmlNode::name() const { return m_node ? W(N(m_node)->name) : std::wstring{}; }
+std::wstring XmlNode::name() const {
+    return m_node ? W(N(m_node)->name) : std::wstring{};
+}
 
-std::wstring XmlNode::text() const { return m_node ? takeW(xmlNodeGetContent(N(m_node))) : std::wstring{}; }
+std::wstring XmlNode::text() const {
+    return m_node ? takeW(xmlNodeGetContent(N(m_node))) : std::wstring{};
+}
 
 bool XmlNode::setText(const std::wstring& text) {
     if (!m_node) return false;
     xmlNodePtr node = N(m_node);
     std::string utf8 = plat::toUtf8(text);
     if (node->type == XML_ELEMENT_NODE) {
-        for (xmlNodePtr c = node->children; c; c = c->next) forgetSubtree(c);
-        xmlNodeSetContent(node, nullptr); // frees the children
+        for (xmlNodePtr c = node->children; c; c = c->next)
+            forgetSubtree(c);
+        xmlNodeSetContent(node, nullptr);  // frees the children
         if (!utf8.empty()) {
             // A text node keeps its content as is; the serializer escapes it.
             xmlNodePtr t = xmlNewDocTextLen(node->doc, X(utf8), static_cast<int>(utf8.size()));
@@ -357,9 +377,13 @@ XmlNode XmlNode::parent() const {
     return XmlNode(p);
 }
 
-XmlNode XmlNode::firstChild() const { return m_node && N(m_node)->children ? XmlNode(N(m_node)->children) : XmlNode(); }
+XmlNode XmlNode::firstChild() const {
+    return m_node && N(m_node)->children ? XmlNode(N(m_node)->children) : XmlNode();
+}
 
-XmlNode XmlNode::nextSibling() const { return m_node && N(m_node)->next ? XmlNode(N(m_node)->next) : XmlNode(); }
+XmlNode XmlNode::nextSibling() const {
+    return m_node && N(m_node)->next ? XmlNode(N(m_node)->next) : XmlNode();
+}
 
 std::vector<XmlNode> XmlNode::childElements() const {
     std::vector<XmlNode> out;
@@ -422,17 +446,23 @@ XmlNode XmlNode::selectSingleNode(const std::wstring& xpath, XmlError* error) co
 // XmlDocument
 
 namespace {
-xmlDocPtr D(void* p) { return static_cast<xmlDocPtr>(p); }
-} // namespace
+xmlDocPtr D(void* p) {
+    return static_cast<xmlDocPtr>(p);
+}
+}  // namespace
 
 XmlDocument::XmlDocument() {
     initLibraries();
     m_doc = xmlNewDoc(reinterpret_cast<const xmlChar*>("1.0"));
 }
 
-XmlDocument::~XmlDocument() { release(); }
+XmlDocument::~XmlDocument() {
+    release();
+}
 
-XmlDocument::XmlDocument(XmlDocument&& other) noexcept : m_doc(other.m_doc) { other.m_doc = nullptr; }
+XmlDocument::XmlDocument(XmlDocument&& other) noexcept : m_doc(other.m_doc) {
+    other.m_doc = nullptr;
+}
 
 XmlDocument& XmlDocument::operator=(XmlDocument&& other) noexcept {
     if (this != &other) {
@@ -500,11 +530,13 @@ bool XmlDocument::setRoot(XmlNode element) {
     if (!m_doc || !e || e->type != XML_ELEMENT_NODE || e->doc != D(m_doc)) return false;
     if (e->parent && e->parent->type != XML_DOCUMENT_NODE) xmlUnlinkNode(e);
     xmlNodePtr old = xmlDocSetRootElement(D(m_doc), e);
-    if (old && old != e) track(old); // unlinked: freed with the document
+    if (old && old != e) track(old);  // unlinked: freed with the document
     return true;
 }
 
-XmlNode XmlDocument::documentNode() const { return m_doc ? XmlNode(reinterpret_cast<xmlNodePtr>(m_doc)) : XmlNode(); }
+XmlNode XmlDocument::documentNode() const {
+    return m_doc ? XmlNode(reinterpret_cast<xmlNodePtr>(m_doc)) : XmlNode();
+}
 
 XmlNode XmlDocument::createElement(const std::wstring& name) {
     std::string n = plat::toUtf8(name);
@@ -579,7 +611,8 @@ std::string XmlDocument::toBytes(bool indent) const {
     if (save) {
         bool ok = xmlSaveDoc(save, doc) >= 0;
         if (xmlSaveClose(save) >= 0 && ok)
-            out.assign(reinterpret_cast<const char*>(xmlBufferContent(buf)), static_cast<std::size_t>(xmlBufferLength(buf)));
+            out.assign(reinterpret_cast<const char*>(xmlBufferContent(buf)),
+                       static_cast<std::size_t>(xmlBufferLength(buf)));
     }
     xmlBufferFree(buf);
     return out;
@@ -632,7 +665,9 @@ bool XmlDocument::save(const std::filesystem::path& path, XmlError* error, bool 
 // ---------------------------------------------------------------------------
 // XsltStyleSheet
 
-XsltStyleSheet::XsltStyleSheet() { initLibraries(); }
+XsltStyleSheet::XsltStyleSheet() {
+    initLibraries();
+}
 
 XsltStyleSheet::~XsltStyleSheet() {
     if (m_sheet) xsltFreeStylesheet(static_cast<xsltStylesheetPtr>(m_sheet));
@@ -665,7 +700,7 @@ bool XsltStyleSheet::loadDocument(XmlDocument&& styleSheet, XmlError* error) {
         sheet = xsltParseStylesheetDoc(doc);
     }
     if (!sheet) {
-        xmlFreeDoc(doc); // not taken over on failure
+        xmlFreeDoc(doc);  // not taken over on failure
         setError(error, capture.text.empty() ? L"feuille de style invalide" : trimMessage(capture.text.c_str()));
         return false;
     }
@@ -720,4 +755,4 @@ bool XsltStyleSheet::transform(const XmlDocument& input, XmlDocument& output, Xm
     return true;
 }
 
-} // namespace plat::xml
+}  // namespace plat::xml

@@ -19,9 +19,9 @@ class XmlDocument;
 // Why a load or a transform failed: the parser's reason and position.
 struct XmlError {
     std::wstring reason;
-    int line = 0;   // 1-based, 0 when unknown
-    int column = 0; // 1-based, 0 when unknown
-    std::wstring describe() const; // "reason (ligne 3, colonne 7)"
+    int line = 0;                   // 1-based, 0 when unknown
+    int column = 0;                 // 1-based, 0 when unknown
+    std::wstring describe() const;  // "reason (ligne 3, colonne 7)"
 };
 
 // A node inside a document; a light handle valid while its document lives.
@@ -61,7 +61,7 @@ private:
     friend class XmlDocument;
     friend struct NodeAccess;
     explicit XmlNode(void* node) : m_node(node) {}
-    void* m_node = nullptr; // xmlNodePtr
+    void* m_node = nullptr;  // xmlNodePtr
 };
 
 class XmlDocument {
@@ -105,14 +105,14 @@ public:
     // Serialized bytes in the declared encoding.
     std::string toBytes(bool indent = false) const;
 
-    void* nativeHandle() const { return m_doc; } // xmlDocPtr
+    void* nativeHandle() const { return m_doc; }  // xmlDocPtr
 
 private:
     friend class XmlNode;
     friend class XsltStyleSheet;
     void adopt(void* doc);
     void release();
-    void* m_doc = nullptr; // xmlDocPtr; its _private holds the nodes created here
+    void* m_doc = nullptr;  // xmlDocPtr; its _private holds the nodes created here
 };
 
 class XsltStyleSheet {
@@ -134,7 +134,7 @@ public:
     bool transform(const XmlDocument& input, XmlDocument& output, XmlError* error = nullptr) const;
 
 private:
-    void* m_sheet = nullptr; // xsltStylesheetPtr
+    void* m_sheet = nullptr;  // xsltStylesheetPtr
 };
 
-} // namespace plat::xml
+}  // namespace plat::xml

@@ -39,8 +39,7 @@ size_t count(const std::wstring& s, const std::wstring& what) {
 // Split at the first backslash, which must not be the first character.
 bool splitPair(const std::wstring& v, std::wstring& left, std::wstring& right) {
     size_t p = v.find(L'\\');
-    if (p == std::wstring::npos || p == 0)
-        return false;
+    if (p == std::wstring::npos || p == 0) return false;
     left = v.substr(0, p);
     right = v.substr(p + 1);
     return true;
@@ -49,14 +48,11 @@ bool splitPair(const std::wstring& v, std::wstring& left, std::wstring& right) {
 // The add-on's name matcher: pattern A%sB against a name.
 bool matchesPattern(const std::wstring& pattern, const std::wstring& name) {
     size_t p = pattern.find(L"%s");
-    if (p == std::wstring::npos)
-        return pattern == name;
+    if (p == std::wstring::npos) return pattern == name;
     std::wstring a = pattern.substr(0, p), b = pattern.substr(p + 2);
-    if (name.compare(0, a.size(), a) != 0 || name.size() < a.size())
-        return false;
+    if (name.compare(0, a.size(), a) != 0 || name.size() < a.size()) return false;
     std::wstring rest = name.substr(a.size());
-    if (b.empty())
-        return !rest.empty();
+    if (b.empty()) return !rest.empty();
     size_t q = rest.find(b);
     return q != std::wstring::npos && q > 0 && rest.substr(q) == b;
 }
@@ -74,28 +70,53 @@ struct FieldSpec {
     bool numeric;
 };
 const std::map<std::wstring, std::vector<FieldSpec>> kFields = {
-    {L"P", {{L"ChampPDebord", true}, {L"ChampPDebordV", true}, {L"ChampPEchelAtlas", true},
-            {L"ChampPMEPLeg", false}, {L"ChampPMEPME", false}, {L"ChampPMEPPag", false}, {L"ChampPMEPTA", false},
-            {L"ChampPNomAtlas", false}, {L"ChampPNOX", true}, {L"ChampPNOY", true}, {L"ChampPSEX", true},
-            {L"ChampPSEY", true}, {L"ChampPObserv", false}, {L"ChampPOrientAtlas", false}, {L"ChampPCarroX", true},
-            {L"ChampPCarroY", true}, {L"ChampPAtlasOriente", false}, {L"ChampPDimBandeau", true},
-            {L"ChampPFormatAtlas", false}, {L"ChampPBandeauOnNord", true}, {L"ChampPBandeauOnSud", true},
-            {L"ChampPBandeauOnOuest", true}, {L"ChampPBandeauOnEst", true}, {L"ChampPBandeauH_OE", true},
-            {L"ChampPBandeauV_NS", true}, {L"ChampPBandeauExterieurDebord", true}}},
-    {L"D", {{L"ChampDNomAtlas", false}, {L"ChampDNumPage", false}, {L"ChampDPageEst", false},
-            {L"ChampDPageNord", false}, {L"ChampDPageOuest", false}, {L"ChampDPageSud", false},
-            {L"ChampDIndentInterne", false}, {L"ChampDIsInvisible", false}, {L"ChampDGrandeTuileAssocie", false},
-            {L"ChampDTuileImpression", false}, {L"ChampDTuileReedition", false},
-            {L"ChampDTuileValideImpression", true}}},
-    {L"B", {{L"ChampBNumBordure", false}, {L"ChampBNumPage", false}, {L"ChampBNumTuile", false},
-            {L"ChampBIndentInterne", false}}},
+    {L"P", {{L"ChampPDebord", true},        {L"ChampPDebordV", true},
+            {L"ChampPEchelAtlas", true},    {L"ChampPMEPLeg", false},
+            {L"ChampPMEPME", false},        {L"ChampPMEPPag", false},
+            {L"ChampPMEPTA", false},        {L"ChampPNomAtlas", false},
+            {L"ChampPNOX", true},           {L"ChampPNOY", true},
+            {L"ChampPSEX", true},           {L"ChampPSEY", true},
+            {L"ChampPObserv", false},       {L"ChampPOrientAtlas", false},
+            {L"ChampPCarroX", true},        {L"ChampPCarroY", true},
+            {L"ChampPAtlasOriente", false}, {L"ChampPDimBandeau", true},
+            {L"ChampPFormatAtlas", false},  {L"ChampPBandeauOnNord", true},
+            {L"ChampPBandeauOnSud", true},  {L"ChampPBandeauOnOuest", true},
+            {L"ChampPBandeauOnEst", true},  {L"ChampPBandeauH_OE", true},
+            {L"ChampPBandeauV_NS", true},   {L"ChampPBandeauExterieurDebord", true}}},
+    {L"D",
+     {{L"ChampDNomAtlas", false},
+      {L"ChampDNumPage", false},
+      {L"ChampDPageEst", false},
+      {L"ChampDPageNord", false},
+      {L"ChampDPageOuest", false},
+      {L"ChampDPageSud", false},
+      {L"ChampDIndentInterne", false},
+      {L"ChampDIsInvisible", false},
+      {L"ChampDGrandeTuileAssocie", false},
+      {L"ChampDTuileImpression", false},
+      {L"ChampDTuileReedition", false},
+      {L"ChampDTuileValideImpression", true}}},
+    {L"B",
+     {{L"ChampBNumBordure", false},
+      {L"ChampBNumPage", false},
+      {L"ChampBNumTuile", false},
+      {L"ChampBIndentInterne", false}}},
     {L"C", {{L"ChampCNumCarro", false}, {L"ChampCNumTuile", false}, {L"ChampCIndentInterne", false}}},
-    {L"GD", {{L"ChampGDNomAtlas", false}, {L"ChampGDNumPage", false}, {L"ChampGDPageNord", false},
-             {L"ChampGDPageSud", false}, {L"ChampGDPageOuest", false}, {L"ChampGDPageEst", false},
-             {L"ChampGDRapport", true}, {L"ChampGDIndentRenvoiSO", false}, {L"ChampGDIndentRenvoiNO", false},
-             {L"ChampGDIndentRenvoiSE", false}, {L"ChampGDIndentRenvoiNE", false},
-             {L"ChampGDTuileImpression", false}, {L"ChampGDTuileReedition", false},
-             {L"ChampGDTuileValideImpression", true}}},
+    {L"GD",
+     {{L"ChampGDNomAtlas", false},
+      {L"ChampGDNumPage", false},
+      {L"ChampGDPageNord", false},
+      {L"ChampGDPageSud", false},
+      {L"ChampGDPageOuest", false},
+      {L"ChampGDPageEst", false},
+      {L"ChampGDRapport", true},
+      {L"ChampGDIndentRenvoiSO", false},
+      {L"ChampGDIndentRenvoiNO", false},
+      {L"ChampGDIndentRenvoiSE", false},
+      {L"ChampGDIndentRenvoiNE", false},
+      {L"ChampGDTuileImpression", false},
+      {L"ChampGDTuileReedition", false},
+      {L"ChampGDTuileValideImpression", true}}},
     {L"BGD", {{L"ChampBGDNumBordure", false}, {L"ChampBGDNumTuile", false}, {L"ChampBGDIndentInterne", false}}},
     {L"CGD", {{L"ChampCGDNumCarro", false}, {L"ChampCGDNumTuile", false}, {L"ChampCGDIndentInterne", false}}},
 };
@@ -103,8 +124,8 @@ const std::map<std::wstring, std::vector<FieldSpec>> kFields = {
 // Menu ids by submenu: the value names of the captions.
 const std::vector<std::vector<std::wstring>> kMenuGroups = {
     {L"mnuDec", L"mnuTuiSuppr", L"mnuTuiConcat", L"mnuInd", L"mnuCar", L"mnuMef", L"mnuMep", L"mnuImp",
-     L"mnuAdministration"},                                                              // under mnuAtlas
-    {L"mnuAtlasWizard", L"mnuTuiRenum", L"mnuTuiUpdtRv", L"mnuActiv", L"mnuAtlasSup"}, // mnuDec
+     L"mnuAdministration"},                                                             // under mnuAtlas
+    {L"mnuAtlasWizard", L"mnuTuiRenum", L"mnuTuiUpdtRv", L"mnuActiv", L"mnuAtlasSup"},  // mnuDec
     {L"mnuDecSuppr", L"mnuTuiSupprSel"},
     {L"mnuTuiConcatSel", L"mnuTuiConcatBatch"},
     {L"mnuIndCreat", L"mnuIndVis"},
@@ -114,10 +135,9 @@ const std::vector<std::vector<std::wstring>> kMenuGroups = {
     {L"mnuImpPag", L"mnuImpLeg", L"mnuImpMe", L"mnuImpTA"},
 };
 // Ids that never appear in the menu tree but title dialogs or run commands.
-const std::vector<std::wstring> kMenuOutsideTree = {L"mnuAtlas",      L"mnuDecParam",    L"mnuDecCreat",
-                                                    L"mnuDecSauv",    L"mnuDecCharg",    L"mnuMefSelect",
-                                                    L"mnuMefEnrPage", L"mnuMefEnrTA",    L"mnuMefModifApp",
-                                                    L"mnuAtlasAbout"};
+const std::vector<std::wstring> kMenuOutsideTree = {
+    L"mnuAtlas",     L"mnuDecParam",   L"mnuDecCreat", L"mnuDecSauv",     L"mnuDecCharg",
+    L"mnuMefSelect", L"mnuMefEnrPage", L"mnuMefEnrTA", L"mnuMefModifApp", L"mnuAtlasAbout"};
 
 class InstalledSettingsTest : public ::testing::Test {
 protected:
@@ -139,11 +159,9 @@ protected:
     // A string value of a key, or nothing when missing or not a string.
     static std::optional<std::wstring> str(const std::wstring& path, const std::wstring& name) {
         const auto* k = key(path);
-        if (!k)
-            return std::nullopt;
+        if (!k) return std::nullopt;
         auto it = k->values.find(name);
-        if (it == k->values.end() || it->second.type != plat::RegType::String)
-            return std::nullopt;
+        if (it == k->values.end() || it->second.type != plat::RegType::String) return std::nullopt;
         return it->second.text;
     }
     static std::wstring section(const std::wstring& s) { return kRoot + L"\\" + s; }
@@ -188,8 +206,8 @@ TEST_F(InstalledSettingsTest, SubtypeAndLabelLayerPatternsBuildDistinctRecognisa
     ASSERT_TRUE(str(types, L"TypeAtlas"));
     EXPECT_FALSE(str(types, L"TypeAtlas")->empty());
     const std::vector<std::pair<std::wstring, std::wstring>> settings = {
-        {L"SousTypeP", L"P"},  {L"SousTypeD", L"S"},   {L"SousTypeB", L"S"},   {L"SousTypeC", L"S"},
-        {L"SousTypeGD", L"S"}, {L"SousTypeBGD", L"S"}, {L"SousTypeCGD", L"S"}, {L"CVNoPage", L""},
+        {L"SousTypeP", L"P"},  {L"SousTypeD", L"S"},      {L"SousTypeB", L"S"},   {L"SousTypeC", L"S"},
+        {L"SousTypeGD", L"S"}, {L"SousTypeBGD", L"S"},    {L"SousTypeCGD", L"S"}, {L"CVNoPage", L""},
         {L"CVNoBandeau", L""}, {L"CVNoGrandeTuile", L""}, {L"CVNoBandeauGD", L""}};
     std::vector<std::wstring> patterns;
     for (const auto& [setting, kind] : settings) {
@@ -234,10 +252,8 @@ TEST_F(InstalledSettingsTest, EveryMenuIdHasACaptionWithUsableAccelerators) {
             ASSERT_LT(amp + 1, caption->size());
             EXPECT_EQ(caption->find(L'&', amp + 1), std::wstring::npos) << plat::toUtf8(id);
             wchar_t key = (*caption)[amp + 1];
-            if (key >= L'a' && key <= L'z')
-                key = static_cast<wchar_t>(key - 32);
-            if (key == L'é')
-                key = L'É';
+            if (key >= L'a' && key <= L'z') key = static_cast<wchar_t>(key - 32);
+            if (key == L'é') key = L'É';
             EXPECT_TRUE(accelerators.insert(key).second) << "accelerator taken twice: " << plat::toUtf8(id);
         }
     }
@@ -268,9 +284,9 @@ TEST_F(InstalledSettingsTest, FormatsAndScalesLoadAsTheAddOnReadsThem) {
         EXPECT_TRUE(wv > 0 && hv >= wv && tv > 0 && 2 * tv < wv) << i;
         EXPECT_TRUE(parsed.emplace(name, std::array<long, 3>{wv, hv, tv}).second) << "duplicate format";
     }
-    const std::map<std::wstring, std::pair<long, long>> iso = {
-        {L"A0", {841, 1189}}, {L"A1", {594, 841}}, {L"A2", {420, 594}},
-        {L"A3", {297, 420}},  {L"A4", {210, 297}}, {L"A5", {148, 210}}};
+    const std::map<std::wstring, std::pair<long, long>> iso = {{L"A0", {841, 1189}}, {L"A1", {594, 841}},
+                                                               {L"A2", {420, 594}},  {L"A3", {297, 420}},
+                                                               {L"A4", {210, 297}},  {L"A5", {148, 210}}};
     for (const auto& [name, size] : iso) {
         ASSERT_TRUE(parsed.count(name)) << plat::toUtf8(name);
         EXPECT_EQ(parsed[name][0], size.first);
@@ -305,7 +321,8 @@ TEST_F(InstalledSettingsTest, OtherSectionsHoldEveryValueTheAddOnReads) {
     ASSERT_NE(appearance, nullptr);
     EXPECT_EQ(appearance->values.size(), 18u);
     for (const std::wstring kind : {L"", L"Bandeau", L"Carroyage"}) {
-        for (const std::wstring base : {L"Couleur1", L"Couleur2", L"Couleur3", L"Motif", L"Epaisseur1", L"Epaisseur2"}) {
+        for (const std::wstring base :
+             {L"Couleur1", L"Couleur2", L"Couleur3", L"Motif", L"Epaisseur1", L"Epaisseur2"}) {
             std::wstring name = base;
             name.insert(base.rfind(L"Motif", 0) == 0 ? 5 : (base[0] == L'C' ? 7 : 9), kind);
             auto v = str(section(L"ApparenceDef"), name);
@@ -321,10 +338,10 @@ TEST_F(InstalledSettingsTest, OtherSectionsHoldEveryValueTheAddOnReads) {
     }
 
     std::set<std::wstring> blocks;
-    for (const wchar_t* name : {L"Modele", L"ModeEmploi", L"Legende", L"Page", L"TableauAssemblage", L"Paysage",
-                                L"Portrait", L"BlocCartePage", L"BlocCarteTA", L"NumPage", L"RenvoiNord",
-                                L"RenvoiSud", L"RenvoiEst", L"RenvoiOuest", L"NumGrandeTuileAssocie",
-                                L"LabelNumGrandeTuileAssocie"}) {
+    for (const wchar_t* name :
+         {L"Modele", L"ModeEmploi", L"Legende", L"Page", L"TableauAssemblage", L"Paysage", L"Portrait",
+          L"BlocCartePage", L"BlocCarteTA", L"NumPage", L"RenvoiNord", L"RenvoiSud", L"RenvoiEst", L"RenvoiOuest",
+          L"NumGrandeTuileAssocie", L"LabelNumGrandeTuileAssocie"}) {
         auto v = str(section(L"MEP"), name);
         ASSERT_TRUE(v && !v->empty()) << plat::toUtf8(name);
         if (std::wstring(name).find(L"Bloc") == 0 || std::wstring(name).find(L"Renvoi") == 0 ||
@@ -367,4 +384,4 @@ TEST_F(InstalledSettingsTest, OtherSectionsHoldEveryValueTheAddOnReads) {
         }
 }
 
-} // namespace
+}  // namespace

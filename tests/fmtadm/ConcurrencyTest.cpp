@@ -11,8 +11,7 @@
 
 namespace {
 
-TEST_F(FmtAdmTest, ProgramAndRegistryToolKeepEachOthersValues)
-{
+TEST_F(FmtAdmTest, ProgramAndRegistryToolKeepEachOthersValues) {
     setList(kFormatsKey, {L"A4\\210\\297\\10"});
     setList(kEchellesKey, {L"5000"});
     FrmBdr w(global());
@@ -46,7 +45,8 @@ TEST_F(FmtAdmTest, ProgramAndRegistryToolKeepEachOthersValues)
         ASSERT_TRUE(tool->waitForFinished(30000));
         EXPECT_EQ(tool->exitCode(), 0) << tool->readAllStandardError().toStdString();
     }
-    for (const auto& m : messages) ADD_FAILURE() << m.title.toStdString() << ": " << m.text.toStdString();
+    for (const auto& m : messages)
+        ADD_FAILURE() << m.title.toStdString() << ": " << m.text.toStdString();
 
     // Scales: 5000 and 10000..10011 added, the first entry deleted four times.
     std::vector<std::wstring> scales = {L"5000"};
@@ -56,8 +56,9 @@ TEST_F(FmtAdmTest, ProgramAndRegistryToolKeepEachOthersValues)
     }
     EXPECT_EQ(valuesOf(kEchellesKey), listValues(scales));
     Values tool;
-    for (int i = 0; i < kRounds; ++i) tool[L"Outil" + std::to_wstring(i)] = L"valeur " + std::to_wstring(i);
+    for (int i = 0; i < kRounds; ++i)
+        tool[L"Outil" + std::to_wstring(i)] = L"valeur " + std::to_wstring(i);
     EXPECT_EQ(valuesOf("Software\\KV\\Index"), tool);
 }
 
-} // namespace
+}  // namespace

@@ -14,55 +14,49 @@ const std::vector<std::wstring> kScales = {L"5000", L"10000", L"25000"};
 
 class EditorTest : public FmtAdmTest {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         setList(kFormatsKey, kFormats);
         setList(kEchellesKey, kScales);
     }
 
-    std::unique_ptr<FrmBdr> open()
-    {
+    std::unique_ptr<FrmBdr> open() {
         auto w = std::make_unique<FrmBdr>(global());
         w->show();
         return w;
     }
 
-    static QStringList items(const QListWidget* list)
-    {
+    static QStringList items(const QListWidget* list) {
         QStringList out;
-        for (int i = 0; i < list->count(); ++i) out << list->item(i)->text();
+        for (int i = 0; i < list->count(); ++i)
+            out << list->item(i)->text();
         return out;
     }
 
     static void typeFormat(FrmBdr& w, const QString& name, const QString& width, const QString& height,
-                           const QString& band)
-    {
+                           const QString& band) {
         type(w.TxtForNom, name);
         type(w.TxtForLar, width);
         type(w.TxtForHau, height);
         type(w.TxtForEpa, band);
     }
 
-    static std::vector<bool> formatButtons(const FrmBdr& w)
-    {
+    static std::vector<bool> formatButtons(const FrmBdr& w) {
         return {w.CmdForAdd->isEnabled(), w.CmdForSup->isEnabled(), w.CmdForMod->isEnabled()};
     }
-    static std::vector<bool> scaleButtons(const FrmBdr& w)
-    {
+    static std::vector<bool> scaleButtons(const FrmBdr& w) {
         return {w.CmdEchAdd->isEnabled(), w.CmdEchSup->isEnabled(), w.CmdEchMod->isEnabled()};
     }
-    static QStringList toQt(const std::vector<std::wstring>& v)
-    {
+    static QStringList toQt(const std::vector<std::wstring>& v) {
         QStringList out;
-        for (const auto& s : v) out << QString::fromStdWString(s);
+        for (const auto& s : v)
+            out << QString::fromStdWString(s);
         return out;
     }
 };
 
 const std::vector<bool> kAllOff = {false, false, false};
 
-TEST_F(EditorTest, OpeningLoadsBothListsAndDisablesTheButtons)
-{
+TEST_F(EditorTest, OpeningLoadsBothListsAndDisablesTheButtons) {
     auto w = open();
     EXPECT_EQ(w->windowTitle(), "Gestion Formats et Echelles de l'Atlas");
     EXPECT_EQ(w->FraFormat->title(), "Format");
@@ -72,9 +66,12 @@ TEST_F(EditorTest, OpeningLoadsBothListsAndDisablesTheButtons)
     EXPECT_EQ(w->LblForHau->text(), "Hauteur");
     EXPECT_EQ(w->LblForEpa->text(), "Epaisseur de bandeau");
     EXPECT_EQ(w->LblEchVal->text(), "1/");
-    for (QPushButton* b : {w->CmdForAdd, w->CmdEchAdd}) EXPECT_EQ(b->text(), "Ajouter");
-    for (QPushButton* b : {w->CmdForSup, w->CmdEchSup}) EXPECT_EQ(b->text(), "Supprimer");
-    for (QPushButton* b : {w->CmdForMod, w->CmdEchMod}) EXPECT_EQ(b->text(), "Modifier");
+    for (QPushButton* b : {w->CmdForAdd, w->CmdEchAdd})
+        EXPECT_EQ(b->text(), "Ajouter");
+    for (QPushButton* b : {w->CmdForSup, w->CmdEchSup})
+        EXPECT_EQ(b->text(), "Supprimer");
+    for (QPushButton* b : {w->CmdForMod, w->CmdEchMod})
+        EXPECT_EQ(b->text(), "Modifier");
     EXPECT_EQ(w->CmdQuitter->text(), "Quitter");
 
     EXPECT_EQ(items(w->LstFormat), toQt(kFormats));
@@ -88,8 +85,7 @@ TEST_F(EditorTest, OpeningLoadsBothListsAndDisablesTheButtons)
     EXPECT_TRUE(messages.empty());
 }
 
-TEST_F(EditorTest, MissingKeysShowEmptyCountsAndLeaveTheListsEmpty)
-{
+TEST_F(EditorTest, MissingKeysShowEmptyCountsAndLeaveTheListsEmpty) {
     registry().deleteKey(L"Software\\KV\\OrvalisV47");
     auto w = open();
     ASSERT_EQ(messages.size(), 2u);
@@ -110,8 +106,7 @@ TEST_F(EditorTest, MissingKeysShowEmptyCountsAndLeaveTheListsEmpty)
     EXPECT_EQ(items(w->LstEch), QStringList{"25000"});
 }
 
-TEST_F(EditorTest, CountBeyondTheValuesReportsEachMissingEntry)
-{
+TEST_F(EditorTest, CountBeyondTheValuesReportsEachMissingEntry) {
     setList(kFormatsKey, {L"A4\\210\\297\\10"}, 2);
     setList(kEchellesKey, {L"5000", L"10000"}, 3);
     auto w = open();
@@ -133,8 +128,7 @@ TEST_F(EditorTest, CountBeyondTheValuesReportsEachMissingEntry)
     EXPECT_EQ(messages[1].title, "vEchelle = Empty (2)");
 }
 
-TEST_F(EditorTest, SelectingAnEntryFillsTheBoxes)
-{
+TEST_F(EditorTest, SelectingAnEntryFillsTheBoxes) {
     auto w = open();
     w->LstFormat->setCurrentRow(1);
     EXPECT_EQ(w->TxtForNom->text(), "A3");
@@ -150,8 +144,7 @@ TEST_F(EditorTest, SelectingAnEntryFillsTheBoxes)
     EXPECT_EQ(scaleButtons(*w), (std::vector<bool>{false, true, false}));
 }
 
-TEST_F(EditorTest, FormatEntriesWithFewerPartsLeaveBoxesEmpty)
-{
+TEST_F(EditorTest, FormatEntriesWithFewerPartsLeaveBoxesEmpty) {
     setList(kFormatsKey, {L"Plan", L"Plan\\100", L"X\\1\\2\\3\\4"});
     auto w = open();
     w->LstFormat->setCurrentRow(0);
@@ -165,24 +158,23 @@ TEST_F(EditorTest, FormatEntriesWithFewerPartsLeaveBoxesEmpty)
     EXPECT_EQ(w->TxtForEpa->text(), "3\\4") << "the band thickness is all the rest";
 }
 
-TEST_F(EditorTest, FormatButtonsFollowTheBoxes)
-{
+TEST_F(EditorTest, FormatButtonsFollowTheBoxes) {
     struct Case {
         int selected;
         QString name, width, height, band;
         bool add, modify;
     };
     const Case cases[] = {
-        {-1, "B5", "176", "250", "8", true, false},  // new name, nothing selected: add only
-        {-1, "A4", "210", "297", "10", false, false}, // existing name
-        {-1, "B5", "", "250", "8", false, false},     // a box empty
+        {-1, "B5", "176", "250", "8", true, false},    // new name, nothing selected: add only
+        {-1, "A4", "210", "297", "10", false, false},  // existing name
+        {-1, "B5", "", "250", "8", false, false},      // a box empty
         {-1, "", "176", "250", "8", false, false},
-        {0, "A4", "211", "297", "10", false, true},  // the selected entry's name
-        {0, "A3", "297", "420", "12", false, false}, // another entry's name
-        {0, "A4bis", "210", "297", "10", true, true}, // a new name
-        {0, "a4", "210", "297", "10", true, true},   // names compare exactly
-        {1, "B5", "0", "250", "8", false, false},    // a sheet of width 0
-        {1, "B5", "176", "250", "0", true, true},    // a band of 0 is allowed
+        {0, "A4", "211", "297", "10", false, true},    // the selected entry's name
+        {0, "A3", "297", "420", "12", false, false},   // another entry's name
+        {0, "A4bis", "210", "297", "10", true, true},  // a new name
+        {0, "a4", "210", "297", "10", true, true},     // names compare exactly
+        {1, "B5", "0", "250", "8", false, false},      // a sheet of width 0
+        {1, "B5", "176", "250", "0", true, true},      // a band of 0 is allowed
     };
     auto w = open();
     for (const Case& c : cases) {
@@ -194,8 +186,7 @@ TEST_F(EditorTest, FormatButtonsFollowTheBoxes)
     }
 }
 
-TEST_F(EditorTest, DuplicateNamesModifyOnlyTheLastOne)
-{
+TEST_F(EditorTest, DuplicateNamesModifyOnlyTheLastOne) {
     setList(kFormatsKey, {L"A4\\210\\297\\10", L"A3\\297\\420\\12", L"A4\\200\\290\\5"});
     auto w = open();
     w->LstFormat->setCurrentRow(0);
@@ -206,8 +197,7 @@ TEST_F(EditorTest, DuplicateNamesModifyOnlyTheLastOne)
     EXPECT_TRUE(w->CmdForMod->isEnabled());
 }
 
-TEST_F(EditorTest, BoxesRefuseWhatWouldBreakTheEntry)
-{
+TEST_F(EditorTest, BoxesRefuseWhatWouldBreakTheEntry) {
     auto w = open();
     type(w->TxtForNom, "A\\4");
     EXPECT_EQ(w->TxtForNom->text(), "A4") << "a backslash separates the parts";
@@ -219,8 +209,7 @@ TEST_F(EditorTest, BoxesRefuseWhatWouldBreakTheEntry)
     EXPECT_EQ(w->TxtForNom->text(), QStringLiteral("Demi-raisin été"));
 }
 
-TEST_F(EditorTest, DuplicateScaleDisablesAddAndModify)
-{
+TEST_F(EditorTest, DuplicateScaleDisablesAddAndModify) {
     auto w = open();
     w->LstEch->setCurrentRow(0);
     const std::pair<QString, bool> cases[] = {{"10000", false}, {"25000", false}, {"20000", true}, {"", false}};
@@ -232,8 +221,7 @@ TEST_F(EditorTest, DuplicateScaleDisablesAddAndModify)
     }
 }
 
-TEST_F(EditorTest, ModifyNeedsASelectedEntry)
-{
+TEST_F(EditorTest, ModifyNeedsASelectedEntry) {
     auto w = open();
     type(w->TxtEchVal, "20000");
     EXPECT_TRUE(w->CmdEchAdd->isEnabled());
@@ -243,8 +231,7 @@ TEST_F(EditorTest, ModifyNeedsASelectedEntry)
     EXPECT_FALSE(w->CmdForMod->isEnabled());
 }
 
-TEST_F(EditorTest, AddWritesTheNextValueAndTheCount)
-{
+TEST_F(EditorTest, AddWritesTheNextValueAndTheCount) {
     auto w = open();
     typeFormat(*w, QStringLiteral("Raisin é"), "500", "650", "14");
     QTest::mouseClick(w->CmdForAdd, Qt::LeftButton);
@@ -262,8 +249,7 @@ TEST_F(EditorTest, AddWritesTheNextValueAndTheCount)
     EXPECT_TRUE(messages.empty());
 }
 
-TEST_F(EditorTest, ModifyRewritesOnlyTheSelectedValue)
-{
+TEST_F(EditorTest, ModifyRewritesOnlyTheSelectedValue) {
     auto w = open();
     w->LstFormat->setCurrentRow(0);
     type(w->TxtForEpa, "11");
@@ -280,16 +266,15 @@ TEST_F(EditorTest, ModifyRewritesOnlyTheSelectedValue)
     EXPECT_TRUE(messages.empty());
 }
 
-TEST_F(EditorTest, DeleteRenumbersTheEntriesAfterIt)
-{
+TEST_F(EditorTest, DeleteRenumbersTheEntriesAfterIt) {
     struct Case {
         std::vector<std::wstring> before;
         int row;
         std::vector<std::wstring> after;
     };
     const Case cases[] = {
-        {{L"5000"}, 0, {}},                                               // the only entry
-        {{L"5000", L"10000", L"25000"}, 1, {L"5000", L"25000"}},          // the middle of three
+        {{L"5000"}, 0, {}},                                       // the only entry
+        {{L"5000", L"10000", L"25000"}, 1, {L"5000", L"25000"}},  // the middle of three
         {{L"5000", L"10000", L"25000"}, 0, {L"10000", L"25000"}},
         {{L"5000", L"10000", L"25000"}, 2, {L"5000", L"10000"}},
     };
@@ -319,12 +304,11 @@ TEST_F(EditorTest, DeleteRenumbersTheEntriesAfterIt)
     EXPECT_EQ(valuesOf(kEchellesKey), (Values{{L"Nombre", L"dword:0"}}));
 }
 
-TEST_F(EditorTest, EntryChangedByAnotherProgramIsLeftAlone)
-{
+TEST_F(EditorTest, EntryChangedByAnotherProgramIsLeftAlone) {
     auto w = open();
     // Another administrator deletes the first scale after this window read the list.
     setList(kEchellesKey, {L"10000", L"25000"});
-    w->LstEch->setCurrentRow(0); // still shows 5000
+    w->LstEch->setCurrentRow(0);  // still shows 5000
     QTest::mouseClick(w->CmdEchSup, Qt::LeftButton);
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0].title, "RegDelete Error");
@@ -336,7 +320,7 @@ TEST_F(EditorTest, EntryChangedByAnotherProgramIsLeftAlone)
     setList(kFormatsKey, {L"A4\\210\\297\\10", L"A3\\297\\420\\99"});
     w->Form_Load();
     w->LstFormat->setCurrentRow(1);
-    setList(kFormatsKey, {L"A4\\210\\297\\10", L"A3\\297\\420\\12"}); // changed meanwhile
+    setList(kFormatsKey, {L"A4\\210\\297\\10", L"A3\\297\\420\\12"});  // changed meanwhile
     type(w->TxtForEpa, "13");
     QTest::mouseClick(w->CmdForMod, Qt::LeftButton);
     ASSERT_EQ(messages.size(), 1u);
@@ -344,21 +328,19 @@ TEST_F(EditorTest, EntryChangedByAnotherProgramIsLeftAlone)
     EXPECT_EQ(valuesOf(kFormatsKey), listValues({L"A4\\210\\297\\10", L"A3\\297\\420\\12"}));
 }
 
-TEST_F(EditorTest, TwoEditorsAddingKeepBothEntries)
-{
+TEST_F(EditorTest, TwoEditorsAddingKeepBothEntries) {
     MGlobal otherGlobal(registry(), [](QWidget*, const QString&, const QString&, MessageIcon) {});
     auto mine = open();
     FrmBdr other(otherGlobal);
     type(other.TxtEchVal, "15000");
     QTest::mouseClick(other.CmdEchAdd, Qt::LeftButton);
-    type(mine->TxtEchVal, "20000"); // this window still counts 3 entries
+    type(mine->TxtEchVal, "20000");  // this window still counts 3 entries
     QTest::mouseClick(mine->CmdEchAdd, Qt::LeftButton);
     EXPECT_EQ(valuesOf(kEchellesKey), listValues({L"5000", L"10000", L"25000", L"15000", L"20000"}));
     EXPECT_EQ(mine->LstEch->count(), 5);
 }
 
-TEST_F(EditorTest, FailedWriteIsShownAndTheProgramGoesOn)
-{
+TEST_F(EditorTest, FailedWriteIsShownAndTheProgramGoesOn) {
     auto w = open();
     // A registry file that no longer parses is never overwritten.
     {
@@ -377,12 +359,12 @@ TEST_F(EditorTest, FailedWriteIsShownAndTheProgramGoesOn)
     EXPECT_TRUE(w->isVisible());
 }
 
-TEST_F(EditorTest, QuitterAsksToRestartTheHost)
-{
+TEST_F(EditorTest, QuitterAsksToRestartTheHost) {
     auto w = open();
     QTest::mouseClick(w->CmdQuitter, Qt::LeftButton);
     ASSERT_EQ(messages.size(), 1u);
-    EXPECT_EQ(messages[0].text, QStringLiteral("Vous devez relancer GeoConcept pour que vos changements soient pris en compte."));
+    EXPECT_EQ(messages[0].text,
+              QStringLiteral("Vous devez relancer GeoConcept pour que vos changements soient pris en compte."));
     EXPECT_EQ(messages[0].title, "Quillet");
     EXPECT_FALSE(w->isVisible());
 
@@ -394,4 +376,4 @@ TEST_F(EditorTest, QuitterAsksToRestartTheHost)
     EXPECT_EQ(messages[0].title, "Quillet");
 }
 
-} // namespace
+}  // namespace

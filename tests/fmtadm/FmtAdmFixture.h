@@ -25,8 +25,7 @@
 
 class QtEnvironment : public ::testing::Environment {
 public:
-    void SetUp() override
-    {
+    void SetUp() override {
         static int argc = 1;
         static char name[] = "fmtadm_tests";
         static char* argv[] = {name, nullptr};
@@ -46,26 +45,23 @@ struct ShownMessage {
     MessageIcon icon;
 };
 
-using Values = std::map<std::wstring, std::wstring>; // value name -> data as text ("dword:N" for numbers)
+using Values = std::map<std::wstring, std::wstring>;  // value name -> data as text ("dword:N" for numbers)
 
 class FmtAdmTest : public ::testing::Test {
 protected:
-    FmtAdmTest()
-    {
+    FmtAdmTest() {
         static std::atomic<int> counter{0};
         std::random_device rd;
-        m_dir = std::filesystem::temp_directory_path() /
-                ("fmtadm-test-" + std::to_string(::getpid()) + "-" + std::to_string(counter++) + "-" +
-                 std::to_string(rd()));
+        m_dir = std::filesystem::temp_directory_path() / ("fmtadm-test-" + std::to_string(::getpid()) + "-" +
+                                                          std::to_string(counter++) + "-" + std::to_string(rd()));
         std::filesystem::create_directories(m_dir);
         m_registry = std::make_unique<plat::Registry>(m_dir / "registry.reg");
-        m_global = std::make_unique<MGlobal>(*m_registry, [this](QWidget*, const QString& text,
-                                                                 const QString& title, MessageIcon icon) {
-            messages.push_back({text, title, icon});
-        });
+        m_global = std::make_unique<MGlobal>(
+            *m_registry, [this](QWidget*, const QString& text, const QString& title, MessageIcon icon) {
+                messages.push_back({text, title, icon});
+            });
     }
-    ~FmtAdmTest() override
-    {
+    ~FmtAdmTest() override {
         m_global.reset();
         m_registry.reset();
         std::error_code ec;
@@ -78,19 +74,18 @@ protected:
     std::filesystem::path registryFile() const { return m_dir / "registry.reg"; }
 
     // Replaces a list key by "Nombre" = count and the given numbered values.
-    void setList(const QString& key, const std::vector<std::wstring>& entries, long count = -1)
-    {
+    void setList(const QString& key, const std::vector<std::wstring>& entries, long count = -1) {
         const std::wstring k = key.toStdWString();
         registry().deleteKey(k);
-        registry().set(k, L"Nombre", plat::RegValue::dword(count < 0 ? static_cast<uint32_t>(entries.size())
-                                                                      : static_cast<uint32_t>(count)));
+        registry().set(
+            k, L"Nombre",
+            plat::RegValue::dword(count < 0 ? static_cast<uint32_t>(entries.size()) : static_cast<uint32_t>(count)));
         for (size_t i = 0; i < entries.size(); ++i)
             registry().set(k, std::to_wstring(i + 1), plat::RegValue::str(entries[i]));
     }
 
     // Every value of a key as text, read from the file as another program would.
-    Values valuesOf(const QString& key)
-    {
+    Values valuesOf(const QString& key) {
         plat::Registry fresh(registryFile());
         Values out;
         const std::wstring k = key.toStdWString();
@@ -101,15 +96,14 @@ protected:
         return out;
     }
 
-    static Values listValues(const std::vector<std::wstring>& entries)
-    {
+    static Values listValues(const std::vector<std::wstring>& entries) {
         Values out{{L"Nombre", L"dword:" + std::to_wstring(entries.size())}};
-        for (size_t i = 0; i < entries.size(); ++i) out[std::to_wstring(i + 1)] = entries[i];
+        for (size_t i = 0; i < entries.size(); ++i)
+            out[std::to_wstring(i + 1)] = entries[i];
         return out;
     }
 
-    static void type(QLineEdit* box, const QString& text)
-    {
+    static void type(QLineEdit* box, const QString& text) {
         box->clear();
         // Typed one character at a time, each checked by the box's validator
         // (QTest can only press keys for ASCII characters).
@@ -129,8 +123,7 @@ private:
     std::unique_ptr<MGlobal> m_global;
 };
 
-inline std::string readFileText(const std::filesystem::path& path)
-{
+inline std::string readFileText(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
     std::ostringstream s;
     s << in.rdbuf();
@@ -138,4 +131,6 @@ inline std::string readFileText(const std::filesystem::path& path)
 }
 
 // Printing helpers for failures.
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+inline void PrintTo(const QString& s, std::ostream* os) {
+    *os << '"' << s.toStdString() << '"';
+}

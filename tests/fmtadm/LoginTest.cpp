@@ -11,27 +11,24 @@
 namespace {
 
 const QString kUnknown = QStringLiteral("Les Nom et Mot de passe ne sont pas connus du système.");
-const QString kClosing = kUnknown + QStringLiteral(
-                                        "\n\nAprès 3 tentatives de connections,\nl'outil \"Quillet\" va être fermé.");
+const QString kClosing =
+    kUnknown + QStringLiteral("\n\nAprès 3 tentatives de connections,\nl'outil \"Quillet\" va être fermé.");
 
 class LoginTest : public FmtAdmTest {
 protected:
-    LoginTest()
-    {
+    LoginTest() {
         // The login as the program installs it.
         EXPECT_TRUE(registry().installDefaults(std::filesystem::path(ATLAS_CONFIG_DIR) / "fmtadm.reg"));
     }
 
-    void attempt(FrmConnexion& w, const QString& user, const QString& password)
-    {
+    void attempt(FrmConnexion& w, const QString& user, const QString& password) {
         type(w.TxtLogin, user);
         type(w.TxtMdp, password);
         QTest::mouseClick(w.CmdOk, Qt::LeftButton);
     }
 };
 
-TEST_F(LoginTest, WindowShowsItsControlsAndTheDefaultUser)
-{
+TEST_F(LoginTest, WindowShowsItsControlsAndTheDefaultUser) {
     FrmConnexion w(global());
     EXPECT_EQ(w.windowTitle(), "Connection");
     EXPECT_EQ(w.FraCon->title(), "Connection");
@@ -47,8 +44,7 @@ TEST_F(LoginTest, WindowShowsItsControlsAndTheDefaultUser)
     EXPECT_EQ(w.minimumSize(), w.maximumSize()) << "fixed border";
 }
 
-TEST_F(LoginTest, RightLoginOpensTheEditor)
-{
+TEST_F(LoginTest, RightLoginOpensTheEditor) {
     FrmConnexion w(global());
     w.show();
     attempt(w, "responsablecfg", "KZTRV");
@@ -57,13 +53,17 @@ TEST_F(LoginTest, RightLoginOpensTheEditor)
     EXPECT_TRUE(messages.empty());
 }
 
-TEST_F(LoginTest, WrongLoginOnceWarnsAndStays)
-{
+TEST_F(LoginTest, WrongLoginOnceWarnsAndStays) {
     // Both texts are compared exactly: case, blanks, and neither may be empty.
-    const std::pair<QString, QString> wrong[] = {
-        {"responsablecfg", "kztrv"}, {"Responsablecfg", "KZTRV"}, {"RESPONSABLECFG", "KZTRV"},
-        {"responsablecfg", "KZTRV "}, {" responsablecfg", "KZTRV"}, {"responsablecfg", ""},
-        {"", "KZTRV"},               {"responsablecf", "KZTRV"},  {"responsablecfg", "KZTR"}};
+    const std::pair<QString, QString> wrong[] = {{"responsablecfg", "kztrv"},
+                                                 {"Responsablecfg", "KZTRV"},
+                                                 {"RESPONSABLECFG", "KZTRV"},
+                                                 {"responsablecfg", "KZTRV "},
+                                                 {" responsablecfg", "KZTRV"},
+                                                 {"responsablecfg", ""},
+                                                 {"", "KZTRV"},
+                                                 {"responsablecf", "KZTRV"},
+                                                 {"responsablecfg", "KZTR"}};
     for (const auto& [user, password] : wrong) {
         SCOPED_TRACE(user.toStdString() + " / " + password.toStdString());
         messages.clear();
@@ -83,8 +83,7 @@ TEST_F(LoginTest, WrongLoginOnceWarnsAndStays)
     }
 }
 
-TEST_F(LoginTest, ThirdFailureClosesTheProgram)
-{
+TEST_F(LoginTest, ThirdFailureClosesTheProgram) {
     FrmConnexion w(global());
     w.show();
     attempt(w, "responsablecfg", "x");
@@ -100,8 +99,7 @@ TEST_F(LoginTest, ThirdFailureClosesTheProgram)
     EXPECT_EQ(w.result(), QDialog::Rejected);
 }
 
-TEST_F(LoginTest, EnterInThePasswordBoxConnects)
-{
+TEST_F(LoginTest, EnterInThePasswordBoxConnects) {
     FrmConnexion w(global());
     w.show();
     type(w.TxtMdp, "KZTRV");
@@ -109,8 +107,7 @@ TEST_F(LoginTest, EnterInThePasswordBoxConnects)
     EXPECT_EQ(w.result(), QDialog::Accepted);
 }
 
-TEST_F(LoginTest, TwoFailuresThenRightLoginStillConnects)
-{
+TEST_F(LoginTest, TwoFailuresThenRightLoginStillConnects) {
     FrmConnexion w(global());
     w.show();
     attempt(w, "responsablecfg", "x");
@@ -120,8 +117,7 @@ TEST_F(LoginTest, TwoFailuresThenRightLoginStillConnects)
     EXPECT_EQ(messages.size(), 2u);
 }
 
-TEST_F(LoginTest, CounterRestartsWhenTheWindowOpensAgain)
-{
+TEST_F(LoginTest, CounterRestartsWhenTheWindowOpensAgain) {
     {
         FrmConnexion first(global());
         first.show();
@@ -135,8 +131,7 @@ TEST_F(LoginTest, CounterRestartsWhenTheWindowOpensAgain)
     EXPECT_EQ(messages.back().text, kUnknown);
 }
 
-TEST_F(LoginTest, QuitterClosesWithoutMessage)
-{
+TEST_F(LoginTest, QuitterClosesWithoutMessage) {
     FrmConnexion w(global());
     w.show();
     QTest::mouseClick(w.CmdAnnuler, Qt::LeftButton);
@@ -145,8 +140,7 @@ TEST_F(LoginTest, QuitterClosesWithoutMessage)
     EXPECT_TRUE(messages.empty());
 }
 
-TEST_F(LoginTest, ChangedLoginReplacesTheDefault)
-{
+TEST_F(LoginTest, ChangedLoginReplacesTheDefault) {
     // What `regtool set-password` stores.
     registry().set(kAdministrationKey.toStdWString(), L"Utilisateur", plat::RegValue::str(L"chef"));
     registry().set(kAdministrationKey.toStdWString(), L"MotDePasse",
@@ -161,10 +155,9 @@ TEST_F(LoginTest, ChangedLoginReplacesTheDefault)
     EXPECT_EQ(w.result(), QDialog::Accepted);
 }
 
-TEST_F(LoginTest, MissingOrDamagedLoginSettingsNeverConnect)
-{
+TEST_F(LoginTest, MissingOrDamagedLoginSettingsNeverConnect) {
     const std::wstring key = kAdministrationKey.toStdWString();
-    registry().set(key, L"MotDePasse", plat::RegValue::str(L"KZTRV")); // a password typed in clear
+    registry().set(key, L"MotDePasse", plat::RegValue::str(L"KZTRV"));  // a password typed in clear
     EXPECT_FALSE(CheckAdministrationLogin(registry(), "responsablecfg", "KZTRV"));
     registry().set(key, L"MotDePasse", plat::RegValue::dword(5));
     EXPECT_FALSE(CheckAdministrationLogin(registry(), "responsablecfg", "KZTRV"));
@@ -174,8 +167,7 @@ TEST_F(LoginTest, MissingOrDamagedLoginSettingsNeverConnect)
     EXPECT_EQ(w.TxtLogin->text(), "responsablecfg");
 }
 
-TEST_F(LoginTest, PasswordIsStoredOnlyAsASaltedHash)
-{
+TEST_F(LoginTest, PasswordIsStoredOnlyAsASaltedHash) {
     const std::string installed = readFileText(std::filesystem::path(ATLAS_CONFIG_DIR) / "fmtadm.reg");
     EXPECT_EQ(installed.find("KZTRV"), std::string::npos);
     EXPECT_NE(installed.find("pbkdf2-sha256$"), std::string::npos);
@@ -186,4 +178,4 @@ TEST_F(LoginTest, PasswordIsStoredOnlyAsASaltedHash)
     EXPECT_TRUE(plat::isPasswordHash(registry().get(kAdministrationKey.toStdWString(), L"MotDePasse")->text));
 }
 
-} // namespace
+}  // namespace

@@ -13,8 +13,7 @@ protected:
     const QString key = QStringLiteral("Software\\KV\\Essai\\Sous");
 };
 
-TEST_F(RegistryObjectTest, WriteCreatesTheKeyPathAndReadGivesTypedData)
-{
+TEST_F(RegistryObjectTest, WriteCreatesTheKeyPathAndReadGivesTypedData) {
     EXPECT_EQ(reg().RegWrite(Hive::CurrentUser, key, "Texte", QStringLiteral("A4\\210\\297\\10"), kRegSz), kRegOk);
     EXPECT_EQ(reg().RegWrite(Hive::CurrentUser, key, "Nombre", 6, kRegDword), kRegOk);
     EXPECT_EQ(reg().LastRegError, "No error");
@@ -23,7 +22,7 @@ TEST_F(RegistryObjectTest, WriteCreatesTheKeyPathAndReadGivesTypedData)
     QVariant text = reg().RegRead(Hive::CurrentUser, key, "Texte");
     EXPECT_EQ(text.typeId(), QMetaType::QString);
     EXPECT_EQ(text.toString(), "A4\\210\\297\\10");
-    QVariant number = reg().RegRead(Hive::CurrentUser, key, "nombre"); // names ignore case
+    QVariant number = reg().RegRead(Hive::CurrentUser, key, "nombre");  // names ignore case
     EXPECT_EQ(number.typeId(), QMetaType::UInt);
     EXPECT_EQ(number.toUInt(), 6u);
 
@@ -32,8 +31,7 @@ TEST_F(RegistryObjectTest, WriteCreatesTheKeyPathAndReadGivesTypedData)
     EXPECT_EQ(reg().RegRead(Hive::CurrentUser, key, "Nombre").toString(), "7");
 }
 
-TEST_F(RegistryObjectTest, FailuresSetLastRegErrorAndSuccessResetsIt)
-{
+TEST_F(RegistryObjectTest, FailuresSetLastRegErrorAndSuccessResetsIt) {
     EXPECT_FALSE(reg().RegRead(Hive::CurrentUser, key, "Absent").isValid());
     EXPECT_EQ(reg().LastRegError, "Sub key or named value not found");
     EXPECT_EQ(reg().RegRead(Hive::CurrentUser, key, "Absent", 12).toInt(), 12) << "default on failure";
@@ -51,8 +49,7 @@ TEST_F(RegistryObjectTest, FailuresSetLastRegErrorAndSuccessResetsIt)
     EXPECT_EQ(reg().LastRegError, "No error");
 }
 
-TEST_F(RegistryObjectTest, DeleteRemovesAValueOrTheWholeKey)
-{
+TEST_F(RegistryObjectTest, DeleteRemovesAValueOrTheWholeKey) {
     reg().RegWrite(Hive::CurrentUser, key, "a", "1", kRegSz);
     reg().RegWrite(Hive::CurrentUser, key, "b", "2", kRegSz);
     reg().RegWrite(Hive::CurrentUser, key + "\\Enfant", "c", "3", kRegSz);
@@ -64,8 +61,7 @@ TEST_F(RegistryObjectTest, DeleteRemovesAValueOrTheWholeKey)
     EXPECT_TRUE(registry().keyExists(L"Software\\KV\\Essai"));
 }
 
-TEST_F(RegistryObjectTest, ListEditsWorkOnTheCurrentRegistry)
-{
+TEST_F(RegistryObjectTest, ListEditsWorkOnTheCurrentRegistry) {
     // A count written as text by hand still counts.
     registry().set(key.toStdWString(), L"Nombre", plat::RegValue::str(L"2"));
     registry().set(key.toStdWString(), L"1", plat::RegValue::str(L"a"));
@@ -89,4 +85,4 @@ TEST_F(RegistryObjectTest, ListEditsWorkOnTheCurrentRegistry)
     EXPECT_EQ(HighestListEntry(reg(), key), 9u);
 }
 
-} // namespace
+}  // namespace

@@ -10,8 +10,7 @@
 
 namespace {
 
-TEST_F(FmtAdmTest, WindowsDrawOffscreen)
-{
+TEST_F(FmtAdmTest, WindowsDrawOffscreen) {
     registry().installDefaults(std::filesystem::path(ATLAS_CONFIG_DIR) / "fmtadm.reg");
     setList(kFormatsKey, {L"A0\\841\\1189\\20", L"A1\\594\\841\\15", L"A2\\420\\594\\15", L"A3\\297\\420\\12",
                           L"A4\\210\\297\\10", L"Raisin été\\500\\650\\14"});
@@ -36,4 +35,4 @@ TEST_F(FmtAdmTest, WindowsDrawOffscreen)
     EXPECT_GT(editorShot.width(), loginShot.width());
 }
 
-} // namespace
+}  // namespace

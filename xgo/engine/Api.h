@@ -15,21 +15,21 @@ namespace xgo::api {
 
 template <class R, class Body>
 R guarded(R failure, Body&& body) noexcept {
-  try {
-    return body();
-  } catch (...) {
-    return failure;
-  }
+    try {
+        return body();
+    } catch (...) {
+        return failure;
+    }
 }
 
 inline Map* mapOf(XGOMAP handle) {
-  Session* s = Session::get();
-  return s ? s->map(handle) : nullptr;
+    Session* s = Session::get();
+    return s ? s->map(handle) : nullptr;
 }
 
 // Live object of the map, or nullopt.
 inline std::optional<std::uint32_t> objectOf(Map& map, const XGOOBJECT* object) {
-  return object ? map.liveIndex(object) : std::nullopt;
+    return object ? map.liveIndex(object) : std::nullopt;
 }
 
 // Narrow (ANSI) and wide arguments to UTF-8; null reads as empty.

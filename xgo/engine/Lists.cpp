@@ -5,58 +5,59 @@
 namespace xgo {
 
 void ObjectList::ensureSet() const {
-  if (setBuilt_) return;
-  set_.clear();
-  set_.reserve(items_.size() * 2);
-  set_.insert(items_.begin(), items_.end());
-  setBuilt_ = true;
+    if (setBuilt_) return;
+    set_.clear();
+    set_.reserve(items_.size() * 2);
+    set_.insert(items_.begin(), items_.end());
+    setBuilt_ = true;
 }
 
 bool ObjectList::contains(std::uint32_t object) const {
-  if (!setBuilt_ && items_.size() <= kLinearLimit) {
-    return std::find(items_.begin(), items_.end(), object) != items_.end();
-  }
-  ensureSet();
-  return set_.count(object) != 0;
+    if (!setBuilt_ && items_.size() <= kLinearLimit) {
+        return std::find(items_.begin(), items_.end(), object) != items_.end();
+    }
+    ensureSet();
+    return set_.count(object) != 0;
 }
 
 bool ObjectList::add(std::uint32_t object) {
-  if (contains(object)) return false;
-  items_.push_back(object);
-  if (setBuilt_) set_.insert(object);
-  return true;
+    if (contains(object)) return false;
+    items_.push_back(object);
+    if (setBuilt_) set_.insert(object);
+    return true;
 }
 
 bool ObjectList::remove(std::uint32_t object) {
-  auto it = std::find(items_.begin(), items_.end(), object);
-  if (it == items_.end()) return false;
-  items_.erase(it);
-  if (setBuilt_) set_.erase(object);
-  return true;
+    auto it = std::find(items_.begin(), items_.end(), object);
+    if (it == items_.end()) return false;
+    items_.erase(it);
+    if (setBuilt_) set_.erase(object);
+    return true;
 }
 
 void ObjectList::removeAll(const ObjectList& other) {
-  if (other.items_.empty() || items_.empty()) return;
-  other.ensureSet();
-  purge([&](std::uint32_t o) { return other.set_.count(o) != 0; });
+    if (other.items_.empty() || items_.empty()) return;
+    other.ensureSet();
+    purge([&](std::uint32_t o) { return other.set_.count(o) != 0; });
 }
 
 void ObjectList::append(const ObjectList& other) {
-  if (&other == this) return;
-  if (items_.empty()) {
-    items_ = other.items_;
-    set_.clear();
-    setBuilt_ = false;
-    return;
-  }
-  items_.reserve(items_.size() + other.items_.size());
-  for (std::uint32_t o : other.items_) add(o);
+    if (&other == this) return;
+    if (items_.empty()) {
+        items_ = other.items_;
+        set_.clear();
+        setBuilt_ = false;
+        return;
+    }
+    items_.reserve(items_.size() + other.items_.size());
+    for (std::uint32_t o : other.items_)
+        add(o);
 }
 
 void ObjectList::clear() {
-  items_.clear();
-  set_.clear();
-  setBuilt_ = false;
+    items_.clear();
+    set_.clear();
+    setBuilt_ = false;
 }
 
 }  // namespace xgo

@@ -8,127 +8,131 @@
 namespace xgo {
 
 Subtype* QueryBridge::subtype(int type, int subtype) const {
-  Subtype* s = map_->schema().subtype(type, subtype);
-  return s && !s->isVirtual ? s : nullptr;
+    Subtype* s = map_->schema().subtype(type, subtype);
+    return s && !s->isVirtual ? s : nullptr;
 }
 
 std::vector<query::ObjectId> QueryBridge::ids(const std::vector<std::uint32_t>& indexes) const {
-  std::vector<query::ObjectId> out;
-  out.reserve(indexes.size());
-  for (std::uint32_t i : indexes) out.push_back(idOf(i));
-  return out;
+    std::vector<query::ObjectId> out;
+    out.reserve(indexes.size());
+    for (std::uint32_t i : indexes)
+        out.push_back(idOf(i));
+    return out;
 }
 
 std::optional<int> QueryBridge::findType(std::string_view name) const {
-  const Type* t = map_->schema().typeByName(name);
-  return t ? std::optional<int>(t->number) : std::nullopt;
+    const Type* t = map_->schema().typeByName(name);
+    return t ? std::optional<int>(t->number) : std::nullopt;
 }
 
 std::optional<int> QueryBridge::findSubtype(int type, std::string_view name) const {
-  const Subtype* s = map_->schema().subtypeByName(type, name);
-  return s && !s->isVirtual ? std::optional<int>(s->number) : std::nullopt;
+    const Subtype* s = map_->schema().subtypeByName(type, name);
+    return s && !s->isVirtual ? std::optional<int>(s->number) : std::nullopt;
 }
 
 std::optional<query::FieldInfo> QueryBridge::findField(int type, int st, std::string_view name) const {
-  const Subtype* s = subtype(type, st);
-  if (!s) return std::nullopt;
-  if (name == "X") return query::FieldInfo{kFieldX, kReal};
-  if (name == "Y") return query::FieldInfo{kFieldY, kReal};
-  const Field* f = s->fieldByName(name);
-  if (!f) return std::nullopt;
-  return query::FieldInfo{f->number, f->type};
+    const Subtype* s = subtype(type, st);
+    if (!s) return std::nullopt;
+    if (name == "X") return query::FieldInfo{kFieldX, kReal};
+    if (name == "Y") return query::FieldInfo{kFieldY, kReal};
+    const Field* f = s->fieldByName(name);
+    if (!f) return std::nullopt;
+    return query::FieldInfo{f->number, f->type};
 }
 
 void QueryBridge::forEachObject(int type, int st, const std::function<bool(query::ObjectId)>& visit) const {
-  const Subtype* s = subtype(type, st);
-  if (!s) return;
-  // Index-based: the visitor must not change the map, but stay safe anyway.
-  for (std::size_t row = 0; row < s->rowObject.size(); ++row) {
-    std::uint32_t index = s->rowObject[row];
-    if (map_->isLive(index) && !visit(idOf(index))) return;
-  }
+    const Subtype* s = subtype(type, st);
+    if (!s) return;
+    // Index-based: the visitor must not change the map, but stay safe anyway.
+    for (std::size_t row = 0; row < s->rowObject.size(); ++row) {
+        std::uint32_t index = s->rowObject[row];
+        if (map_->isLive(index) && !visit(idOf(index))) return;
+    }
 }
 
 bool QueryBridge::isObjectOf(query::ObjectId id, int type, int st) const {
-  auto i = map_->liveIndexOfId(id);
-  if (!i) return false;
-  const Object& o = map_->object(*i);
-  return o.typeNo == type && o.subtypeNo == st;
+    auto i = map_->liveIndexOfId(id);
+    if (!i) return false;
+    const Object& o = map_->object(*i);
+    return o.typeNo == type && o.subtypeNo == st;
 }
 
 std::optional<std::string> QueryBridge::readText(query::ObjectId id, const query::FieldInfo& field) const {
-  auto i = map_->liveIndexOfId(id);
-  return i ? map_->text(*i, field.number) : std::nullopt;
+    auto i = map_->liveIndexOfId(id);
+    return i ? map_->text(*i, field.number) : std::nullopt;
 }
 
 std::optional<double> QueryBridge::readNumber(query::ObjectId id, const query::FieldInfo& field) const {
-  auto i = map_->liveIndexOfId(id);
-  return i ? map_->number(*i, field.number) : std::nullopt;
+    auto i = map_->liveIndexOfId(id);
+    return i ? map_->number(*i, field.number) : std::nullopt;
 }
 
 std::optional<std::vector<query::ObjectId>> QueryBridge::findEqualText(int type, int st, const query::FieldInfo& field,
                                                                        std::string_view value) const {
-  Subtype* s = subtype(type, st);
-  if (!s || field.number < 1) return std::nullopt;
-  const Field* f = s->field(field.number);
-  // Numeric fields hold normalised text: a text lookup there is not exact.
-  if (!f || isNumericFieldType(f->type)) return std::nullopt;
-  return ids(map_->findEqual(*s, field.number, value));
+    Subtype* s = subtype(type, st);
+    if (!s || field.number < 1) return std::nullopt;
+    const Field* f = s->field(field.number);
+    // Numeric fields hold normalised text: a text lookup there is not exact.
+    if (!f || isNumericFieldType(f->type)) return std::nullopt;
+    return ids(map_->findEqual(*s, field.number, value));
 }
 
-std::optional<std::vector<query::ObjectId>> QueryBridge::findEqualNumber(int type, int st, const query::FieldInfo& field,
+std::optional<std::vector<query::ObjectId>> QueryBridge::findEqualNumber(int type, int st,
+                                                                         const query::FieldInfo& field,
                                                                          double value) const {
-  Subtype* s = subtype(type, st);
-  if (!s) return std::nullopt;
-  if (field.number == kFieldIdentifier) {
-    std::vector<query::ObjectId> out;
-    if (value >= 1 && value <= double(map_->objectSlots()) && std::floor(value) == value) {
-      std::uint32_t index = std::uint32_t(value) - 1;
-      const Object& o = map_->object(index);
-      if (map_->isLive(index) && o.subtypeSlot == s->slot) out.push_back(idOf(index));
+    Subtype* s = subtype(type, st);
+    if (!s) return std::nullopt;
+    if (field.number == kFieldIdentifier) {
+        std::vector<query::ObjectId> out;
+        if (value >= 1 && value <= double(map_->objectSlots()) && std::floor(value) == value) {
+            std::uint32_t index = std::uint32_t(value) - 1;
+            const Object& o = map_->object(index);
+            if (map_->isLive(index) && o.subtypeSlot == s->slot) out.push_back(idOf(index));
+        }
+        return out;
     }
-    return out;
-  }
-  if (field.number < 1) return std::nullopt;
-  const Field* f = s->field(field.number);
-  if (!f || !isNumericFieldType(f->type) || !std::isfinite(value)) return std::nullopt;
-  if (f->type != kReal && std::trunc(value) != value) return std::vector<query::ObjectId>{};
-  return ids(map_->findEqual(*s, field.number, formatNumber(f->type, value)));
+    if (field.number < 1) return std::nullopt;
+    const Field* f = s->field(field.number);
+    if (!f || !isNumericFieldType(f->type) || !std::isfinite(value)) return std::nullopt;
+    if (f->type != kReal && std::trunc(value) != value) return std::vector<query::ObjectId>{};
+    return ids(map_->findEqual(*s, field.number, formatNumber(f->type, value)));
 }
 
 bool QueryBridge::isSelected(query::ObjectId id) const {
-  auto i = map_->liveIndexOfId(id);
-  return i && (map_->object(*i).flags & Object::kSelected);
+    auto i = map_->liveIndexOfId(id);
+    return i && (map_->object(*i).flags & Object::kSelected);
 }
 
-std::vector<query::ObjectId> QueryBridge::selectedObjects() const { return ids(map_->selection().items()); }
+std::vector<query::ObjectId> QueryBridge::selectedObjects() const {
+    return ids(map_->selection().items());
+}
 
 std::optional<std::vector<query::ObjectId>> QueryBridge::namedList(std::string_view name) const {
-  long n = map_->findNamedList(name);
-  if (n == 0) return std::nullopt;
-  std::vector<std::uint32_t> live;
-  for (std::uint32_t i : map_->list(n)->items()) {
-    if (map_->isLive(i)) live.push_back(i);
-  }
-  return ids(live);
+    long n = map_->findNamedList(name);
+    if (n == 0) return std::nullopt;
+    std::vector<std::uint32_t> live;
+    for (std::uint32_t i : map_->list(n)->items()) {
+        if (map_->isLive(i)) live.push_back(i);
+    }
+    return ids(live);
 }
 
 std::vector<query::ObjectId> QueryBridge::intersecting(int type, int st, query::ObjectId other) const {
-  Subtype* s = subtype(type, st);
-  auto i = map_->liveIndexOfId(other);
-  if (!s || !i) return {};
-  const Object& o = map_->object(*i);
-  spatial::PreparedShape shape(map_->session().geos(), o.kind, map_->points(o));
-  return ids(map_->intersecting(*s, shape));
+    Subtype* s = subtype(type, st);
+    auto i = map_->liveIndexOfId(other);
+    if (!s || !i) return {};
+    const Object& o = map_->object(*i);
+    spatial::PreparedShape shape(map_->session().geos(), o.kind, map_->points(o));
+    return ids(map_->intersecting(*s, shape));
 }
 
 std::vector<query::ObjectId> QueryBridge::includedIn(int type, int st, query::ObjectId other) const {
-  Subtype* s = subtype(type, st);
-  auto i = map_->liveIndexOfId(other);
-  if (!s || !i) return {};
-  const Object& o = map_->object(*i);
-  spatial::PreparedShape shape(map_->session().geos(), o.kind, map_->points(o));
-  return ids(map_->coveredBy(*s, shape));
+    Subtype* s = subtype(type, st);
+    auto i = map_->liveIndexOfId(other);
+    if (!s || !i) return {};
+    const Object& o = map_->object(*i);
+    spatial::PreparedShape shape(map_->session().geos(), o.kind, map_->points(o));
+    return ids(map_->coveredBy(*s, shape));
 }
 
 }  // namespace xgo

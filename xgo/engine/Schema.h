@@ -17,13 +17,13 @@ namespace xgo {
 
 // Field type codes.
 enum FieldType : int {
-  kCharacter = 1,
-  kInteger = 2,
-  kReal = 3,
-  kBoolean = 4,
-  kDate = 5,
-  kTime = 6,
-  kMemo = 11,
+    kCharacter = 1,
+    kInteger = 2,
+    kReal = 3,
+    kBoolean = 4,
+    kDate = 5,
+    kTime = 6,
+    kMemo = 11,
 };
 
 bool isValidFieldType(int code);
@@ -36,82 +36,82 @@ inline constexpr int kFieldY = -2;
 inline constexpr int kFieldIdentifier = -11;
 
 struct Field {
-  int number = 0;  // from 1, creation order
-  std::string name;  // UTF-8
-  int type = 0;
+    int number = 0;    // from 1, creation order
+    std::string name;  // UTF-8
+    int type = 0;
 };
 
 struct Subtype {
-  int typeNo = 0;
-  int number = 0;  // from 1 within its type
-  std::string name;  // UTF-8
-  int kind = 0;
-  bool deleted = false;
-  bool isVirtual = false;  // a label layer's own subtype: not iterated
-  bool hasLayer = false;   // XgoCreateSubtypeLayer was called
-  bool visible = true;     // display state, kept here for the whole host
-  std::uint32_t slot = 0;  // index in the schema's subtype table
+    int typeNo = 0;
+    int number = 0;    // from 1 within its type
+    std::string name;  // UTF-8
+    int kind = 0;
+    bool deleted = false;
+    bool isVirtual = false;  // a label layer's own subtype: not iterated
+    bool hasLayer = false;   // XgoCreateSubtypeLayer was called
+    bool visible = true;     // display state, kept here for the whole host
+    std::uint32_t slot = 0;  // index in the schema's subtype table
 
-  std::vector<Field> fields;  // field n at fields[n-1]
+    std::vector<Field> fields;  // field n at fields[n-1]
 
-  // Object data, one row per object ever created in the subtype (creation
-  // order); a deleted object's row stays, flagged through its object.
-  std::vector<std::uint32_t> rowObject;               // row -> object index
-  // Small chunks: a map has many subtypes and fields, most with few objects.
-  std::vector<ChunkedVector<std::string, 10>> columns;  // field n-1 -> row -> value
-  std::vector<std::unique_ptr<FieldIndex>> indexes;   // field n-1 -> index (lazy)
-  SubtypeSpatialIndex spatial;
-  std::uint32_t liveCount = 0;
+    // Object data, one row per object ever created in the subtype (creation
+    // order); a deleted object's row stays, flagged through its object.
+    std::vector<std::uint32_t> rowObject;  // row -> object index
+    // Small chunks: a map has many subtypes and fields, most with few objects.
+    std::vector<ChunkedVector<std::string, 10>> columns;  // field n-1 -> row -> value
+    std::vector<std::unique_ptr<FieldIndex>> indexes;     // field n-1 -> index (lazy)
+    SubtypeSpatialIndex spatial;
+    std::uint32_t liveCount = 0;
 
-  const Field* field(int n) const {
-    return n >= 1 && std::size_t(n) <= fields.size() ? &fields[std::size_t(n) - 1] : nullptr;
-  }
-  const Field* fieldByName(std::string_view name) const;
+    const Field* field(int n) const {
+        return n >= 1 && std::size_t(n) <= fields.size() ? &fields[std::size_t(n) - 1] : nullptr;
+    }
+    const Field* fieldByName(std::string_view name) const;
 };
 
 struct Type {
-  int number = 0;  // from 1
-  std::string name;  // UTF-8
-  bool deleted = false;
-  std::vector<std::uint32_t> subtypeSlots;  // subtype n at subtypeSlots[n-1]
+    int number = 0;    // from 1
+    std::string name;  // UTF-8
+    bool deleted = false;
+    std::vector<std::uint32_t> subtypeSlots;  // subtype n at subtypeSlots[n-1]
 };
 
 class Schema {
- public:
-  // Lookups (deleted items are absent). Names are compared exactly.
-  const Type* type(int number) const;
-  Type* type(int number);
-  const Type* typeByName(std::string_view name) const;
-  Subtype* subtype(int type, int subtype);
-  const Subtype* subtype(int type, int subtype) const;
-  Subtype* subtypeByName(int type, std::string_view name);
-  const Subtype* subtypeByName(int type, std::string_view name) const;
-  Subtype* subtypeAtSlot(std::uint32_t slot) { return subtypes_[slot].get(); }
-  const Subtype* subtypeAtSlot(std::uint32_t slot) const { return subtypes_[slot].get(); }
+public:
+    // Lookups (deleted items are absent). Names are compared exactly.
+    const Type* type(int number) const;
+    Type* type(int number);
+    const Type* typeByName(std::string_view name) const;
+    Subtype* subtype(int type, int subtype);
+    const Subtype* subtype(int type, int subtype) const;
+    Subtype* subtypeByName(int type, std::string_view name);
+    const Subtype* subtypeByName(int type, std::string_view name) const;
+    Subtype* subtypeAtSlot(std::uint32_t slot) { return subtypes_[slot].get(); }
+    const Subtype* subtypeAtSlot(std::uint32_t slot) const { return subtypes_[slot].get(); }
 
-  // Creation. Answer the item (existing or new); null when refused (bad
-  // name or code, kind / field type clash, numbering exhausted).
-  Type* ensureType(std::string_view name);
-  Subtype* ensureSubtype(Type& type, std::string_view name, int kind);
-  // A label layer's own subtype: numbered like the others, never iterated.
-  Subtype* createVirtualSubtype(Type& type, std::string_view name, int kind);
-  const Field* ensureField(Subtype& subtype, std::string_view name, int fieldType);
+    // Creation. Answer the item (existing or new); null when refused (bad
+    // name or code, kind / field type clash, numbering exhausted).
+    Type* ensureType(std::string_view name);
+    Subtype* ensureSubtype(Type& type, std::string_view name, int kind);
+    // A label layer's own subtype: numbered like the others, never iterated.
+    Subtype* createVirtualSubtype(Type& type, std::string_view name, int kind);
+    const Field* ensureField(Subtype& subtype, std::string_view name, int fieldType);
 
-  // Iteration in creation order (0 at the end).
-  int firstType() const;
-  int nextType(int previous) const;
-  int firstSubtype(int type) const;
-  int nextSubtype(int type, int previous) const;
+    // Iteration in creation order (0 at the end).
+    int firstType() const;
+    int nextType(int previous) const;
+    int firstSubtype(int type) const;
+    int nextSubtype(int type, int previous) const;
 
-  // Marks deleted (objects are the map's business).
-  void markTypeDeleted(Type& type);
-  void markSubtypeDeleted(Subtype& subtype);
+    // Marks deleted (objects are the map's business).
+    void markTypeDeleted(Type& type);
+    void markSubtypeDeleted(Subtype& subtype);
 
-  std::size_t subtypeSlotCount() const { return subtypes_.size(); }
+    std::size_t subtypeSlotCount() const { return subtypes_.size(); }
 
- private:
-  std::vector<std::unique_ptr<Type>> types_;  // type n at types_[n-1]
-  std::vector<std::unique_ptr<Subtype>> subtypes_;
+private:
+    std::vector<std::unique_ptr<Type>> types_;  // type n at types_[n-1]
+    std::vector<std::unique_ptr<Subtype>> subtypes_;
 };
 
 }  // namespace xgo

@@ -17,61 +17,62 @@
 namespace xgo {
 
 class SubtypeSpatialIndex {
- public:
-  static constexpr std::uint8_t kPending = 1;  // changed since the build: scanned apart
-  static constexpr std::uint8_t kDead = 2;     // deleted object
+public:
+    static constexpr std::uint8_t kPending = 1;  // changed since the build: scanned apart
+    static constexpr std::uint8_t kDead = 2;     // deleted object
 
-  using State = std::vector<std::uint8_t>;
+    using State = std::vector<std::uint8_t>;
 
-  void noteChanged(State& state, std::uint32_t object) {
-    if (!(state[object] & kPending)) {
-      state[object] |= kPending;
-      pending_.push_back(object);
+    void noteChanged(State& state, std::uint32_t object) {
+        if (!(state[object] & kPending)) {
+            state[object] |= kPending;
+            pending_.push_back(object);
+        }
     }
-  }
-  static void noteRemoved(State& state, std::uint32_t object) { state[object] |= kDead; }
-  // Forgets everything (the subtype is gone; its objects are all dead).
-  void clear() {
-    tree_.clear();
-    pending_.clear();
-  }
-
-  // objects: the subtype's object indexes (any order); boxOf(object) ->
-  // spatial::Box; visit(object, box) -> bool (false stops), called for live
-  // objects whose current box meets `query`, in no particular order.
-  template <class BoxOf, class Visit>
-  void visit(State& state, const spatial::Box& query, bool bulk, const std::vector<std::uint32_t>& objects,
-             BoxOf&& boxOf, Visit&& visit) {
-    std::size_t limit = bulk ? 4096 + tree_.size() : 64 + tree_.size() / 4;
-    if (pending_.size() > limit) rebuild(state, objects, boxOf);
-    bool go = tree_.visit(query, [&](std::uint32_t object, const spatial::Box& box) {
-      if (state[object]) return true;  // dead, or scanned below
-      return bool(visit(object, box));
-    });
-    if (!go) return;
-    for (std::size_t i = 0; i < pending_.size(); ++i) {
-      std::uint32_t object = pending_[i];
-      if (state[object] & kDead) continue;
-      spatial::Box b = boxOf(object);
-      if (b.intersects(query) && !visit(object, b)) return;
+    static void noteRemoved(State& state, std::uint32_t object) { state[object] |= kDead; }
+    // Forgets everything (the subtype is gone; its objects are all dead).
+    void clear() {
+        tree_.clear();
+        pending_.clear();
     }
-  }
 
-  template <class BoxOf>
-  void rebuild(State& state, const std::vector<std::uint32_t>& objects, BoxOf&& boxOf) {
-    std::vector<spatial::BoxTree::Entry> entries;
-    entries.reserve(objects.size());
-    for (std::uint32_t object : objects) {
-      if (!(state[object] & kDead)) entries.push_back({boxOf(object), object});
+    // objects: the subtype's object indexes (any order); boxOf(object) ->
+    // spatial::Box; visit(object, box) -> bool (false stops), called for live
+    // objects whose current box meets `query`, in no particular order.
+    template <class BoxOf, class Visit>
+    void visit(State& state, const spatial::Box& query, bool bulk, const std::vector<std::uint32_t>& objects,
+               BoxOf&& boxOf, Visit&& visit) {
+        std::size_t limit = bulk ? 4096 + tree_.size() : 64 + tree_.size() / 4;
+        if (pending_.size() > limit) rebuild(state, objects, boxOf);
+        bool go = tree_.visit(query, [&](std::uint32_t object, const spatial::Box& box) {
+            if (state[object]) return true;  // dead, or scanned below
+            return bool(visit(object, box));
+        });
+        if (!go) return;
+        for (std::size_t i = 0; i < pending_.size(); ++i) {
+            std::uint32_t object = pending_[i];
+            if (state[object] & kDead) continue;
+            spatial::Box b = boxOf(object);
+            if (b.intersects(query) && !visit(object, b)) return;
+        }
     }
-    tree_.build(std::move(entries));
-    for (std::uint32_t object : pending_) state[object] &= std::uint8_t(~kPending);
-    pending_.clear();
-  }
 
- private:
-  spatial::BoxTree tree_;
-  std::vector<std::uint32_t> pending_;
+    template <class BoxOf>
+    void rebuild(State& state, const std::vector<std::uint32_t>& objects, BoxOf&& boxOf) {
+        std::vector<spatial::BoxTree::Entry> entries;
+        entries.reserve(objects.size());
+        for (std::uint32_t object : objects) {
+            if (!(state[object] & kDead)) entries.push_back({boxOf(object), object});
+        }
+        tree_.build(std::move(entries));
+        for (std::uint32_t object : pending_)
+            state[object] &= std::uint8_t(~kPending);
+        pending_.clear();
+    }
+
+private:
+    spatial::BoxTree tree_;
+    std::vector<std::uint32_t> pending_;
 };
 
 }  // namespace xgo

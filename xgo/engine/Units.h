@@ -6,10 +6,10 @@
 namespace xgo {
 
 struct Unit {
-  int code;
-  const char* symbol;
-  const char* name;  // UTF-8
-  double factor;     // metres per unit
+    int code;
+    const char* symbol;
+    const char* name;  // UTF-8
+    double factor;     // metres per unit
 };
 
 inline constexpr int kUnitMetre = 1;

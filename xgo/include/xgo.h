@@ -73,15 +73,15 @@ typedef int (*XGOMOUSEPROC)(XGOMAP, void*, unsigned int);
 typedef long (*XGOADDONPROC)(long event, long param);
 
 typedef struct XGOPOINT {
-  int32_t x;
-  int32_t y;
+    int32_t x;
+    int32_t y;
 } XGOPOINT;
 
 typedef struct XGORECT {
-  int32_t x1;
-  int32_t y1;
-  int32_t x2;
-  int32_t y2;
+    int32_t x1;
+    int32_t y1;
+    int32_t x2;
+    int32_t y2;
 } XGORECT;
 
 /* Subtype kinds. */
@@ -89,13 +89,13 @@ enum { XGO_KIND_POINT = 1, XGO_KIND_LINE = 2, XGO_KIND_TEXT = 3, XGO_KIND_SURFAC
 
 /* Field type codes. */
 enum {
-  XGO_FIELD_CHARACTER = 1,
-  XGO_FIELD_INTEGER = 2,
-  XGO_FIELD_REAL = 3,
-  XGO_FIELD_BOOLEAN = 4,
-  XGO_FIELD_DATE = 5,
-  XGO_FIELD_TIME = 6,
-  XGO_FIELD_MEMO = 11
+    XGO_FIELD_CHARACTER = 1,
+    XGO_FIELD_INTEGER = 2,
+    XGO_FIELD_REAL = 3,
+    XGO_FIELD_BOOLEAN = 4,
+    XGO_FIELD_DATE = 5,
+    XGO_FIELD_TIME = 6,
+    XGO_FIELD_MEMO = 11
 };
 
 /* System fields every object answers (XgoGetFieldNo with "X" / "Y" gives
@@ -116,46 +116,46 @@ enum { XGO_MAX_OUTLINE_OFFSETS = 16000 };
  * null fieldName and the kind code in `code`; a field record has the field
  * type code in `code`. */
 typedef struct SchemaRecord {
-  int32_t status;           /*  0 out: 0 created or already present, 2 not created */
-  const wchar_t* typeName;  /*  4 in: type name */
-  const wchar_t* subtypeName; /* 12 in: subtype name */
-  const wchar_t* fieldName; /* 20 in: field name, null in a subtype record */
-  int16_t code;             /* 28 in: kind code or field type code */
-  int16_t typeNo;           /* 30 out: type number */
-  int16_t subtypeNo;        /* 32 out: subtype number */
-  int32_t fieldNo;          /* 34 out: field number (field records) */
+    int32_t status;             /*  0 out: 0 created or already present, 2 not created */
+    const wchar_t* typeName;    /*  4 in: type name */
+    const wchar_t* subtypeName; /* 12 in: subtype name */
+    const wchar_t* fieldName;   /* 20 in: field name, null in a subtype record */
+    int16_t code;               /* 28 in: kind code or field type code */
+    int16_t typeNo;             /* 30 out: type number */
+    int16_t subtypeNo;          /* 32 out: subtype number */
+    int32_t fieldNo;            /* 34 out: field number (field records) */
 } SchemaRecord;
 
 /* One item for XgoDeleteSchema (8 bytes): subtype 0 deletes the whole type. */
 typedef struct SchemaDeletionRecord {
-  int16_t typeNo;    /* 0 */
-  int16_t subtypeNo; /* 2: 0 = the whole type */
-  int32_t reserved;  /* 4: 0 */
+    int16_t typeNo;    /* 0 */
+    int16_t subtypeNo; /* 2: 0 = the whole type */
+    int32_t reserved;  /* 4: 0 */
 } SchemaDeletionRecord;
 
 /* Unit record filled by XgoGetUnitInfo (240 bytes). The conversion factor
  * (metres per unit) is the real at byte offset 226. */
 typedef struct XGOUNITINFO {
-  int32_t code;        /*   0 unit code */
-  char symbol[16];     /*   4 e.g. "dm" (narrow, NUL-terminated) */
-  char name[64];       /*  20 e.g. "décimètre" (ANSI) */
-  char reserved[142];  /*  84 zero */
-  double factor;       /* 226 metres per unit */
-  char reserved2[6];   /* 234 zero */
+    int32_t code;       /*   0 unit code */
+    char symbol[16];    /*   4 e.g. "dm" (narrow, NUL-terminated) */
+    char name[64];      /*  20 e.g. "décimètre" (ANSI) */
+    char reserved[142]; /*  84 zero */
+    double factor;      /* 226 metres per unit */
+    char reserved2[6];  /* 234 zero */
 } XGOUNITINFO;
 
 /* Location record filled by XgoGetObjectLocation (40 bytes). First and last
  * point of the outline: a line's two ends; for a point both hold the
  * position. */
 typedef struct XGOLOCATION {
-  int16_t kind;        /*  0 object kind */
-  int32_t pointCount;  /*  2 number of stored points */
-  int32_t x1;          /*  6 first point x */
-  int32_t y1;          /* 10 first point y */
-  int32_t x2;          /* 14 last point x */
-  int32_t y2;          /* 18 last point y */
-  XGORECT box;         /* 22 bounding box */
-  int16_t reserved;    /* 38 zero */
+    int16_t kind;       /*  0 object kind */
+    int32_t pointCount; /*  2 number of stored points */
+    int32_t x1;         /*  6 first point x */
+    int32_t y1;         /* 10 first point y */
+    int32_t x2;         /* 14 last point x */
+    int32_t y2;         /* 18 last point y */
+    XGORECT box;        /* 22 bounding box */
+    int16_t reserved;   /* 38 zero */
 } XGOLOCATION;
 
 #pragma pack(pop)
@@ -173,10 +173,8 @@ static_assert(sizeof(SchemaDeletionRecord) == 8, "SchemaDeletionRecord is 8 byte
 static_assert(sizeof(XGOUNITINFO) == 240, "XGOUNITINFO is 240 bytes");
 static_assert(offsetof(XGOUNITINFO, factor) == 226, "unit factor at offset 226");
 static_assert(sizeof(XGOLOCATION) == 40, "XGOLOCATION is 40 bytes");
-static_assert(offsetof(XGOLOCATION, x1) == 6 && offsetof(XGOLOCATION, y1) == 10,
-              "first point at 6/10");
-static_assert(offsetof(XGOLOCATION, x2) == 14 && offsetof(XGOLOCATION, y2) == 18,
-              "last point at 14/18");
+static_assert(offsetof(XGOLOCATION, x1) == 6 && offsetof(XGOLOCATION, y1) == 10, "first point at 6/10");
+static_assert(offsetof(XGOLOCATION, x2) == 14 && offsetof(XGOLOCATION, y2) == 18, "last point at 14/18");
 #else
 _Static_assert(sizeof(SchemaRecord) == 38, "SchemaRecord is 38 bytes");
 _Static_assert(sizeof(SchemaDeletionRecord) == 8, "SchemaDeletionRecord is 8 bytes");
@@ -243,8 +241,7 @@ XGOAPI short XgoGetFieldType(XGOMAP map, short type, short subtype, long field);
  * most `size` characters including the NUL; -1 when the item is absent. */
 XGOAPI long XgoGetTypeName(XGOMAP map, short type, char* buffer, long size);
 XGOAPI long XgoGetSubtypeName(XGOMAP map, short type, short subtype, char* buffer, long size);
-XGOAPI long XgoGetFieldName(XGOMAP map, short type, short subtype, long field, char* buffer,
-                            long size);
+XGOAPI long XgoGetFieldName(XGOMAP map, short type, short subtype, long field, char* buffer, long size);
 
 /* Iteration in creation order: first / next; 0 at the end or on failure. */
 XGOAPI short XgoGetFirstType(XGOMAP map);
@@ -258,14 +255,12 @@ XGOAPI short XgoGetSubtypeKind(XGOMAP map, short type, short subtype);
 /* Creates a subtype (and its type when missing) of the given kind. Answers
  * the subtype number (also when it already existed with that kind); 0 on
  * failure (bad names or kind, or an existing subtype of another kind). */
-XGOAPI short XgoCreateSubtype(XGOMAP map, const wchar_t* typeName, const wchar_t* subtypeName,
-                              short kind);
+XGOAPI short XgoCreateSubtype(XGOMAP map, const wchar_t* typeName, const wchar_t* subtypeName, short kind);
 
 /* Creates the display layer of an existing subtype (shown, default style).
  * Non-zero on success (also when it exists), 0 when the subtype is absent or
  * has another kind. */
-XGOAPI int XgoCreateSubtypeLayer(XGOMAP map, const wchar_t* typeName,
-                                 const wchar_t* subtypeName, short kind);
+XGOAPI int XgoCreateSubtypeLayer(XGOMAP map, const wchar_t* typeName, const wchar_t* subtypeName, short kind);
 
 /* Creates the items of `records` in order: a subtype record creates its type
  * when missing and the subtype; a field record adds a field to an existing
@@ -291,20 +286,18 @@ XGOAPI int XgoDeleteSchema(XGOMAP map, long count, const SchemaDeletionRecord* r
  * when the moves do not return to it). A point subtype ignores the moves.
  * Answers the object; null on failure (unknown subtype, coordinates out of
  * range, moves null with a count > 0). */
-XGOAPI XGOOBJECT* XgoCreateObject(XGOMAP map, short type, short subtype, int32_t x, int32_t y,
-                                  long moveCount, const int32_t* moves);
+XGOAPI XGOOBJECT* XgoCreateObject(XGOMAP map, short type, short subtype, int32_t x, int32_t y, long moveCount,
+                                  const int32_t* moves);
 
 /* XgoCreateObject whose fields are taken from `record` (from
  * XgoNewObjectRecord for the same subtype; the record stays open). Null on
  * failure. */
-XGOAPI XGOOBJECT* XgoCreateObjectExt(XGOMAP map, short type, short subtype, int32_t x,
-                                     int32_t y, long moveCount, const int32_t* moves,
-                                     XGORECORD record);
+XGOAPI XGOOBJECT* XgoCreateObjectExt(XGOMAP map, short type, short subtype, int32_t x, int32_t y, long moveCount,
+                                     const int32_t* moves, XGORECORD record);
 
 /* Creates a point object at (x, y) carrying the fields of `record` (a record
  * from XgoNewObjectRecord, may be null; it stays open). Null on failure. */
-XGOAPI XGOOBJECT* XgoCreatePointObject(XGOMAP map, short type, short subtype, int32_t x,
-                                       int32_t y, XGORECORD record);
+XGOAPI XGOOBJECT* XgoCreatePointObject(XGOMAP map, short type, short subtype, int32_t x, int32_t y, XGORECORD record);
 
 /* Copy of an object (geometry, fields, visibility), in the same subtype. */
 XGOAPI XGOOBJECT* XgoDuplicateObject(XGOMAP map, XGOOBJECT* object);
@@ -321,8 +314,7 @@ XGOAPI int XgoMakePoint(XGOMAP map, XGOOBJECT* object, long keepLocation);
 /* Moves a point object to (x, y), stored coordinates. `flags` and `reserved`
  * are accepted for compatibility and ignored. Non-zero on success, 0 for a
  * bad object or one that is not a point. */
-XGOAPI int XgoSetPointPosition(XGOMAP map, XGOOBJECT* object, int32_t x, int32_t y, long flags,
-                               long reserved);
+XGOAPI int XgoSetPointPosition(XGOMAP map, XGOOBJECT* object, int32_t x, int32_t y, long flags, long reserved);
 
 /* Fills the 40-byte location record of an object. Non-zero on success. */
 XGOAPI int XgoGetObjectLocation(XGOMAP map, XGOOBJECT* object, XGOLOCATION* location);
@@ -337,13 +329,12 @@ XGOAPI long XgoGetObjectPoints(XGOMAP map, XGOOBJECT* object, int16_t* buffer);
 
 /* Non-zero when the outline given by a start point and `count` 16-bit (dx, dy)
  * offsets touches (intersects, boundary contact included) the object. */
-XGOAPI int XgoOutlineTouchesObject(XGOMAP map, XGOOBJECT* object, const XGOPOINT* start,
-                                   long count, const int16_t* offsets);
+XGOAPI int XgoOutlineTouchesObject(XGOMAP map, XGOOBJECT* object, const XGOPOINT* start, long count,
+                                   const int16_t* offsets);
 
 /* Bounding box (stored coordinates, x1 <= x2, y1 <= y2). Each output may be
  * null. Non-zero on success; outputs untouched on failure. */
-XGOAPI int XgoGetObjectBox(XGOMAP map, XGOOBJECT* object, int32_t* x1, int32_t* y1,
-                           int32_t* x2, int32_t* y2);
+XGOAPI int XgoGetObjectBox(XGOMAP map, XGOOBJECT* object, int32_t* x1, int32_t* y1, int32_t* x2, int32_t* y2);
 
 /* Kind of the object (1 point, 2 line, 3 text, 4 surface); 0 on failure. */
 XGOAPI short XgoGetObjectKind(XGOMAP map, XGOOBJECT* object);
@@ -387,8 +378,7 @@ XGOAPI int XgoCloseObjectRecord(XGOMAP map, XGORECORD record);
  * with a buffer writes at most `size` characters including the NUL and
  * answers the same number. Numbers read as their decimal text. 0 on failure
  * (bad record, unknown field). */
-XGOAPI long XgoGetFieldText(XGOMAP map, XGORECORD record, long field, wchar_t* buffer,
-                            long size);
+XGOAPI long XgoGetFieldText(XGOMAP map, XGORECORD record, long field, wchar_t* buffer, long size);
 
 /* Sets a field from text. Integer and boolean fields keep the leading whole
  * number of the text (0 when none), real fields the leading real. Non-zero on
@@ -481,8 +471,7 @@ XGOAPI int XgoEnumSelection(XGOMAP map, XGOENUMPROC proc, long data);
  * On success answers the query and sets *errorCode = 0; on failure answers
  * null and sets *errorCode (non-zero) and *errorPosition (0-based character
  * offset). Both outputs may be null. */
-XGOAPI XGOQUERY XgoCompileQuery(XGOMAP map, const char* text, long* errorCode,
-                                long* errorPosition);
+XGOAPI XGOQUERY XgoCompileQuery(XGOMAP map, const char* text, long* errorCode, long* errorPosition);
 
 /* Runs a compiled query: the objects found, in creation order, go to host
  * list -2 when the query says Memorize (replacing its content). Answers 1 on
@@ -525,8 +514,7 @@ XGOAPI int XgoSetStyleWidth1(XGOSTYLE style, uint16_t value);
 XGOAPI int XgoSetStyleWidth2(XGOSTYLE style, uint16_t value);
 
 /* Applies a style to a subtype at one level (1-12) of the style's view. */
-XGOAPI int XgoApplyStyleToLevel(XGOMAP map, XGOSTYLE style, short type, short subtype,
-                                long level);
+XGOAPI int XgoApplyStyleToLevel(XGOMAP map, XGOSTYLE style, short type, short subtype, long level);
 
 /* Applies a style to one object (overrides its subtype's style). */
 XGOAPI int XgoApplyStyleToObject(XGOMAP map, XGOOBJECT* object, XGOSTYLE style);
@@ -535,12 +523,10 @@ XGOAPI int XgoApplyStyleToObject(XGOMAP map, XGOOBJECT* object, XGOSTYLE style);
  * Create (map, type, subtype, layer type, flags 16) -> layer or null;
  * property 100 = field number shown (size 4, int32); the layer's own type and
  * subtype numbers; naming; lookup by name (flags 16); release of the handle. */
-XGOAPI XGOLAYER XgoCreateVirtualLayer(XGOMAP map, short type, short subtype, short layerType,
-                                      long flags);
+XGOAPI XGOLAYER XgoCreateVirtualLayer(XGOMAP map, short type, short subtype, short layerType, long flags);
 XGOAPI int XgoSetLayerProperty(XGOLAYER layer, long property, long size, const void* value);
 XGOAPI int XgoGetLayerTypeSubtype(XGOLAYER layer, short* type, short* subtype);
-XGOAPI int XgoNameVirtualLayer(XGOMAP map, const char* typeName, const char* subtypeName,
-                               const char* layerName);
+XGOAPI int XgoNameVirtualLayer(XGOMAP map, const char* typeName, const char* subtypeName, const char* layerName);
 XGOAPI XGOLAYER XgoFindVirtualLayer(XGOMAP map, const char* layerName, long flags);
 XGOAPI int XgoReleaseLayer(XGOLAYER layer);
 
@@ -562,8 +548,7 @@ XGOAPI int XgoRefreshTabs(XGOMAP map);
 /* Inserts a menu item (caption narrow ANSI; id 0 = separator) relative to
  * `anchor` with `flags`; answers the new item's handle (non-zero), 0 on
  * failure. */
-XGOAPI int32_t XgoAddMenuItem(void* instance, const char* caption, int32_t anchor, int32_t id,
-                              int32_t flags);
+XGOAPI int32_t XgoAddMenuItem(void* instance, const char* caption, int32_t anchor, int32_t id, int32_t flags);
 
 /* Registers a mouse-mode procedure of the given kind; answers its mode
  * handle (non-zero), 0 on failure. */
@@ -637,10 +622,8 @@ XGOAPI long XgoLayoutBlockName(XGOLAYOUT layout, XGOBLOCK block, char* buffer, l
  * 29 extent); 0 when the block has no such property. */
 XGOAPI long XgoBlockPropertySize(XGOLAYOUT layout, XGOBLOCK block, long property);
 /* Reads / writes a property of `size` bytes. Non-zero on success. */
-XGOAPI int XgoGetBlockProperty(XGOLAYOUT layout, XGOBLOCK block, long property, long size,
-                               void* value);
-XGOAPI int XgoSetBlockProperty(XGOLAYOUT layout, XGOBLOCK block, long property, long size,
-                               const void* value);
+XGOAPI int XgoGetBlockProperty(XGOLAYOUT layout, XGOBLOCK block, long property, long size, void* value);
+XGOAPI int XgoSetBlockProperty(XGOLAYOUT layout, XGOBLOCK block, long property, long size, const void* value);
 /* Recomputes the layout's blocks. Non-zero on success. */
 XGOAPI int XgoRefreshLayout(XGOLAYOUT layout, long a, long b);
 /* Saves the layout under another name in the map. Non-zero on success. */

@@ -8,25 +8,25 @@
 namespace xgo::io {
 
 class AtomicReplace {
- public:
-  // Picks a temporary path in the target's directory (nothing created yet).
-  explicit AtomicReplace(std::string target);
-  // Removes the temporary file unless commit() succeeded.
-  ~AtomicReplace();
-  AtomicReplace(const AtomicReplace&) = delete;
-  AtomicReplace& operator=(const AtomicReplace&) = delete;
+public:
+    // Picks a temporary path in the target's directory (nothing created yet).
+    explicit AtomicReplace(std::string target);
+    // Removes the temporary file unless commit() succeeded.
+    ~AtomicReplace();
+    AtomicReplace(const AtomicReplace&) = delete;
+    AtomicReplace& operator=(const AtomicReplace&) = delete;
 
-  const std::string& temporaryPath() const { return temporary_; }
-  const std::string& target() const { return target_; }
+    const std::string& temporaryPath() const { return temporary_; }
+    const std::string& target() const { return target_; }
 
-  // fsyncs the temporary file, renames it over the target, fsyncs the
-  // directory. Throws IoError (the target is then untouched).
-  void commit();
+    // fsyncs the temporary file, renames it over the target, fsyncs the
+    // directory. Throws IoError (the target is then untouched).
+    void commit();
 
- private:
-  std::string target_;
-  std::string temporary_;
-  bool committed_ = false;
+private:
+    std::string target_;
+    std::string temporary_;
+    bool committed_ = false;
 };
 
 }  // namespace xgo::io

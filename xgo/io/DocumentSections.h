@@ -22,9 +22,9 @@ namespace xgo::io {
 using NamedDocuments = std::vector<std::pair<std::string, std::string>>;
 
 struct DocumentSection {
-  std::string name;  // e.g. "layouts"
-  std::function<NamedDocuments(Map&)> save;
-  std::function<void(Map&, const NamedDocuments&)> load;
+    std::string name;  // e.g. "layouts"
+    std::function<NamedDocuments(Map&)> save;
+    std::function<void(Map&, const NamedDocuments&)> load;
 };
 
 // Adds or replaces the section of that name.

@@ -11,108 +11,111 @@
 namespace xgo::io {
 
 void ensureGdal() {
-  static std::once_flag once;
-  std::call_once(once, [] { GDALAllRegister(); });
+    static std::once_flag once;
+    std::call_once(once, [] { GDALAllRegister(); });
 }
 
 std::string gdalMessage(const std::string& fallback) {
-  const char* msg = CPLGetLastErrorMsg();
-  return msg && *msg ? std::string(msg) : fallback;
+    const char* msg = CPLGetLastErrorMsg();
+    return msg && *msg ? std::string(msg) : fallback;
 }
 
 DatasetPtr createDataset(const std::string& driverName, const std::string& path) {
-  ensureGdal();
-  GDALDriver* driver = GetGDALDriverManager()->GetDriverByName(driverName.c_str());
-  if (!driver) throw IoError("Format " + driverName + " indisponible");
-  CPLErrorReset();
-  DatasetPtr ds(driver->Create(path.c_str(), 0, 0, 0, GDT_Unknown, nullptr));
-  if (!ds) throw IoError(path + " : " + gdalMessage("création impossible"));
-  return ds;
+    ensureGdal();
+    GDALDriver* driver = GetGDALDriverManager()->GetDriverByName(driverName.c_str());
+    if (!driver) throw IoError("Format " + driverName + " indisponible");
+    CPLErrorReset();
+    DatasetPtr ds(driver->Create(path.c_str(), 0, 0, 0, GDT_Unknown, nullptr));
+    if (!ds) throw IoError(path + " : " + gdalMessage("création impossible"));
+    return ds;
 }
 
 DatasetPtr openVector(const std::string& path, bool update, const char* driver) {
-  ensureGdal();
-  const char* drivers[] = {driver, nullptr};
-  CPLErrorReset();
-  unsigned flags = GDAL_OF_VECTOR | (update ? GDAL_OF_UPDATE : GDAL_OF_READONLY);
-  DatasetPtr ds(GDALDataset::Open(path.c_str(), flags, driver ? drivers : nullptr, nullptr, nullptr));
-  if (!ds) throw IoError(path + " : " + gdalMessage("fichier illisible"));
-  return ds;
+    ensureGdal();
+    const char* drivers[] = {driver, nullptr};
+    CPLErrorReset();
+    unsigned flags = GDAL_OF_VECTOR | (update ? GDAL_OF_UPDATE : GDAL_OF_READONLY);
+    DatasetPtr ds(GDALDataset::Open(path.c_str(), flags, driver ? drivers : nullptr, nullptr, nullptr));
+    if (!ds) throw IoError(path + " : " + gdalMessage("fichier illisible"));
+    return ds;
 }
 
 OGRwkbGeometryType ogrTypeOfKind(int kind) {
-  switch (kind) {
-    case 1: return wkbPoint;
-    case 2: return wkbLineString;
-    case 4: return wkbPolygon;
-    default: return wkbUnknown;  // texts: a point or a line
-  }
+    switch (kind) {
+        case 1:
+            return wkbPoint;
+        case 2:
+            return wkbLineString;
+        case 4:
+            return wkbPolygon;
+        default:
+            return wkbUnknown;  // texts: a point or a line
+    }
 }
 
-std::unique_ptr<OGRGeometry> makeOgrGeometry(int kind, std::span<const spatial::Point> pts,
-                                             double factor) {
-  if (pts.empty()) return nullptr;
-  auto line = [&](OGRSimpleCurve& c) {
-    c.setNumPoints(int(pts.size()), false);
-    for (std::size_t i = 0; i < pts.size(); ++i)
-      c.setPoint(int(i), pts[i].x * factor, pts[i].y * factor);
-  };
-  switch (kind) {
-    case 1:
-      if (pts.size() != 1) return nullptr;
-      return std::make_unique<OGRPoint>(pts[0].x * factor, pts[0].y * factor);
-    case 2: {
-      if (pts.size() < 2) return nullptr;
-      auto l = std::make_unique<OGRLineString>();
-      line(*l);
-      return l;
+std::unique_ptr<OGRGeometry> makeOgrGeometry(int kind, std::span<const spatial::Point> pts, double factor) {
+    if (pts.empty()) return nullptr;
+    auto line = [&](OGRSimpleCurve& c) {
+        c.setNumPoints(int(pts.size()), false);
+        for (std::size_t i = 0; i < pts.size(); ++i)
+            c.setPoint(int(i), pts[i].x * factor, pts[i].y * factor);
+    };
+    switch (kind) {
+        case 1:
+            if (pts.size() != 1) return nullptr;
+            return std::make_unique<OGRPoint>(pts[0].x * factor, pts[0].y * factor);
+        case 2: {
+            if (pts.size() < 2) return nullptr;
+            auto l = std::make_unique<OGRLineString>();
+            line(*l);
+            return l;
+        }
+        case 3:
+            if (pts.size() == 1) return std::make_unique<OGRPoint>(pts[0].x * factor, pts[0].y * factor);
+            return makeOgrGeometry(2, pts, factor);
+        case 4: {
+            if (pts.size() < 4 || !(pts.front() == pts.back())) return nullptr;
+            auto ring = std::make_unique<OGRLinearRing>();
+            line(*ring);
+            auto poly = std::make_unique<OGRPolygon>();
+            poly->addRingDirectly(ring.release());
+            return poly;
+        }
+        default:
+            return nullptr;
     }
-    case 3:
-      if (pts.size() == 1) return std::make_unique<OGRPoint>(pts[0].x * factor, pts[0].y * factor);
-      return makeOgrGeometry(2, pts, factor);
-    case 4: {
-      if (pts.size() < 4 || !(pts.front() == pts.back())) return nullptr;
-      auto ring = std::make_unique<OGRLinearRing>();
-      line(*ring);
-      auto poly = std::make_unique<OGRPolygon>();
-      poly->addRingDirectly(ring.release());
-      return poly;
-    }
-    default:
-      return nullptr;
-  }
 }
 
 std::string outlineText(std::span<const spatial::Point> points) {
-  std::string s;
-  s.reserve(points.size() * 16);
-  for (std::size_t i = 0; i < points.size(); ++i) {
-    if (i) s += ';';
-    s += std::to_string(points[i].x);
-    s += ',';
-    s += std::to_string(points[i].y);
-  }
-  return s;
+    std::string s;
+    s.reserve(points.size() * 16);
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        if (i) s += ';';
+        s += std::to_string(points[i].x);
+        s += ',';
+        s += std::to_string(points[i].y);
+    }
+    return s;
 }
 
 bool parseOutlineText(const std::string& text, std::vector<spatial::Point>& out) {
-  out.clear();
-  const char* p = text.data();
-  const char* end = p + text.size();
-  if (p == end) return false;
-  while (p < end) {
-    std::int32_t x = 0, y = 0;
-    auto r = std::from_chars(p, end, x);
-    if (r.ec != std::errc() || r.ptr == end || *r.ptr != ',') return false;
-    r = std::from_chars(r.ptr + 1, end, y);
-    if (r.ec != std::errc()) return false;
-    out.push_back({x, y});
-    p = r.ptr;
-    if (p == end) break;
-    if (*p != ';' || p + 1 == end) return false;
-    ++p;
-  }
-  return true;
+    out.clear();
+    const char* p = text.data();
+    const char* end = p + text.size();
+    if (p == end) return false;
+    while (p < end) {
+        std::int32_t x = 0, y = 0;
+        auto r = std::from_chars(p, end, x);
+        if (r.ec != std::errc() || r.ptr == end || *r.ptr != ',') return false;
+        r = std::from_chars(r.ptr + 1, end, y);
+        if (r.ec != std::errc()) return false;
+        out.push_back({x, y});
+        p = r.ptr;
+        if (p == end) break;
+        if (*p != ';' || p + 1 == end) return false;
+        ++p;
+    }
+    return true;
 }
 
 }  // namespace xgo::io

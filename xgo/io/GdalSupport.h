@@ -22,20 +22,20 @@ void ensureGdal();
 // While alive, GDAL keeps its messages to itself (they reach the user
 // through our IoError texts, via gdalMessage) instead of printing them.
 class QuietGdalErrors {
- public:
-  QuietGdalErrors() { CPLPushErrorHandler(CPLQuietErrorHandler); }
-  ~QuietGdalErrors() { CPLPopErrorHandler(); }
-  QuietGdalErrors(const QuietGdalErrors&) = delete;
-  QuietGdalErrors& operator=(const QuietGdalErrors&) = delete;
+public:
+    QuietGdalErrors() { CPLPushErrorHandler(CPLQuietErrorHandler); }
+    ~QuietGdalErrors() { CPLPopErrorHandler(); }
+    QuietGdalErrors(const QuietGdalErrors&) = delete;
+    QuietGdalErrors& operator=(const QuietGdalErrors&) = delete;
 };
 
 struct DatasetCloser {
-  void operator()(GDALDataset* ds) const { GDALClose(GDALDataset::ToHandle(ds)); }
+    void operator()(GDALDataset* ds) const { GDALClose(GDALDataset::ToHandle(ds)); }
 };
 using DatasetPtr = std::unique_ptr<GDALDataset, DatasetCloser>;
 
 struct FeatureDeleter {
-  void operator()(OGRFeature* f) const { OGRFeature::DestroyFeature(f); }
+    void operator()(OGRFeature* f) const { OGRFeature::DestroyFeature(f); }
 };
 using FeaturePtr = std::unique_ptr<OGRFeature, FeatureDeleter>;
 
@@ -50,8 +50,7 @@ std::string gdalMessage(const std::string& fallback);
 // OGR geometry of an outline for a subtype kind (1 point, 2 line, 3 text,
 // 4 surface); coordinates are stored values times `factor`. Null when the
 // outline cannot be written faithfully as that geometry.
-std::unique_ptr<OGRGeometry> makeOgrGeometry(int kind, std::span<const spatial::Point> points,
-                                             double factor);
+std::unique_ptr<OGRGeometry> makeOgrGeometry(int kind, std::span<const spatial::Point> points, double factor);
 
 // Geometry type a feature table of a subtype kind declares.
 OGRwkbGeometryType ogrTypeOfKind(int kind);

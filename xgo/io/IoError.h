@@ -8,8 +8,8 @@
 namespace xgo::io {
 
 class IoError : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
+public:
+    using std::runtime_error::runtime_error;
 };
 
 }  // namespace xgo::io

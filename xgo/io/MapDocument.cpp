@@ -35,717 +35,763 @@ constexpr const char* kColVisible = "xgo_visible";
 constexpr const char* kColOutline = "xgo_outline";
 
 std::string lowerAscii(std::string s) {
-  for (char& c : s)
-    if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
-  return s;
+    for (char& c : s)
+        if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+    return s;
 }
 
 // Metres per stored coordinate step.
 double coordinateFactor(const Map& map) {
-  const Unit* u = unitByCode(map.unitCode());
-  return (u ? u->factor : 1.0) / map.scale();
+    const Unit* u = unitByCode(map.unitCode());
+    return (u ? u->factor : 1.0) / map.scale();
 }
 
 // ---- Attribute tables --------------------------------------------------------
 
 struct Column {
-  const char* name;
-  OGRFieldType type;
+    const char* name;
+    OGRFieldType type;
 };
 
 OGRLayer* createTable(GDALDataset& ds, const char* name, std::initializer_list<Column> columns) {
-  OGRLayer* layer = ds.CreateLayer(name, nullptr, wkbNone, nullptr);
-  if (!layer) throw IoError(std::string("table ") + name + " : " + gdalMessage("création impossible"));
-  for (const Column& c : columns) {
-    OGRFieldDefn defn(c.name, c.type);
-    if (layer->CreateField(&defn) != OGRERR_NONE)
-      throw IoError(std::string("table ") + name + " : " + gdalMessage("colonne refusée"));
-  }
-  return layer;
+    OGRLayer* layer = ds.CreateLayer(name, nullptr, wkbNone, nullptr);
+    if (!layer) throw IoError(std::string("table ") + name + " : " + gdalMessage("création impossible"));
+    for (const Column& c : columns) {
+        OGRFieldDefn defn(c.name, c.type);
+        if (layer->CreateField(&defn) != OGRERR_NONE)
+            throw IoError(std::string("table ") + name + " : " + gdalMessage("colonne refusée"));
+    }
+    return layer;
 }
 
 // One row of an attribute table, filled column by column in order.
 class Row {
- public:
-  explicit Row(OGRLayer* layer) : layer_(layer), f_(OGRFeature::CreateFeature(layer->GetLayerDefn())) {}
-  Row& operator<<(long long v) {
-    f_->SetField(i_++, static_cast<GIntBig>(v));
-    return *this;
-  }
-  Row& operator<<(int v) { return *this << static_cast<long long>(v); }
-  Row& operator<<(long v) { return *this << static_cast<long long>(v); }
-  Row& operator<<(double v) {
-    f_->SetField(i_++, v);
-    return *this;
-  }
-  Row& operator<<(const std::string& v) {
-    f_->SetField(i_++, v.c_str());
-    return *this;
-  }
-  void write() {
-    if (layer_->CreateFeature(f_.get()) != OGRERR_NONE)
-      throw IoError(std::string("table ") + layer_->GetName() + " : " + gdalMessage("écriture refusée"));
-  }
+public:
+    explicit Row(OGRLayer* layer) : layer_(layer), f_(OGRFeature::CreateFeature(layer->GetLayerDefn())) {}
+    Row& operator<<(long long v) {
+        f_->SetField(i_++, static_cast<GIntBig>(v));
+        return *this;
+    }
+    Row& operator<<(int v) { return *this << static_cast<long long>(v); }
+    Row& operator<<(long v) { return *this << static_cast<long long>(v); }
+    Row& operator<<(double v) {
+        f_->SetField(i_++, v);
+        return *this;
+    }
+    Row& operator<<(const std::string& v) {
+        f_->SetField(i_++, v.c_str());
+        return *this;
+    }
+    void write() {
+        if (layer_->CreateFeature(f_.get()) != OGRERR_NONE)
+            throw IoError(std::string("table ") + layer_->GetName() + " : " + gdalMessage("écriture refusée"));
+    }
 
- private:
-  OGRLayer* layer_;
-  FeaturePtr f_;
-  int i_ = 0;
+private:
+    OGRLayer* layer_;
+    FeaturePtr f_;
+    int i_ = 0;
 };
 
 void writeStyle(Row& r, const Style& s) {
-  r << long(s.colour1) << long(s.colour2) << long(s.colour3) << long(s.pattern) << int(s.width1)
-    << int(s.width2);
+    r << long(s.colour1) << long(s.colour2) << long(s.colour3) << long(s.pattern) << int(s.width1) << int(s.width2);
 }
 
 const std::initializer_list<Column>& styleColumns() {
-  static const std::initializer_list<Column> c = {{"colour1", OFTInteger64}, {"colour2", OFTInteger64},
-                                                  {"colour3", OFTInteger64}, {"pattern", OFTInteger64},
-                                                  {"width1", OFTInteger},    {"width2", OFTInteger}};
-  return c;
+    static const std::initializer_list<Column> c = {{"colour1", OFTInteger64}, {"colour2", OFTInteger64},
+                                                    {"colour3", OFTInteger64}, {"pattern", OFTInteger64},
+                                                    {"width1", OFTInteger},    {"width2", OFTInteger}};
+    return c;
 }
 
 OGRLayer* createStyleTable(GDALDataset& ds, const char* name, std::initializer_list<Column> keys) {
-  OGRLayer* layer = createTable(ds, name, keys);
-  for (const Column& c : styleColumns()) {
-    OGRFieldDefn defn(c.name, c.type);
-    if (layer->CreateField(&defn) != OGRERR_NONE)
-      throw IoError(std::string("table ") + name + " : " + gdalMessage("colonne refusée"));
-  }
-  return layer;
+    OGRLayer* layer = createTable(ds, name, keys);
+    for (const Column& c : styleColumns()) {
+        OGRFieldDefn defn(c.name, c.type);
+        if (layer->CreateField(&defn) != OGRERR_NONE)
+            throw IoError(std::string("table ") + name + " : " + gdalMessage("colonne refusée"));
+    }
+    return layer;
 }
 
 // ---- Names of feature tables and columns -------------------------------------
 
 std::string sanitise(const std::string& utf8) {
-  std::string out;
-  for (unsigned char c : utf8) {
-    bool keep = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c >= 0x80;
-    out += keep ? char(c) : '_';
-  }
-  return out;
+    std::string out;
+    for (unsigned char c : utf8) {
+        bool keep = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c >= 0x80;
+        out += keep ? char(c) : '_';
+    }
+    return out;
 }
 
 class NameSet {
- public:
-  explicit NameSet(std::initializer_list<const char*> reserved) {
-    for (const char* r : reserved) used_.insert(r);
-  }
-  // `wanted` when free (compared without regard to ASCII case), else a
-  // variant with `suffix`, then with a counter.
-  std::string take(const std::string& wanted, const std::string& suffix) {
-    std::string name = wanted.empty() ? suffix.substr(1) : wanted;
-    if (isReserved(name) || used_.count(lowerAscii(name))) name = wanted + suffix;
-    for (int n = 2; used_.count(lowerAscii(name)); ++n) name = wanted + suffix + "_" + std::to_string(n);
-    used_.insert(lowerAscii(name));
-    return name;
-  }
+public:
+    explicit NameSet(std::initializer_list<const char*> reserved) {
+        for (const char* r : reserved)
+            used_.insert(r);
+    }
+    // `wanted` when free (compared without regard to ASCII case), else a
+    // variant with `suffix`, then with a counter.
+    std::string take(const std::string& wanted, const std::string& suffix) {
+        std::string name = wanted.empty() ? suffix.substr(1) : wanted;
+        if (isReserved(name) || used_.count(lowerAscii(name))) name = wanted + suffix;
+        for (int n = 2; used_.count(lowerAscii(name)); ++n)
+            name = wanted + suffix + "_" + std::to_string(n);
+        used_.insert(lowerAscii(name));
+        return name;
+    }
 
- private:
-  static bool isReserved(const std::string& name) {
-    std::string l = lowerAscii(name);
-    for (const char* prefix : {"gpkg", "rtree_", "sqlite_", "xgo_"})
-      if (l.rfind(prefix, 0) == 0) return true;
-    return false;
-  }
-  std::unordered_set<std::string> used_;
+private:
+    static bool isReserved(const std::string& name) {
+        std::string l = lowerAscii(name);
+        for (const char* prefix : {"gpkg", "rtree_", "sqlite_", "xgo_"})
+            if (l.rfind(prefix, 0) == 0) return true;
+        return false;
+    }
+    std::unordered_set<std::string> used_;
 };
 
 // ---- Saving ------------------------------------------------------------------
 
 struct SubtypeTable {
-  const Subtype* subtype;
-  std::string table;
-  std::vector<std::string> columns;  // field n-1 -> column name
+    const Subtype* subtype;
+    std::string table;
+    std::vector<std::string> columns;  // field n-1 -> column name
 };
 
 OGRFieldType ogrFieldType(int fieldType) {
-  switch (fieldType) {
-    case kInteger:
-    case kBoolean: return OFTInteger64;
-    case kReal: return OFTReal;
-    default: return OFTString;
-  }
+    switch (fieldType) {
+        case kInteger:
+        case kBoolean:
+            return OFTInteger64;
+        case kReal:
+            return OFTReal;
+        default:
+            return OFTString;
+    }
 }
 
 // Maps carry no geodetic system: their coordinates are plain metres, which
 // other GIS software must not take for degrees.
 OGRSpatialReference localMetres() {
-  OGRSpatialReference s;
-  s.SetLocalCS("Carte (metres)");
-  s.SetLinearUnits(SRS_UL_METER, 1.0);
-  return s;
+    OGRSpatialReference s;
+    s.SetLocalCS("Carte (metres)");
+    s.SetLinearUnits(SRS_UL_METER, 1.0);
+    return s;
 }
 
 void writeFeatureTable(GDALDataset& ds, Map& map, SubtypeTable& t, double factor) {
-  const Subtype& s = *t.subtype;
-  char** options = nullptr;
-  options = CSLSetNameValue(options, "FID", "fid");
-  options = CSLSetNameValue(options, "GEOMETRY_NAME", "geom");
-  options = CSLSetNameValue(options, "SPATIAL_INDEX", "YES");
-  OGRSpatialReference srs = localMetres();
-  OGRLayer* layer = ds.CreateLayer(t.table.c_str(), &srs, ogrTypeOfKind(s.kind), options);
-  CSLDestroy(options);
-  if (!layer) throw IoError("table " + t.table + " : " + gdalMessage("création impossible"));
+    const Subtype& s = *t.subtype;
+    char** options = nullptr;
+    options = CSLSetNameValue(options, "FID", "fid");
+    options = CSLSetNameValue(options, "GEOMETRY_NAME", "geom");
+    options = CSLSetNameValue(options, "SPATIAL_INDEX", "YES");
+    OGRSpatialReference srs = localMetres();
+    OGRLayer* layer = ds.CreateLayer(t.table.c_str(), &srs, ogrTypeOfKind(s.kind), options);
+    CSLDestroy(options);
+    if (!layer) throw IoError("table " + t.table + " : " + gdalMessage("création impossible"));
 
-  NameSet columns({"fid", "geom", kColKind, kColVisible, kColOutline});
-  for (const Field& f : s.fields) {
-    t.columns.push_back(columns.take(sanitise(f.name), "_" + std::to_string(f.number)));
-    OGRFieldDefn defn(t.columns.back().c_str(), ogrFieldType(f.type));
-    if (layer->CreateField(&defn) != OGRERR_NONE)
-      throw IoError("table " + t.table + " : " + gdalMessage("colonne refusée"));
-  }
-  for (const char* c : {kColKind, kColVisible}) {
-    OGRFieldDefn defn(c, OFTInteger);
-    if (layer->CreateField(&defn) != OGRERR_NONE) throw IoError("table " + t.table + " : " + gdalMessage("colonne refusée"));
-  }
-  OGRFieldDefn outline(kColOutline, OFTString);
-  if (layer->CreateField(&outline) != OGRERR_NONE) throw IoError("table " + t.table + " : " + gdalMessage("colonne refusée"));
+    NameSet columns({"fid", "geom", kColKind, kColVisible, kColOutline});
+    for (const Field& f : s.fields) {
+        t.columns.push_back(columns.take(sanitise(f.name), "_" + std::to_string(f.number)));
+        OGRFieldDefn defn(t.columns.back().c_str(), ogrFieldType(f.type));
+        if (layer->CreateField(&defn) != OGRERR_NONE)
+            throw IoError("table " + t.table + " : " + gdalMessage("colonne refusée"));
+    }
+    for (const char* c : {kColKind, kColVisible}) {
+        OGRFieldDefn defn(c, OFTInteger);
+        if (layer->CreateField(&defn) != OGRERR_NONE)
+            throw IoError("table " + t.table + " : " + gdalMessage("colonne refusée"));
+    }
+    OGRFieldDefn outline(kColOutline, OFTString);
+    if (layer->CreateField(&outline) != OGRERR_NONE)
+        throw IoError("table " + t.table + " : " + gdalMessage("colonne refusée"));
 
-  const int nFields = int(s.fields.size());
-  for (std::uint32_t index : s.rowObject) {
-    if (!map.isLive(index)) continue;
-    const Object& o = map.object(index);
-    FeaturePtr f(OGRFeature::CreateFeature(layer->GetLayerDefn()));
-    f->SetFID(GIntBig(map.identifier(index)));
-    for (int i = 0; i < nFields; ++i) {
-      const std::string& v = s.columns[std::size_t(i)][o.row];
-      if (v.empty()) continue;
-      switch (s.fields[std::size_t(i)].type) {
-        case kInteger:
-        case kBoolean: {
-          long long n = 0;
-          if (std::from_chars(v.data(), v.data() + v.size(), n).ec == std::errc()) f->SetField(i, GIntBig(n));
-          break;
+    const int nFields = int(s.fields.size());
+    for (std::uint32_t index : s.rowObject) {
+        if (!map.isLive(index)) continue;
+        const Object& o = map.object(index);
+        FeaturePtr f(OGRFeature::CreateFeature(layer->GetLayerDefn()));
+        f->SetFID(GIntBig(map.identifier(index)));
+        for (int i = 0; i < nFields; ++i) {
+            const std::string& v = s.columns[std::size_t(i)][o.row];
+            if (v.empty()) continue;
+            switch (s.fields[std::size_t(i)].type) {
+                case kInteger:
+                case kBoolean: {
+                    long long n = 0;
+                    if (std::from_chars(v.data(), v.data() + v.size(), n).ec == std::errc()) f->SetField(i, GIntBig(n));
+                    break;
+                }
+                case kReal: {
+                    std::optional<double> d = parseNumber(v);
+                    if (d) f->SetField(i, *d);
+                    break;
+                }
+                default:
+                    f->SetField(i, v.c_str());
+            }
         }
-        case kReal: {
-          std::optional<double> d = parseNumber(v);
-          if (d) f->SetField(i, *d);
-          break;
+        f->SetField(nFields, int(o.kind));
+        f->SetField(nFields + 1, map.objectVisible(index) ? 1 : 0);
+        std::span<const Point> pts = map.storedPoints(o);
+        std::unique_ptr<OGRGeometry> g;
+        if (int(o.kind) == s.kind && !(o.flags & Object::kKeepsOutline)) g = makeOgrGeometry(s.kind, pts, factor);
+        if (g) {
+            f->SetGeometryDirectly(g.release());
+        } else {
+            f->SetField(nFields + 2, outlineText(pts).c_str());
         }
-        default:
-          f->SetField(i, v.c_str());
-      }
+        if (layer->CreateFeature(f.get()) != OGRERR_NONE)
+            throw IoError("table " + t.table + " : " + gdalMessage("écriture d'un objet refusée"));
     }
-    f->SetField(nFields, int(o.kind));
-    f->SetField(nFields + 1, map.objectVisible(index) ? 1 : 0);
-    std::span<const Point> pts = map.storedPoints(o);
-    std::unique_ptr<OGRGeometry> g;
-    if (int(o.kind) == s.kind && !(o.flags & Object::kKeepsOutline)) g = makeOgrGeometry(s.kind, pts, factor);
-    if (g) {
-      f->SetGeometryDirectly(g.release());
-    } else {
-      f->SetField(nFields + 2, outlineText(pts).c_str());
-    }
-    if (layer->CreateFeature(f.get()) != OGRERR_NONE)
-      throw IoError("table " + t.table + " : " + gdalMessage("écriture d'un objet refusée"));
-  }
 }
 
 void writeDocument(GDALDataset& ds, Map& map) {
-  MapDisplay* display = Services::current().display(map.handle());
-  const Schema& schema = map.schema();
-  const double factor = coordinateFactor(map);
+    MapDisplay* display = Services::current().display(map.handle());
+    const Schema& schema = map.schema();
+    const double factor = coordinateFactor(map);
 
-  // Schema, with deleted items so that numbers come back the same.
-  std::vector<const Subtype*> subtypes;
-  int maxType = 0;
-  for (std::uint32_t slot = 0; slot < schema.subtypeSlotCount(); ++slot) {
-    const Subtype* s = map.schema().subtypeAtSlot(slot);
-    subtypes.push_back(s);
-    maxType = std::max(maxType, s->typeNo);
-  }
-  for (int t = schema.firstType(); t; t = schema.nextType(t)) maxType = std::max(maxType, t);
-  std::sort(subtypes.begin(), subtypes.end(), [](const Subtype* a, const Subtype* b) {
-    return a->typeNo != b->typeNo ? a->typeNo < b->typeNo : a->number < b->number;
-  });
+    // Schema, with deleted items so that numbers come back the same.
+    std::vector<const Subtype*> subtypes;
+    int maxType = 0;
+    for (std::uint32_t slot = 0; slot < schema.subtypeSlotCount(); ++slot) {
+        const Subtype* s = map.schema().subtypeAtSlot(slot);
+        subtypes.push_back(s);
+        maxType = std::max(maxType, s->typeNo);
+    }
+    for (int t = schema.firstType(); t; t = schema.nextType(t))
+        maxType = std::max(maxType, t);
+    std::sort(subtypes.begin(), subtypes.end(), [](const Subtype* a, const Subtype* b) {
+        return a->typeNo != b->typeNo ? a->typeNo < b->typeNo : a->number < b->number;
+    });
 
-  NameSet tableNames({"fid"});
-  std::vector<SubtypeTable> tables;
-  for (const Subtype* s : subtypes) {
-    if (s->deleted || !schema.type(s->typeNo) || (s->isVirtual && s->liveCount == 0)) continue;
-    std::string wanted = sanitise(schema.type(s->typeNo)->name + "_" + s->name);
-    tables.push_back({s, tableNames.take(wanted, "_" + std::to_string(s->typeNo) + "_" + std::to_string(s->number)), {}});
-  }
-  for (SubtypeTable& t : tables) writeFeatureTable(ds, map, t, factor);
+    NameSet tableNames({"fid"});
+    std::vector<SubtypeTable> tables;
+    for (const Subtype* s : subtypes) {
+        if (s->deleted || !schema.type(s->typeNo) || (s->isVirtual && s->liveCount == 0)) continue;
+        std::string wanted = sanitise(schema.type(s->typeNo)->name + "_" + s->name);
+        tables.push_back(
+            {s, tableNames.take(wanted, "_" + std::to_string(s->typeNo) + "_" + std::to_string(s->number)), {}});
+    }
+    for (SubtypeTable& t : tables)
+        writeFeatureTable(ds, map, t, factor);
 
-  OGRLayer* types = createTable(ds, "xgo_types", {{"type_no", OFTInteger}, {"name", OFTString}, {"deleted", OFTInteger}});
-  for (int t = 1; t <= maxType; ++t) {
-    const Type* type = schema.type(t);
-    Row r(types);
-    r << t << (type ? type->name : std::string()) << (type ? 0 : 1);
-    r.write();
-  }
+    OGRLayer* types =
+        createTable(ds, "xgo_types", {{"type_no", OFTInteger}, {"name", OFTString}, {"deleted", OFTInteger}});
+    for (int t = 1; t <= maxType; ++t) {
+        const Type* type = schema.type(t);
+        Row r(types);
+        r << t << (type ? type->name : std::string()) << (type ? 0 : 1);
+        r.write();
+    }
 
-  OGRLayer* subtypeTable = createTable(
-      ds, "xgo_subtypes",
-      {{"type_no", OFTInteger}, {"subtype_no", OFTInteger}, {"name", OFTString}, {"kind", OFTInteger},
-       {"deleted", OFTInteger}, {"virtual", OFTInteger}, {"has_layer", OFTInteger}, {"visible", OFTInteger},
-       {"table_name", OFTString}});
-  OGRLayer* fields = createTable(ds, "xgo_fields",
-                                 {{"type_no", OFTInteger}, {"subtype_no", OFTInteger}, {"field_no", OFTInteger},
-                                  {"name", OFTString}, {"field_type", OFTInteger}, {"column_name", OFTString}});
-  for (const Subtype* s : subtypes) {
-    const SubtypeTable* t = nullptr;
-    for (const SubtypeTable& c : tables)
-      if (c.subtype == s) t = &c;
-    bool deleted = s->deleted || !schema.type(s->typeNo);
-    Row r(subtypeTable);
-    r << s->typeNo << s->number << s->name << s->kind << int(deleted) << int(s->isVirtual) << int(s->hasLayer)
-      << int(s->visible) << (t ? t->table : std::string());
-    r.write();
-    if (deleted) continue;
-    for (const Field& f : s->fields) {
-      Row fr(fields);
-      fr << s->typeNo << s->number << f.number << f.name << f.type
-         << (t ? t->columns[std::size_t(f.number) - 1] : std::string());
-      fr.write();
+    OGRLayer* subtypeTable = createTable(ds, "xgo_subtypes",
+                                         {{"type_no", OFTInteger},
+                                          {"subtype_no", OFTInteger},
+                                          {"name", OFTString},
+                                          {"kind", OFTInteger},
+                                          {"deleted", OFTInteger},
+                                          {"virtual", OFTInteger},
+                                          {"has_layer", OFTInteger},
+                                          {"visible", OFTInteger},
+                                          {"table_name", OFTString}});
+    OGRLayer* fields = createTable(ds, "xgo_fields",
+                                   {{"type_no", OFTInteger},
+                                    {"subtype_no", OFTInteger},
+                                    {"field_no", OFTInteger},
+                                    {"name", OFTString},
+                                    {"field_type", OFTInteger},
+                                    {"column_name", OFTString}});
+    for (const Subtype* s : subtypes) {
+        const SubtypeTable* t = nullptr;
+        for (const SubtypeTable& c : tables)
+            if (c.subtype == s) t = &c;
+        bool deleted = s->deleted || !schema.type(s->typeNo);
+        Row r(subtypeTable);
+        r << s->typeNo << s->number << s->name << s->kind << int(deleted) << int(s->isVirtual) << int(s->hasLayer)
+          << int(s->visible) << (t ? t->table : std::string());
+        r.write();
+        if (deleted) continue;
+        for (const Field& f : s->fields) {
+            Row fr(fields);
+            fr << s->typeNo << s->number << f.number << f.name << f.type
+               << (t ? t->columns[std::size_t(f.number) - 1] : std::string());
+            fr.write();
+        }
     }
-  }
 
-  // Map properties.
-  OGRLayer* props = createTable(ds, "xgo_map", {{"key", OFTString}, {"value", OFTString}});
-  Box e = map.extent();
-  std::vector<std::pair<std::string, std::string>> kv = {
-      {"format", kFormatName},
-      {"version", std::to_string(kDocumentVersion)},
-      {"name", map.name()},
-      {"unit", std::to_string(map.unitCode())},
-      {"precision", std::to_string(map.precision())},
-      {"extent", std::to_string(e.x1) + " " + std::to_string(e.y1) + " " + std::to_string(e.x2) + " " +
-                     std::to_string(e.y2)},
-      {"current_view", std::to_string(display ? display->currentView() : 1)},
-      {"view_count", std::to_string(display ? display->viewCount() : 1)},
-      {"current_tab", std::to_string(display ? display->currentTab() : 0)},
-  };
-  for (auto& [k, v] : kv) {
-    Row r(props);
-    r << k << v;
-    r.write();
-  }
+    // Map properties.
+    OGRLayer* props = createTable(ds, "xgo_map", {{"key", OFTString}, {"value", OFTString}});
+    Box e = map.extent();
+    std::vector<std::pair<std::string, std::string>> kv = {
+        {"format", kFormatName},
+        {"version", std::to_string(kDocumentVersion)},
+        {"name", map.name()},
+        {"unit", std::to_string(map.unitCode())},
+        {"precision", std::to_string(map.precision())},
+        {"extent",
+         std::to_string(e.x1) + " " + std::to_string(e.y1) + " " + std::to_string(e.x2) + " " + std::to_string(e.y2)},
+        {"current_view", std::to_string(display ? display->currentView() : 1)},
+        {"view_count", std::to_string(display ? display->viewCount() : 1)},
+        {"current_tab", std::to_string(display ? display->currentTab() : 0)},
+    };
+    for (auto& [k, v] : kv) {
+        Row r(props);
+        r << k << v;
+        r.write();
+    }
 
-  OGRLayer* styles = createStyleTable(ds, "xgo_styles",
-                                      {{"view", OFTInteger}, {"type_no", OFTInteger}, {"subtype_no", OFTInteger}, {"level", OFTInteger}});
-  OGRLayer* objectStyles = createStyleTable(ds, "xgo_object_styles", {{"object_id", OFTInteger64}});
-  OGRLayer* layers = createTable(ds, "xgo_label_layers",
-                                 {{"type_no", OFTInteger}, {"subtype_no", OFTInteger}, {"own_type_no", OFTInteger},
-                                  {"own_subtype_no", OFTInteger}, {"flags", OFTInteger64}, {"field_no", OFTInteger64},
-                                  {"name", OFTString}});
-  OGRLayer* tabs = createTable(ds, "xgo_tabs", {{"tab_no", OFTInteger64}, {"name", OFTString}, {"flags", OFTInteger64}});
-  OGRLayer* tabVis = createTable(ds, "xgo_tab_visibility",
-                                 {{"tab_no", OFTInteger64}, {"type_no", OFTInteger}, {"subtype_no", OFTInteger}, {"visible", OFTInteger}});
-  if (display) {
-    for (const auto& e : display->styleEntries()) {
-      Row r(styles);
-      r << e.view << int(e.ref.type) << int(e.ref.subtype) << e.level;
-      writeStyle(r, e.style);
-      r.write();
+    OGRLayer* styles = createStyleTable(
+        ds, "xgo_styles",
+        {{"view", OFTInteger}, {"type_no", OFTInteger}, {"subtype_no", OFTInteger}, {"level", OFTInteger}});
+    OGRLayer* objectStyles = createStyleTable(ds, "xgo_object_styles", {{"object_id", OFTInteger64}});
+    OGRLayer* layers = createTable(ds, "xgo_label_layers",
+                                   {{"type_no", OFTInteger},
+                                    {"subtype_no", OFTInteger},
+                                    {"own_type_no", OFTInteger},
+                                    {"own_subtype_no", OFTInteger},
+                                    {"flags", OFTInteger64},
+                                    {"field_no", OFTInteger64},
+                                    {"name", OFTString}});
+    OGRLayer* tabs =
+        createTable(ds, "xgo_tabs", {{"tab_no", OFTInteger64}, {"name", OFTString}, {"flags", OFTInteger64}});
+    OGRLayer* tabVis = createTable(
+        ds, "xgo_tab_visibility",
+        {{"tab_no", OFTInteger64}, {"type_no", OFTInteger}, {"subtype_no", OFTInteger}, {"visible", OFTInteger}});
+    if (display) {
+        for (const auto& e : display->styleEntries()) {
+            Row r(styles);
+            r << e.view << int(e.ref.type) << int(e.ref.subtype) << e.level;
+            writeStyle(r, e.style);
+            r.write();
+        }
+        std::vector<std::pair<std::uint64_t, Style>> perObject;
+        for (const auto& [handle, style] : display->objectStyles()) {
+            if (auto index = map.liveIndex(handle)) perObject.emplace_back(map.identifier(*index), style);
+        }
+        std::sort(perObject.begin(), perObject.end(), [](auto& a, auto& b) { return a.first < b.first; });
+        for (const auto& [id, style] : perObject) {
+            Row r(objectStyles);
+            r << static_cast<long long>(id);
+            writeStyle(r, style);
+            r.write();
+        }
+        for (const auto& l : display->layers()) {
+            Row r(layers);
+            r << int(l->subtype.type) << int(l->subtype.subtype) << int(l->own.type) << int(l->own.subtype) << l->flags
+              << l->field << plat::ansiToUtf8(l->name);
+            r.write();
+        }
+        for (const DisplayTab& t : display->tabs()) {
+            Row r(tabs);
+            r << t.number << plat::ansiToUtf8(t.name) << t.flags;
+            r.write();
+            for (const auto& [ref, visible] : t.visibility) {
+                Row v(tabVis);
+                v << t.number << int(ref.type) << int(ref.subtype) << int(visible);
+                v.write();
+            }
+        }
     }
-    std::vector<std::pair<std::uint64_t, Style>> perObject;
-    for (const auto& [handle, style] : display->objectStyles()) {
-      if (auto index = map.liveIndex(handle)) perObject.emplace_back(map.identifier(*index), style);
-    }
-    std::sort(perObject.begin(), perObject.end(), [](auto& a, auto& b) { return a.first < b.first; });
-    for (const auto& [id, style] : perObject) {
-      Row r(objectStyles);
-      r << static_cast<long long>(id);
-      writeStyle(r, style);
-      r.write();
-    }
-    for (const auto& l : display->layers()) {
-      Row r(layers);
-      r << int(l->subtype.type) << int(l->subtype.subtype) << int(l->own.type) << int(l->own.subtype) << l->flags
-        << l->field << plat::ansiToUtf8(l->name);
-      r.write();
-    }
-    for (const DisplayTab& t : display->tabs()) {
-      Row r(tabs);
-      r << t.number << plat::ansiToUtf8(t.name) << t.flags;
-      r.write();
-      for (const auto& [ref, visible] : t.visibility) {
-        Row v(tabVis);
-        v << t.number << int(ref.type) << int(ref.subtype) << int(visible);
-        v.write();
-      }
-    }
-  }
 
-  OGRLayer* docs = createTable(ds, "xgo_documents", {{"section", OFTString}, {"name", OFTString}, {"content", OFTString}});
-  for (const DocumentSection& section : documentSections()) {
-    if (!section.save) continue;
-    for (const auto& [name, content] : section.save(map)) {
-      Row r(docs);
-      r << section.name << name << content;
-      r.write();
+    OGRLayer* docs =
+        createTable(ds, "xgo_documents", {{"section", OFTString}, {"name", OFTString}, {"content", OFTString}});
+    for (const DocumentSection& section : documentSections()) {
+        if (!section.save) continue;
+        for (const auto& [name, content] : section.save(map)) {
+            Row r(docs);
+            r << section.name << name << content;
+            r.write();
+        }
     }
-  }
 }
 
 // ---- Opening -----------------------------------------------------------------
 
 OGRLayer* requireTable(GDALDataset& ds, const char* name) {
-  OGRLayer* l = ds.GetLayerByName(name);
-  if (!l) throw IoError(std::string("table ") + name + " absente");
-  return l;
+    OGRLayer* l = ds.GetLayerByName(name);
+    if (!l) throw IoError(std::string("table ") + name + " absente");
+    return l;
 }
 
 class Reader {
- public:
-  Reader(OGRLayer* layer) : layer_(layer) { layer_->ResetReading(); }
-  bool next() {
-    f_.reset(layer_->GetNextFeature());
-    return bool(f_);
-  }
-  int index(const char* column) {
-    int i = f_->GetFieldIndex(column);
-    if (i < 0) throw IoError(std::string("table ") + layer_->GetName() + " : colonne " + column + " absente");
-    return i;
-  }
-  long long integer(const char* column) { return f_->GetFieldAsInteger64(index(column)); }
-  std::string text(const char* column) { return f_->GetFieldAsString(index(column)); }
-  OGRFeature& feature() { return *f_; }
+public:
+    Reader(OGRLayer* layer) : layer_(layer) { layer_->ResetReading(); }
+    bool next() {
+        f_.reset(layer_->GetNextFeature());
+        return bool(f_);
+    }
+    int index(const char* column) {
+        int i = f_->GetFieldIndex(column);
+        if (i < 0) throw IoError(std::string("table ") + layer_->GetName() + " : colonne " + column + " absente");
+        return i;
+    }
+    long long integer(const char* column) { return f_->GetFieldAsInteger64(index(column)); }
+    std::string text(const char* column) { return f_->GetFieldAsString(index(column)); }
+    OGRFeature& feature() { return *f_; }
 
- private:
-  OGRLayer* layer_;
-  FeaturePtr f_;
+private:
+    OGRLayer* layer_;
+    FeaturePtr f_;
 };
 
 Style readStyle(Reader& r) {
-  Style s;
-  s.colour1 = int32_t(r.integer("colour1"));
-  s.colour2 = int32_t(r.integer("colour2"));
-  s.colour3 = int32_t(r.integer("colour3"));
-  s.pattern = int32_t(r.integer("pattern"));
-  s.width1 = uint16_t(r.integer("width1"));
-  s.width2 = uint16_t(r.integer("width2"));
-  return s;
+    Style s;
+    s.colour1 = int32_t(r.integer("colour1"));
+    s.colour2 = int32_t(r.integer("colour2"));
+    s.colour3 = int32_t(r.integer("colour3"));
+    s.pattern = int32_t(r.integer("pattern"));
+    s.width1 = uint16_t(r.integer("width1"));
+    s.width2 = uint16_t(r.integer("width2"));
+    return s;
 }
 
 int checkedShort(long long v, const char* what) {
-  if (v < 1 || v > 32767) throw IoError(std::string(what) + " hors limites : " + std::to_string(v));
-  return int(v);
+    if (v < 1 || v > 32767) throw IoError(std::string(what) + " hors limites : " + std::to_string(v));
+    return int(v);
 }
 
 bool pointsOf(const OGRGeometry* g, double factor, std::vector<Point>& out) {
-  out.clear();
-  auto add = [&](double x, double y) {
-    double sx = std::nearbyint(x / factor), sy = std::nearbyint(y / factor);
-    if (!(std::fabs(sx) <= 2147483647.0 && std::fabs(sy) <= 2147483647.0)) return false;
-    out.push_back({std::int32_t(sx), std::int32_t(sy)});
-    return true;
-  };
-  auto curve = [&](const OGRSimpleCurve* c) {
-    for (int i = 0; i < c->getNumPoints(); ++i)
-      if (!add(c->getX(i), c->getY(i))) return false;
-    return true;
-  };
-  switch (wkbFlatten(g->getGeometryType())) {
-    case wkbPoint: {
-      auto* p = g->toPoint();
-      return !p->IsEmpty() && add(p->getX(), p->getY());
+    out.clear();
+    auto add = [&](double x, double y) {
+        double sx = std::nearbyint(x / factor), sy = std::nearbyint(y / factor);
+        if (!(std::fabs(sx) <= 2147483647.0 && std::fabs(sy) <= 2147483647.0)) return false;
+        out.push_back({std::int32_t(sx), std::int32_t(sy)});
+        return true;
+    };
+    auto curve = [&](const OGRSimpleCurve* c) {
+        for (int i = 0; i < c->getNumPoints(); ++i)
+            if (!add(c->getX(i), c->getY(i))) return false;
+        return true;
+    };
+    switch (wkbFlatten(g->getGeometryType())) {
+        case wkbPoint: {
+            auto* p = g->toPoint();
+            return !p->IsEmpty() && add(p->getX(), p->getY());
+        }
+        case wkbLineString:
+            return curve(g->toLineString());
+        case wkbPolygon: {
+            auto* ring = g->toPolygon()->getExteriorRing();
+            return ring && curve(ring);
+        }
+        default:
+            return false;
     }
-    case wkbLineString:
-      return curve(g->toLineString());
-    case wkbPolygon: {
-      auto* ring = g->toPolygon()->getExteriorRing();
-      return ring && curve(ring);
-    }
-    default:
-      return false;
-  }
 }
 
 struct LoadedObject {
-  std::uint64_t id;
-  Subtype* subtype;
-  int kind;
-  bool visible;
-  std::vector<Point> points;
-  std::vector<std::pair<int, std::string>> fields;  // field number, value
+    std::uint64_t id;
+    Subtype* subtype;
+    int kind;
+    bool visible;
+    std::vector<Point> points;
+    std::vector<std::pair<int, std::string>> fields;  // field number, value
 };
 
 void readDocument(GDALDataset& ds, Map& map) {
-  std::map<std::string, std::string> props;
-  for (Reader r(requireTable(ds, "xgo_map")); r.next();) props[r.text("key")] = r.text("value");
-  if (props["format"] != kFormatName) throw IoError("ce fichier n'est pas un document de carte");
-  if (props["version"] != std::to_string(kDocumentVersion))
-    throw IoError("version de document non prise en charge : " + props["version"]);
-  auto number = [&](const char* key, long long fallback) {
-    const std::string& v = props[key];
-    long long n = fallback;
-    if (!v.empty() && std::from_chars(v.data(), v.data() + v.size(), n).ec != std::errc())
-      throw IoError(std::string("valeur invalide pour ") + key);
-    return n;
-  };
-  if (!props["name"].empty()) map.setName(props["name"]);
-  long long unit = number("unit", 2);
-  if (!unitByCode(int(unit))) throw IoError("unité inconnue : " + std::to_string(unit));
-  map.setUnitCode(int(unit));
-  long long precision = number("precision", 0);
-  if (precision < 0 || precision > 9) throw IoError("précision invalide");
-  map.setPrecision(int(precision));
-  {
-    long long b[4] = {0, 0, 0, 0};
-    const std::string& e = props["extent"];
-    const char* p = e.data();
-    const char* end = p + e.size();
-    for (auto& v : b) {
-      while (p < end && *p == ' ') ++p;
-      auto r = std::from_chars(p, end, v);
-      if (r.ec != std::errc()) throw IoError("emprise invalide");
-      p = r.ptr;
-    }
-    auto fits = [](long long v) { return v >= INT32_MIN && v <= INT32_MAX; };
-    if (!(fits(b[0]) && fits(b[1]) && fits(b[2]) && fits(b[3]))) throw IoError("emprise invalide");
-    if (b[0] || b[1] || b[2] || b[3])
-      map.setDeclaredExtent({std::int32_t(b[0]), std::int32_t(b[1]), std::int32_t(b[2]), std::int32_t(b[3])});
-  }
-  const double factor = coordinateFactor(map);
-  Schema& schema = map.schema();
-
-  // Types, in number order (deleted ones keep their numbers).
-  std::map<int, std::pair<std::string, bool>> types;
-  for (Reader r(requireTable(ds, "xgo_types")); r.next();)
-    types[checkedShort(r.integer("type_no"), "numéro de type")] = {r.text("name"), r.integer("deleted") != 0};
-  int expected = 1;
-  for (auto& [no, t] : types) {
-    if (no != expected++) throw IoError("numérotation des types incohérente");
-    Type* type = schema.ensureType(t.second ? "\x7f" + std::to_string(no) : t.first);
-    if (!type || type->number != no) throw IoError("type invalide : " + t.first);
-    if (t.second) schema.markTypeDeleted(*type);
-  }
-
-  struct SubtypeRow {
-    std::string name, table;
-    int kind;
-    bool deleted, isVirtual, hasLayer, visible;
-  };
-  std::map<std::pair<int, int>, SubtypeRow> subtypeRows;
-  for (Reader r(requireTable(ds, "xgo_subtypes")); r.next();) {
-    int t = checkedShort(r.integer("type_no"), "numéro de type");
-    int s = checkedShort(r.integer("subtype_no"), "numéro de sous-type");
-    subtypeRows[{t, s}] = {r.text("name"), r.text("table_name"), int(r.integer("kind")), r.integer("deleted") != 0,
-                           r.integer("virtual") != 0, r.integer("has_layer") != 0, r.integer("visible") != 0};
-  }
-  // Subtypes of deleted types went with them; the rest are recreated in order.
-  std::map<std::pair<int, int>, Subtype*> created;
-  for (auto& [key, row] : subtypeRows) {
-    auto t = types.find(key.first);
-    if (t == types.end()) throw IoError("sous-type d'un type absent");
-    if (t->second.second) continue;
-    Type* type = schema.type(key.first);
-    if (!type) throw IoError("sous-type d'un type absent");
-    if (int(type->subtypeSlots.size()) + 1 != key.second) throw IoError("numérotation des sous-types incohérente");
-    Subtype* s = schema.createVirtualSubtype(*type, row.name.empty() ? "?" : row.name, row.kind);
-    if (!s) throw IoError("sous-type invalide : " + row.name);
-    s->isVirtual = row.isVirtual;
-    s->hasLayer = row.hasLayer;
-    s->visible = row.visible;
-    if (row.deleted) {
-      schema.markSubtypeDeleted(*s);
-    } else {
-      created[key] = s;
-    }
-  }
-
-  struct FieldRow {
-    int number;
-    std::string name, column;
-    int type;
-  };
-  std::map<std::pair<int, int>, std::vector<FieldRow>> fieldRows;
-  for (Reader r(requireTable(ds, "xgo_fields")); r.next();) {
-    int t = checkedShort(r.integer("type_no"), "numéro de type");
-    int s = checkedShort(r.integer("subtype_no"), "numéro de sous-type");
-    fieldRows[{t, s}].push_back({checkedShort(r.integer("field_no"), "numéro de champ"), r.text("name"),
-                                 r.text("column_name"), int(r.integer("field_type"))});
-  }
-  std::map<std::pair<int, int>, std::vector<FieldRow>> columnsOf;
-  for (auto& [key, rows] : fieldRows) {
-    auto it = created.find(key);
-    if (it == created.end()) throw IoError("champ d'un sous-type absent");
-    std::sort(rows.begin(), rows.end(), [](auto& a, auto& b) { return a.number < b.number; });
-    for (const FieldRow& f : rows) {
-      const Field* field = schema.ensureField(*it->second, f.name, f.type);
-      if (!field || field->number != f.number) throw IoError("champ invalide : " + f.name);
-    }
-    columnsOf[key] = rows;
-  }
-
-  // Objects of every feature table, then created in identifier order.
-  std::vector<LoadedObject> objects;
-  for (auto& [key, row] : subtypeRows) {
-    if (row.table.empty()) continue;
-    auto it = created.find(key);
-    if (it == created.end()) throw IoError("table d'un sous-type absent : " + row.table);
-    Subtype* s = it->second;
-    OGRLayer* layer = ds.GetLayerByName(row.table.c_str());
-    if (!layer) throw IoError("table " + row.table + " absente");
-    const auto& cols = columnsOf[key];
-    std::vector<int> colIndex;
-    OGRFeatureDefn* defn = layer->GetLayerDefn();
-    for (const FieldRow& f : cols) {
-      int i = defn->GetFieldIndex(f.column.c_str());
-      if (i < 0) throw IoError("table " + row.table + " : colonne " + f.column + " absente");
-      colIndex.push_back(i);
-    }
-    int iKind = defn->GetFieldIndex(kColKind), iVisible = defn->GetFieldIndex(kColVisible),
-        iOutline = defn->GetFieldIndex(kColOutline);
-    if (iKind < 0 || iVisible < 0 || iOutline < 0) throw IoError("table " + row.table + " : colonnes système absentes");
-    layer->ResetReading();
-    for (FeaturePtr f(layer->GetNextFeature()); f; f.reset(layer->GetNextFeature())) {
-      LoadedObject o;
-      GIntBig fid = f->GetFID();
-      if (fid < 1 || fid > INT32_MAX) throw IoError("table " + row.table + " : identifiant invalide");
-      o.id = std::uint64_t(fid);
-      o.subtype = s;
-      o.kind = f->GetFieldAsInteger(iKind);
-      if (o.kind < 1 || o.kind > 4) throw IoError("table " + row.table + " : nature d'objet invalide");
-      o.visible = f->GetFieldAsInteger(iVisible) != 0;
-      bool ok;
-      if (f->IsFieldSetAndNotNull(iOutline)) {
-        ok = parseOutlineText(f->GetFieldAsString(iOutline), o.points);
-      } else {
-        const OGRGeometry* g = f->GetGeometryRef();
-        ok = g && pointsOf(g, factor, o.points);
-      }
-      if (!ok || o.points.empty())
-        throw IoError("table " + row.table + " : géométrie invalide (objet " + std::to_string(fid) + ")");
-      for (std::size_t i = 0; i < cols.size(); ++i) {
-        int c = colIndex[i];
-        if (!f->IsFieldSetAndNotNull(c)) continue;
-        std::string v;
-        switch (cols[i].type) {
-          case kInteger:
-          case kBoolean: v = std::to_string(f->GetFieldAsInteger64(c)); break;
-          case kReal: v = shortestText(f->GetFieldAsDouble(c)); break;
-          default: v = f->GetFieldAsString(c);
+    std::map<std::string, std::string> props;
+    for (Reader r(requireTable(ds, "xgo_map")); r.next();)
+        props[r.text("key")] = r.text("value");
+    if (props["format"] != kFormatName) throw IoError("ce fichier n'est pas un document de carte");
+    if (props["version"] != std::to_string(kDocumentVersion))
+        throw IoError("version de document non prise en charge : " + props["version"]);
+    auto number = [&](const char* key, long long fallback) {
+        const std::string& v = props[key];
+        long long n = fallback;
+        if (!v.empty() && std::from_chars(v.data(), v.data() + v.size(), n).ec != std::errc())
+            throw IoError(std::string("valeur invalide pour ") + key);
+        return n;
+    };
+    if (!props["name"].empty()) map.setName(props["name"]);
+    long long unit = number("unit", 2);
+    if (!unitByCode(int(unit))) throw IoError("unité inconnue : " + std::to_string(unit));
+    map.setUnitCode(int(unit));
+    long long precision = number("precision", 0);
+    if (precision < 0 || precision > 9) throw IoError("précision invalide");
+    map.setPrecision(int(precision));
+    {
+        long long b[4] = {0, 0, 0, 0};
+        const std::string& e = props["extent"];
+        const char* p = e.data();
+        const char* end = p + e.size();
+        for (auto& v : b) {
+            while (p < end && *p == ' ')
+                ++p;
+            auto r = std::from_chars(p, end, v);
+            if (r.ec != std::errc()) throw IoError("emprise invalide");
+            p = r.ptr;
         }
-        o.fields.emplace_back(cols[i].number, std::move(v));
-      }
-      objects.push_back(std::move(o));
+        auto fits = [](long long v) { return v >= INT32_MIN && v <= INT32_MAX; };
+        if (!(fits(b[0]) && fits(b[1]) && fits(b[2]) && fits(b[3]))) throw IoError("emprise invalide");
+        if (b[0] || b[1] || b[2] || b[3])
+            map.setDeclaredExtent({std::int32_t(b[0]), std::int32_t(b[1]), std::int32_t(b[2]), std::int32_t(b[3])});
     }
-  }
-  std::sort(objects.begin(), objects.end(), [](auto& a, auto& b) { return a.id < b.id; });
-  for (std::size_t i = 1; i < objects.size(); ++i)
-    if (objects[i].id == objects[i - 1].id) throw IoError("identifiant d'objet en double : " + std::to_string(objects[i].id));
-  if (!objects.empty() && objects.back().id > objects.size() + 50'000'000)
-    throw IoError("identifiants d'objets incohérents");
+    const double factor = coordinateFactor(map);
+    Schema& schema = map.schema();
 
-  for (const LoadedObject& o : objects) {
-    // Identifiers of deleted objects stay taken: fill the gap with objects
-    // deleted at once, placed where the next object lies.
-    while (map.objectSlots() + 1 < o.id) map.deleteObject(map.createPoint(*o.subtype, o.points.front()));
-    std::vector<std::int32_t> moves;
-    moves.reserve(o.points.size() * 2);
-    for (std::size_t i = 1; i < o.points.size(); ++i) {
-      moves.push_back(std::int32_t(std::int64_t(o.points[i].x) - o.points[i - 1].x));
-      moves.push_back(std::int32_t(std::int64_t(o.points[i].y) - o.points[i - 1].y));
+    // Types, in number order (deleted ones keep their numbers).
+    std::map<int, std::pair<std::string, bool>> types;
+    for (Reader r(requireTable(ds, "xgo_types")); r.next();)
+        types[checkedShort(r.integer("type_no"), "numéro de type")] = {r.text("name"), r.integer("deleted") != 0};
+    int expected = 1;
+    for (auto& [no, t] : types) {
+        if (no != expected++) throw IoError("numérotation des types incohérente");
+        Type* type = schema.ensureType(t.second ? "\x7f" + std::to_string(no) : t.first);
+        if (!type || type->number != no) throw IoError("type invalide : " + t.first);
+        if (t.second) schema.markTypeDeleted(*type);
     }
-    std::uint32_t index;
-    if (o.subtype->kind == 1) {
-      index = map.createPoint(*o.subtype, o.points.front());
-    } else {
-      index = map.createObject(*o.subtype, o.points.front(), moves);
-      if (o.kind == 1) map.makePoint(index, o.points.size() > 1);
-    }
-    for (const auto& [field, value] : o.fields) map.setText(index, field, value);
-    if (!o.visible) map.setObjectVisible(index, false);
-  }
 
-  // Display state.
-  MapDisplay* display = Services::current().display(map.handle());
-  if (!display) throw IoError("état d'affichage indisponible");
-  long viewCount = std::clamp<long>(long(number("view_count", 1)), 1, kMaxViews);
-  display->setCurrentView(viewCount);
-  display->setCurrentView(std::clamp<long>(long(number("current_view", 1)), 1, viewCount));
-  for (Reader r(requireTable(ds, "xgo_styles")); r.next();) {
-    long view = long(r.integer("view"));
-    SubtypeRef ref{short(r.integer("type_no")), short(r.integer("subtype_no"))};
-    long level = long(r.integer("level"));
-    Style style = readStyle(r);
-    if (level == 0) {
-      if (StyleSlot* slot = display->styleSlot(view, ref)) slot->style = style;
-    } else {
-      display->setLevelStyle(view, ref, level, style);
+    struct SubtypeRow {
+        std::string name, table;
+        int kind;
+        bool deleted, isVirtual, hasLayer, visible;
+    };
+    std::map<std::pair<int, int>, SubtypeRow> subtypeRows;
+    for (Reader r(requireTable(ds, "xgo_subtypes")); r.next();) {
+        int t = checkedShort(r.integer("type_no"), "numéro de type");
+        int s = checkedShort(r.integer("subtype_no"), "numéro de sous-type");
+        subtypeRows[{t, s}] = {r.text("name"),
+                               r.text("table_name"),
+                               int(r.integer("kind")),
+                               r.integer("deleted") != 0,
+                               r.integer("virtual") != 0,
+                               r.integer("has_layer") != 0,
+                               r.integer("visible") != 0};
     }
-  }
-  for (Reader r(requireTable(ds, "xgo_object_styles")); r.next();) {
-    // Identifiers are creation indexes plus one.
-    long long id = r.integer("object_id");
-    if (id >= 1 && map.isLive(std::uint32_t(id - 1))) display->setObjectStyle(map.handleOf(std::uint32_t(id - 1)), readStyle(r));
-  }
-  for (Reader r(requireTable(ds, "xgo_label_layers")); r.next();) {
-    LabelLayer saved;
-    saved.subtype = {short(r.integer("type_no")), short(r.integer("subtype_no"))};
-    saved.own = {short(r.integer("own_type_no")), short(r.integer("own_subtype_no"))};
-    saved.flags = long(r.integer("flags"));
-    saved.field = long(r.integer("field_no"));
-    saved.name = plat::utf8ToAnsi(r.text("name"));
-    display->restoreLayer(saved);
-  }
-  std::map<long, DisplayTab> tabs;
-  for (Reader r(requireTable(ds, "xgo_tabs")); r.next();) {
-    DisplayTab t;
-    t.number = long(r.integer("tab_no"));
-    t.name = plat::utf8ToAnsi(r.text("name"));
-    t.flags = long(r.integer("flags"));
-    tabs[t.number] = t;
-  }
-  for (Reader r(requireTable(ds, "xgo_tab_visibility")); r.next();) {
-    auto it = tabs.find(long(r.integer("tab_no")));
-    if (it != tabs.end())
-      it->second.visibility[{short(r.integer("type_no")), short(r.integer("subtype_no"))}] = r.integer("visible") != 0;
-  }
-  for (auto& [no, t] : tabs) display->restoreTab(t);
-  display->setCurrentTab(long(number("current_tab", 0)));
+    // Subtypes of deleted types went with them; the rest are recreated in order.
+    std::map<std::pair<int, int>, Subtype*> created;
+    for (auto& [key, row] : subtypeRows) {
+        auto t = types.find(key.first);
+        if (t == types.end()) throw IoError("sous-type d'un type absent");
+        if (t->second.second) continue;
+        Type* type = schema.type(key.first);
+        if (!type) throw IoError("sous-type d'un type absent");
+        if (int(type->subtypeSlots.size()) + 1 != key.second) throw IoError("numérotation des sous-types incohérente");
+        Subtype* s = schema.createVirtualSubtype(*type, row.name.empty() ? "?" : row.name, row.kind);
+        if (!s) throw IoError("sous-type invalide : " + row.name);
+        s->isVirtual = row.isVirtual;
+        s->hasLayer = row.hasLayer;
+        s->visible = row.visible;
+        if (row.deleted) {
+            schema.markSubtypeDeleted(*s);
+        } else {
+            created[key] = s;
+        }
+    }
 
-  std::map<std::string, NamedDocuments> sections;
-  for (Reader r(requireTable(ds, "xgo_documents")); r.next();)
-    sections[r.text("section")].emplace_back(r.text("name"), r.text("content"));
-  for (const DocumentSection& section : documentSections()) {
-    auto it = sections.find(section.name);
-    if (section.load) section.load(map, it == sections.end() ? NamedDocuments{} : it->second);
-  }
+    struct FieldRow {
+        int number;
+        std::string name, column;
+        int type;
+    };
+    std::map<std::pair<int, int>, std::vector<FieldRow>> fieldRows;
+    for (Reader r(requireTable(ds, "xgo_fields")); r.next();) {
+        int t = checkedShort(r.integer("type_no"), "numéro de type");
+        int s = checkedShort(r.integer("subtype_no"), "numéro de sous-type");
+        fieldRows[{t, s}].push_back({checkedShort(r.integer("field_no"), "numéro de champ"), r.text("name"),
+                                     r.text("column_name"), int(r.integer("field_type"))});
+    }
+    std::map<std::pair<int, int>, std::vector<FieldRow>> columnsOf;
+    for (auto& [key, rows] : fieldRows) {
+        auto it = created.find(key);
+        if (it == created.end()) throw IoError("champ d'un sous-type absent");
+        std::sort(rows.begin(), rows.end(), [](auto& a, auto& b) { return a.number < b.number; });
+        for (const FieldRow& f : rows) {
+            const Field* field = schema.ensureField(*it->second, f.name, f.type);
+            if (!field || field->number != f.number) throw IoError("champ invalide : " + f.name);
+        }
+        columnsOf[key] = rows;
+    }
+
+    // Objects of every feature table, then created in identifier order.
+    std::vector<LoadedObject> objects;
+    for (auto& [key, row] : subtypeRows) {
+        if (row.table.empty()) continue;
+        auto it = created.find(key);
+        if (it == created.end()) throw IoError("table d'un sous-type absent : " + row.table);
+        Subtype* s = it->second;
+        OGRLayer* layer = ds.GetLayerByName(row.table.c_str());
+        if (!layer) throw IoError("table " + row.table + " absente");
+        const auto& cols = columnsOf[key];
+        std::vector<int> colIndex;
+        OGRFeatureDefn* defn = layer->GetLayerDefn();
+        for (const FieldRow& f : cols) {
+            int i = defn->GetFieldIndex(f.column.c_str());
+            if (i < 0) throw IoError("table " + row.table + " : colonne " + f.column + " absente");
+            colIndex.push_back(i);
+        }
+        int iKind = defn->GetFieldIndex(kColKind), iVisible = defn->GetFieldIndex(kColVisible),
+            iOutline = defn->GetFieldIndex(kColOutline);
+        if (iKind < 0 || iVisible < 0 || iOutline < 0)
+            throw IoError("table " + row.table + " : colonnes système absentes");
+        layer->ResetReading();
+        for (FeaturePtr f(layer->GetNextFeature()); f; f.reset(layer->GetNextFeature())) {
+            LoadedObject o;
+            GIntBig fid = f->GetFID();
+            if (fid < 1 || fid > INT32_MAX) throw IoError("table " + row.table + " : identifiant invalide");
+            o.id = std::uint64_t(fid);
+            o.subtype = s;
+            o.kind = f->GetFieldAsInteger(iKind);
+            if (o.kind < 1 || o.kind > 4) throw IoError("table " + row.table + " : nature d'objet invalide");
+            o.visible = f->GetFieldAsInteger(iVisible) != 0;
+            bool ok;
+            if (f->IsFieldSetAndNotNull(iOutline)) {
+                ok = parseOutlineText(f->GetFieldAsString(iOutline), o.points);
+            } else {
+                const OGRGeometry* g = f->GetGeometryRef();
+                ok = g && pointsOf(g, factor, o.points);
+            }
+            if (!ok || o.points.empty())
+                throw IoError("table " + row.table + " : géométrie invalide (objet " + std::to_string(fid) + ")");
+            for (std::size_t i = 0; i < cols.size(); ++i) {
+                int c = colIndex[i];
+                if (!f->IsFieldSetAndNotNull(c)) continue;
+                std::string v;
+                switch (cols[i].type) {
+                    case kInteger:
+                    case kBoolean:
+                        v = std::to_string(f->GetFieldAsInteger64(c));
+                        break;
+                    case kReal:
+                        v = shortestText(f->GetFieldAsDouble(c));
+                        break;
+                    default:
+                        v = f->GetFieldAsString(c);
+                }
+                o.fields.emplace_back(cols[i].number, std::move(v));
+            }
+            objects.push_back(std::move(o));
+        }
+    }
+    std::sort(objects.begin(), objects.end(), [](auto& a, auto& b) { return a.id < b.id; });
+    for (std::size_t i = 1; i < objects.size(); ++i)
+        if (objects[i].id == objects[i - 1].id)
+            throw IoError("identifiant d'objet en double : " + std::to_string(objects[i].id));
+    if (!objects.empty() && objects.back().id > objects.size() + 50'000'000)
+        throw IoError("identifiants d'objets incohérents");
+
+    for (const LoadedObject& o : objects) {
+        // Identifiers of deleted objects stay taken: fill the gap with objects
+        // deleted at once, placed where the next object lies.
+        while (map.objectSlots() + 1 < o.id)
+            map.deleteObject(map.createPoint(*o.subtype, o.points.front()));
+        std::vector<std::int32_t> moves;
+        moves.reserve(o.points.size() * 2);
+        for (std::size_t i = 1; i < o.points.size(); ++i) {
+            moves.push_back(std::int32_t(std::int64_t(o.points[i].x) - o.points[i - 1].x));
+            moves.push_back(std::int32_t(std::int64_t(o.points[i].y) - o.points[i - 1].y));
+        }
+        std::uint32_t index;
+        if (o.subtype->kind == 1) {
+            index = map.createPoint(*o.subtype, o.points.front());
+        } else {
+            index = map.createObject(*o.subtype, o.points.front(), moves);
+            if (o.kind == 1) map.makePoint(index, o.points.size() > 1);
+        }
+        for (const auto& [field, value] : o.fields)
+            map.setText(index, field, value);
+        if (!o.visible) map.setObjectVisible(index, false);
+    }
+
+    // Display state.
+    MapDisplay* display = Services::current().display(map.handle());
+    if (!display) throw IoError("état d'affichage indisponible");
+    long viewCount = std::clamp<long>(long(number("view_count", 1)), 1, kMaxViews);
+    display->setCurrentView(viewCount);
+    display->setCurrentView(std::clamp<long>(long(number("current_view", 1)), 1, viewCount));
+    for (Reader r(requireTable(ds, "xgo_styles")); r.next();) {
+        long view = long(r.integer("view"));
+        SubtypeRef ref{short(r.integer("type_no")), short(r.integer("subtype_no"))};
+        long level = long(r.integer("level"));
+        Style style = readStyle(r);
+        if (level == 0) {
+            if (StyleSlot* slot = display->styleSlot(view, ref)) slot->style = style;
+        } else {
+            display->setLevelStyle(view, ref, level, style);
+        }
+    }
+    for (Reader r(requireTable(ds, "xgo_object_styles")); r.next();) {
+        // Identifiers are creation indexes plus one.
+        long long id = r.integer("object_id");
+        if (id >= 1 && map.isLive(std::uint32_t(id - 1)))
+            display->setObjectStyle(map.handleOf(std::uint32_t(id - 1)), readStyle(r));
+    }
+    for (Reader r(requireTable(ds, "xgo_label_layers")); r.next();) {
+        LabelLayer saved;
+        saved.subtype = {short(r.integer("type_no")), short(r.integer("subtype_no"))};
+        saved.own = {short(r.integer("own_type_no")), short(r.integer("own_subtype_no"))};
+        saved.flags = long(r.integer("flags"));
+        saved.field = long(r.integer("field_no"));
+        saved.name = plat::utf8ToAnsi(r.text("name"));
+        display->restoreLayer(saved);
+    }
+    std::map<long, DisplayTab> tabs;
+    for (Reader r(requireTable(ds, "xgo_tabs")); r.next();) {
+        DisplayTab t;
+        t.number = long(r.integer("tab_no"));
+        t.name = plat::utf8ToAnsi(r.text("name"));
+        t.flags = long(r.integer("flags"));
+        tabs[t.number] = t;
+    }
+    for (Reader r(requireTable(ds, "xgo_tab_visibility")); r.next();) {
+        auto it = tabs.find(long(r.integer("tab_no")));
+        if (it != tabs.end())
+            it->second.visibility[{short(r.integer("type_no")), short(r.integer("subtype_no"))}] =
+                r.integer("visible") != 0;
+    }
+    for (auto& [no, t] : tabs)
+        display->restoreTab(t);
+    display->setCurrentTab(long(number("current_tab", 0)));
+
+    std::map<std::string, NamedDocuments> sections;
+    for (Reader r(requireTable(ds, "xgo_documents")); r.next();)
+        sections[r.text("section")].emplace_back(r.text("name"), r.text("content"));
+    for (const DocumentSection& section : documentSections()) {
+        auto it = sections.find(section.name);
+        if (section.load) section.load(map, it == sections.end() ? NamedDocuments{} : it->second);
+    }
 }
 
 }  // namespace
 
 void saveMapDocument(Map& map, const std::string& path, const SaveOptions& options) {
-  QuietGdalErrors quiet;
-  AtomicReplace replace(path);
-  {
-    DatasetPtr ds = createDataset("GPKG", replace.temporaryPath());
-    if (ds->StartTransaction() != OGRERR_NONE) throw IoError(path + " : " + gdalMessage("transaction refusée"));
-    try {
-      writeDocument(*ds, map);
-    } catch (const IoError& e) {
-      throw IoError(path + " : " + e.what());
+    QuietGdalErrors quiet;
+    AtomicReplace replace(path);
+    {
+        DatasetPtr ds = createDataset("GPKG", replace.temporaryPath());
+        if (ds->StartTransaction() != OGRERR_NONE) throw IoError(path + " : " + gdalMessage("transaction refusée"));
+        try {
+            writeDocument(*ds, map);
+        } catch (const IoError& e) {
+            throw IoError(path + " : " + e.what());
+        }
+        if (ds->CommitTransaction() != OGRERR_NONE) throw IoError(path + " : " + gdalMessage("écriture impossible"));
+        CPLErrorReset();
+        ds.reset();
+        if (CPLGetLastErrorType() == CE_Failure) throw IoError(path + " : " + gdalMessage("écriture impossible"));
     }
-    if (ds->CommitTransaction() != OGRERR_NONE) throw IoError(path + " : " + gdalMessage("écriture impossible"));
-    CPLErrorReset();
-    ds.reset();
-    if (CPLGetLastErrorType() == CE_Failure) throw IoError(path + " : " + gdalMessage("écriture impossible"));
-  }
-  if (options.beforeReplace) options.beforeReplace(replace.temporaryPath());
-  replace.commit();
+    if (options.beforeReplace) options.beforeReplace(replace.temporaryPath());
+    replace.commit();
 }
 
 Map& openMapDocument(const std::string& path) {
-  Session* session = Session::get();
-  if (!session) throw IoError("aucune session hôte");
-  QuietGdalErrors quiet;
-  DatasetPtr ds = openVector(path, false, "GPKG");
-  Map* previous = session->currentMap();
-  Map& map = session->newMap(std::filesystem::path(path).stem().string());
-  try {
-    readDocument(*ds, map);
-  } catch (const std::exception& e) {
-    session->closeMap(map);
-    session->setCurrentMap(previous);
-    throw IoError(path + " : " + e.what());
-  }
-  return map;
+    Session* session = Session::get();
+    if (!session) throw IoError("aucune session hôte");
+    QuietGdalErrors quiet;
+    DatasetPtr ds = openVector(path, false, "GPKG");
+    Map* previous = session->currentMap();
+    Map& map = session->newMap(std::filesystem::path(path).stem().string());
+    try {
+        readDocument(*ds, map);
+    } catch (const std::exception& e) {
+        session->closeMap(map);
+        session->setCurrentMap(previous);
+        throw IoError(path + " : " + e.what());
+    }
+    return map;
 }
 
 }  // namespace xgo::io

@@ -34,9 +34,9 @@ namespace xgo::io {
 inline constexpr int kDocumentVersion = 1;
 
 struct SaveOptions {
-  // Called once the new content is complete, just before it replaces the
-  // target; throwing from it abandons the save (used to test failures).
-  std::function<void(const std::string& temporaryPath)> beforeReplace;
+    // Called once the new content is complete, just before it replaces the
+    // target; throwing from it abandons the save (used to test failures).
+    std::function<void(const std::string& temporaryPath)> beforeReplace;
 };
 
 // Throws IoError with a message naming the file and the reason.

@@ -41,23 +41,23 @@ inline constexpr int kTextVersion = 1;
 inline constexpr long kTextCreateSchema = 4;
 
 struct TextSubtype {
-  std::string type, subtype;  // UTF-8
-  int kind = 0;
-  std::vector<std::pair<std::string, int>> fields;  // name (UTF-8), type code
+    std::string type, subtype;  // UTF-8
+    int kind = 0;
+    std::vector<std::pair<std::string, int>> fields;  // name (UTF-8), type code
 };
 
 struct TextObject {
-  std::size_t subtype = 0;  // index in TextContent::subtypes
-  int kind = 0;
-  std::vector<std::string> values;  // UTF-8, one per field
-  std::vector<spatial::Point> points;
+    std::size_t subtype = 0;  // index in TextContent::subtypes
+    int kind = 0;
+    std::vector<std::string> values;  // UTF-8, one per field
+    std::vector<spatial::Point> points;
 };
 
 struct TextContent {
-  std::string unit;  // symbol
-  int precision = 0;
-  std::vector<TextSubtype> subtypes;
-  std::vector<TextObject> objects;
+    std::string unit;  // symbol
+    int precision = 0;
+    std::vector<TextSubtype> subtypes;
+    std::vector<TextObject> objects;
 };
 
 // Text of the objects (live ones, in the order given), ANSI bytes.

@@ -14,27 +14,25 @@ using namespace xgo;
 
 // Native path of a narrow (ANSI) path, Windows-style or POSIX.
 std::string nativePath(const char* path) {
-  if (!path || !*path) throw io::IoError("chemin vide");
-  std::string why;
-  auto native = plat::resolvePath(plat::fromAnsi(path), &why);
-  if (!native) throw io::IoError(plat::ansiToUtf8(path) + " : " + why);
-  return native->string();
+    if (!path || !*path) throw io::IoError("chemin vide");
+    std::string why;
+    auto native = plat::resolvePath(plat::fromAnsi(path), &why);
+    if (!native) throw io::IoError(plat::ansiToUtf8(path) + " : " + why);
+    return native->string();
 }
 
 template <class Body>
 int reported(Body&& body) noexcept {
-  try {
-    body();
-    io::setLastTextError({});
-    return 1;
-  } catch (const std::exception& e) {
     try {
-      io::setLastTextError(e.what());
-    } catch (...) {
-    }
-  } catch (...) {
-  }
-  return 0;
+        body();
+        io::setLastTextError({});
+        return 1;
+    } catch (const std::exception& e) {
+        try {
+            io::setLastTextError(e.what());
+        } catch (...) {}
+    } catch (...) {}
+    return 0;
 }
 
 }  // namespace
@@ -44,20 +42,20 @@ extern "C" {
 // The two option values the add-on passes (1, 2) are the only export form;
 // other values are accepted and write the same text.
 XGOAPI int XgoExportSelectionText(XGOMAP map, const char* path, long, long) {
-  return reported([&] {
-    Map* m = api::mapOf(map);
-    if (!m) throw io::IoError("carte invalide");
-    io::exportSelectionTextFile(*m, nativePath(path));
-  });
+    return reported([&] {
+        Map* m = api::mapOf(map);
+        if (!m) throw io::IoError("carte invalide");
+        io::exportSelectionTextFile(*m, nativePath(path));
+    });
 }
 
 // Option 4 (kTextCreateSchema) creates the missing types, subtypes and fields.
 XGOAPI int XgoImportText(XGOMAP map, const char* path, long options) {
-  return reported([&] {
-    Map* m = api::mapOf(map);
-    if (!m) throw io::IoError("carte invalide");
-    io::importTextFile(*m, nativePath(path), options);
-  });
+    return reported([&] {
+        Map* m = api::mapOf(map);
+        if (!m) throw io::IoError("carte invalide");
+        io::importTextFile(*m, nativePath(path), options);
+    });
 }
 
 }  // extern "C"

@@ -16,89 +16,97 @@ namespace xgo::io {
 namespace {
 
 OGRFieldType ogrType(int code) {
-  switch (code) {
-    case kInteger:
-    case kBoolean: return OFTInteger64;
-    case kReal: return OFTReal;
-    default: return OFTString;
-  }
+    switch (code) {
+        case kInteger:
+        case kBoolean:
+            return OFTInteger64;
+        case kReal:
+            return OFTReal;
+        default:
+            return OFTString;
+    }
 }
 
 // Geometry written for an object; a point made from an outline is a point.
 std::unique_ptr<OGRGeometry> exportGeometry(const Map& map, const Object& o, double factor) {
-  auto pts = map.points(o);
-  if (auto g = makeOgrGeometry(o.kind, pts, factor)) return g;
-  // Degenerate outlines (one-point lines, unclosed surfaces) as their points.
-  if (pts.size() == 1) return std::make_unique<OGRPoint>(pts[0].x * factor, pts[0].y * factor);
-  return makeOgrGeometry(2, pts, factor);
+    auto pts = map.points(o);
+    if (auto g = makeOgrGeometry(o.kind, pts, factor)) return g;
+    // Degenerate outlines (one-point lines, unclosed surfaces) as their points.
+    if (pts.size() == 1) return std::make_unique<OGRPoint>(pts[0].x * factor, pts[0].y * factor);
+    return makeOgrGeometry(2, pts, factor);
 }
 
 }  // namespace
 
 std::size_t exportSubtypes(Map& map, const std::vector<std::pair<int, int>>& subtypes, const std::string& path,
                            const VectorExportOptions& options) {
-  QuietGdalErrors quiet;
-  const bool geojson = options.format == "GeoJSON";
-  if (!geojson && options.format != "GPKG") throw IoError("format d'export inconnu : " + options.format);
-  if (subtypes.empty()) throw IoError("aucun sous-type à exporter");
-  if (geojson && subtypes.size() > 1) throw IoError("GeoJSON : un seul sous-type par fichier");
-  std::vector<const Subtype*> chosen;
-  for (auto [t, s] : subtypes) {
-    const Subtype* st = map.schema().subtype(t, s);
-    if (!st) throw IoError("sous-type inconnu : " + std::to_string(t) + "/" + std::to_string(s));
-    chosen.push_back(st);
-  }
-  OGRSpatialReference srs;
-  srs.SetAxisMappingStrategy(OAMS_TRADITIONAL_GIS_ORDER);
-  if (!options.srs.empty() && srs.SetFromUserInput(options.srs.c_str()) != OGRERR_NONE)
-    throw IoError("système de coordonnées inconnu : " + options.srs);
-  const Unit* unit = unitByCode(map.unitCode());
-  const double factor = (unit ? unit->factor : 1.0) / map.scale();
-
-  AtomicReplace replace(path);
-  std::size_t written = 0;
-  {
-    DatasetPtr ds = createDataset(geojson ? "GeoJSON" : "GPKG", replace.temporaryPath());
-    bool transaction = !geojson && ds->StartTransaction() == OGRERR_NONE;
-    for (const Subtype* s : chosen) {
-      const Type* t = map.schema().type(s->typeNo);
-      std::string name = (t ? t->name + "_" : std::string()) + s->name;
-      OGRLayer* layer = ds->CreateLayer(name.c_str(), options.srs.empty() ? nullptr : &srs, ogrTypeOfKind(s->kind), nullptr);
-      if (!layer) throw IoError(path + " : " + gdalMessage("couche refusée"));
-      for (const Field& f : s->fields) {
-        OGRFieldDefn defn(f.name.c_str(), ogrType(f.type));
-        if (layer->CreateField(&defn) != OGRERR_NONE) throw IoError(path + " : " + gdalMessage("champ refusé : " + f.name));
-      }
-      for (std::uint32_t index : s->rowObject) {
-        if (!map.isLive(index) || (options.visibleOnly && !map.objectVisible(index))) continue;
-        const Object& o = map.object(index);
-        FeaturePtr feature(OGRFeature::CreateFeature(layer->GetLayerDefn()));
-        feature->SetFID(GIntBig(map.identifier(index)));
-        for (const Field& f : s->fields) {
-          const std::string& v = map.value(o, f.number);
-          if (v.empty()) continue;
-          int i = f.number - 1;
-          if (f.type == kInteger || f.type == kBoolean) {
-            long long n = 0;
-            if (std::from_chars(v.data(), v.data() + v.size(), n).ec == std::errc()) feature->SetField(i, GIntBig(n));
-          } else if (f.type == kReal) {
-            if (auto d = parseNumber(v)) feature->SetField(i, *d);
-          } else {
-            feature->SetField(i, v.c_str());
-          }
-        }
-        if (auto g = exportGeometry(map, o, factor)) feature->SetGeometryDirectly(g.release());
-        if (layer->CreateFeature(feature.get()) != OGRERR_NONE) throw IoError(path + " : " + gdalMessage("écriture refusée"));
-        ++written;
-      }
+    QuietGdalErrors quiet;
+    const bool geojson = options.format == "GeoJSON";
+    if (!geojson && options.format != "GPKG") throw IoError("format d'export inconnu : " + options.format);
+    if (subtypes.empty()) throw IoError("aucun sous-type à exporter");
+    if (geojson && subtypes.size() > 1) throw IoError("GeoJSON : un seul sous-type par fichier");
+    std::vector<const Subtype*> chosen;
+    for (auto [t, s] : subtypes) {
+        const Subtype* st = map.schema().subtype(t, s);
+        if (!st) throw IoError("sous-type inconnu : " + std::to_string(t) + "/" + std::to_string(s));
+        chosen.push_back(st);
     }
-    if (transaction && ds->CommitTransaction() != OGRERR_NONE) throw IoError(path + " : " + gdalMessage("écriture impossible"));
-    CPLErrorReset();
-    ds.reset();
-    if (CPLGetLastErrorType() == CE_Failure) throw IoError(path + " : " + gdalMessage("écriture impossible"));
-  }
-  replace.commit();
-  return written;
+    OGRSpatialReference srs;
+    srs.SetAxisMappingStrategy(OAMS_TRADITIONAL_GIS_ORDER);
+    if (!options.srs.empty() && srs.SetFromUserInput(options.srs.c_str()) != OGRERR_NONE)
+        throw IoError("système de coordonnées inconnu : " + options.srs);
+    const Unit* unit = unitByCode(map.unitCode());
+    const double factor = (unit ? unit->factor : 1.0) / map.scale();
+
+    AtomicReplace replace(path);
+    std::size_t written = 0;
+    {
+        DatasetPtr ds = createDataset(geojson ? "GeoJSON" : "GPKG", replace.temporaryPath());
+        bool transaction = !geojson && ds->StartTransaction() == OGRERR_NONE;
+        for (const Subtype* s : chosen) {
+            const Type* t = map.schema().type(s->typeNo);
+            std::string name = (t ? t->name + "_" : std::string()) + s->name;
+            OGRLayer* layer =
+                ds->CreateLayer(name.c_str(), options.srs.empty() ? nullptr : &srs, ogrTypeOfKind(s->kind), nullptr);
+            if (!layer) throw IoError(path + " : " + gdalMessage("couche refusée"));
+            for (const Field& f : s->fields) {
+                OGRFieldDefn defn(f.name.c_str(), ogrType(f.type));
+                if (layer->CreateField(&defn) != OGRERR_NONE)
+                    throw IoError(path + " : " + gdalMessage("champ refusé : " + f.name));
+            }
+            for (std::uint32_t index : s->rowObject) {
+                if (!map.isLive(index) || (options.visibleOnly && !map.objectVisible(index))) continue;
+                const Object& o = map.object(index);
+                FeaturePtr feature(OGRFeature::CreateFeature(layer->GetLayerDefn()));
+                feature->SetFID(GIntBig(map.identifier(index)));
+                for (const Field& f : s->fields) {
+                    const std::string& v = map.value(o, f.number);
+                    if (v.empty()) continue;
+                    int i = f.number - 1;
+                    if (f.type == kInteger || f.type == kBoolean) {
+                        long long n = 0;
+                        if (std::from_chars(v.data(), v.data() + v.size(), n).ec == std::errc())
+                            feature->SetField(i, GIntBig(n));
+                    } else if (f.type == kReal) {
+                        if (auto d = parseNumber(v)) feature->SetField(i, *d);
+                    } else {
+                        feature->SetField(i, v.c_str());
+                    }
+                }
+                if (auto g = exportGeometry(map, o, factor)) feature->SetGeometryDirectly(g.release());
+                if (layer->CreateFeature(feature.get()) != OGRERR_NONE)
+                    throw IoError(path + " : " + gdalMessage("écriture refusée"));
+                ++written;
+            }
+        }
+        if (transaction && ds->CommitTransaction() != OGRERR_NONE)
+            throw IoError(path + " : " + gdalMessage("écriture impossible"));
+        CPLErrorReset();
+        ds.reset();
+        if (CPLGetLastErrorType() == CE_Failure) throw IoError(path + " : " + gdalMessage("écriture impossible"));
+    }
+    replace.commit();
+    return written;
 }
 
 }  // namespace xgo::io

@@ -15,9 +15,9 @@ class Map;
 namespace xgo::io {
 
 struct VectorExportOptions {
-  std::string format = "GPKG";  // "GPKG" or "GeoJSON"
-  std::string srs;
-  bool visibleOnly = false;     // leave hidden objects out
+    std::string format = "GPKG";  // "GPKG" or "GeoJSON"
+    std::string srs;
+    bool visibleOnly = false;  // leave hidden objects out
 };
 
 // Subtypes as (type number, subtype number). Throws IoError. Answers the

@@ -15,348 +15,381 @@
 namespace xgo::io {
 
 std::size_t VectorImportReport::objectsCreated() const {
-  std::size_t n = 0;
-  for (const auto& l : layers) n += l.objectsCreated;
-  return n;
+    std::size_t n = 0;
+    for (const auto& l : layers)
+        n += l.objectsCreated;
+    return n;
 }
 
 std::size_t VectorImportReport::featuresSkipped() const {
-  std::size_t n = 0;
-  for (const auto& l : layers) n += l.skipped.size();
-  return n;
+    std::size_t n = 0;
+    for (const auto& l : layers)
+        n += l.skipped.size();
+    return n;
 }
 
 std::string VectorImportReport::text(std::size_t maxSkippedLines) const {
-  std::string out;
-  std::size_t lines = 0;
-  for (const auto& l : layers) {
-    out += "Couche " + l.layer;
-    if (l.subtype.empty()) {
-      out += " : non importée";
-    } else {
-      out += " -> " + l.subtype + " : " + std::to_string(l.objectsCreated) + " objet(s) créé(s), " +
-             std::to_string(l.skipped.size()) + " entité(s) ignorée(s)";
+    std::string out;
+    std::size_t lines = 0;
+    for (const auto& l : layers) {
+        out += "Couche " + l.layer;
+        if (l.subtype.empty()) {
+            out += " : non importée";
+        } else {
+            out += " -> " + l.subtype + " : " + std::to_string(l.objectsCreated) + " objet(s) créé(s), " +
+                   std::to_string(l.skipped.size()) + " entité(s) ignorée(s)";
+        }
+        out += "\n";
+        for (const auto& n : l.notes)
+            out += "  " + n + "\n";
+        for (const auto& s : l.skipped) {
+            if (lines++ >= maxSkippedLines) break;
+            out += "  entité " + std::to_string(s.fid) + " : " + s.reason + "\n";
+        }
     }
-    out += "\n";
-    for (const auto& n : l.notes) out += "  " + n + "\n";
-    for (const auto& s : l.skipped) {
-      if (lines++ >= maxSkippedLines) break;
-      out += "  entité " + std::to_string(s.fid) + " : " + s.reason + "\n";
-    }
-  }
-  return out;
+    return out;
 }
 
 namespace {
 
 struct SrsDeleter {
-  void operator()(OGRSpatialReference* s) const { s->Release(); }
+    void operator()(OGRSpatialReference* s) const { s->Release(); }
 };
 struct TransformDeleter {
-  void operator()(OGRCoordinateTransformation* t) const { OGRCoordinateTransformation::DestroyCT(t); }
+    void operator()(OGRCoordinateTransformation* t) const { OGRCoordinateTransformation::DestroyCT(t); }
 };
 
 int kindOf(OGRwkbGeometryType type) {
-  switch (wkbFlatten(type)) {
-    case wkbPoint:
-    case wkbMultiPoint: return 1;
-    case wkbLineString:
-    case wkbMultiLineString:
-    case wkbCircularString:
-    case wkbCompoundCurve:
-    case wkbMultiCurve: return 2;
-    case wkbPolygon:
-    case wkbMultiPolygon:
-    case wkbCurvePolygon:
-    case wkbMultiSurface:
-    case wkbTriangle:
-    case wkbPolyhedralSurface:
-    case wkbTIN: return 4;
-    default: return 0;
-  }
+    switch (wkbFlatten(type)) {
+        case wkbPoint:
+        case wkbMultiPoint:
+            return 1;
+        case wkbLineString:
+        case wkbMultiLineString:
+        case wkbCircularString:
+        case wkbCompoundCurve:
+        case wkbMultiCurve:
+            return 2;
+        case wkbPolygon:
+        case wkbMultiPolygon:
+        case wkbCurvePolygon:
+        case wkbMultiSurface:
+        case wkbTriangle:
+        case wkbPolyhedralSurface:
+        case wkbTIN:
+            return 4;
+        default:
+            return 0;
+    }
 }
 
 int hostFieldType(const OGRFieldDefn& f) {
-  switch (f.GetType()) {
-    case OFTInteger: return f.GetSubType() == OFSTBoolean ? 4 : 2;
-    case OFTInteger64: return 2;
-    case OFTReal: return 3;
-    case OFTDate: return 5;
-    case OFTTime: return 6;
-    case OFTBinary: return 0;
-    case OFTString: return f.GetWidth() > 255 ? 11 : 1;
-    default: return 1;  // date-times and lists as their text
-  }
+    switch (f.GetType()) {
+        case OFTInteger:
+            return f.GetSubType() == OFSTBoolean ? 4 : 2;
+        case OFTInteger64:
+            return 2;
+        case OFTReal:
+            return 3;
+        case OFTDate:
+            return 5;
+        case OFTTime:
+            return 6;
+        case OFTBinary:
+            return 0;
+        case OFTString:
+            return f.GetWidth() > 255 ? 11 : 1;
+        default:
+            return 1;  // date-times and lists as their text
+    }
 }
 
 // Simple parts of a geometry of the wanted kind, linearised.
 void collectParts(const OGRGeometry* g, int kind, std::vector<std::unique_ptr<OGRGeometry>>& parts, int& otherKinds) {
-  if (!g || g->IsEmpty()) return;
-  OGRwkbGeometryType t = wkbFlatten(g->getGeometryType());
-  if (OGR_GT_IsSubClassOf(t, wkbGeometryCollection)) {
-    for (const OGRGeometry* part : *g->toGeometryCollection()) collectParts(part, kind, parts, otherKinds);
-    return;
-  }
-  if (t == wkbPolyhedralSurface || t == wkbTIN) {
-    for (const OGRGeometry* part : *g->toPolyhedralSurface()) collectParts(part, kind, parts, otherKinds);
-    return;
-  }
-  if (kindOf(t) != kind) {
-    ++otherKinds;
-    return;
-  }
-  if (g->hasCurveGeometry()) {
-    parts.emplace_back(g->getLinearGeometry());
-  } else {
-    parts.emplace_back(g->clone());
-  }
+    if (!g || g->IsEmpty()) return;
+    OGRwkbGeometryType t = wkbFlatten(g->getGeometryType());
+    if (OGR_GT_IsSubClassOf(t, wkbGeometryCollection)) {
+        for (const OGRGeometry* part : *g->toGeometryCollection())
+            collectParts(part, kind, parts, otherKinds);
+        return;
+    }
+    if (t == wkbPolyhedralSurface || t == wkbTIN) {
+        for (const OGRGeometry* part : *g->toPolyhedralSurface())
+            collectParts(part, kind, parts, otherKinds);
+        return;
+    }
+    if (kindOf(t) != kind) {
+        ++otherKinds;
+        return;
+    }
+    if (g->hasCurveGeometry()) {
+        parts.emplace_back(g->getLinearGeometry());
+    } else {
+        parts.emplace_back(g->clone());
+    }
 }
 
 }  // namespace
 
 VectorImportReport importVector(Map& map, const std::string& path, const VectorImportOptions& options) {
-  Schema& schema = map.schema();
-  if (options.typeName.empty()) throw IoError("nom de type vide");
-  QuietGdalErrors quiet;
-  DatasetPtr ds = openVector(path);
+    Schema& schema = map.schema();
+    if (options.typeName.empty()) throw IoError("nom de type vide");
+    QuietGdalErrors quiet;
+    DatasetPtr ds = openVector(path);
 
-  std::unique_ptr<OGRSpatialReference, SrsDeleter> target;
-  if (!options.targetSrs.empty()) {
-    target.reset(new OGRSpatialReference());
-    target->SetAxisMappingStrategy(OAMS_TRADITIONAL_GIS_ORDER);
-    if (target->SetFromUserInput(options.targetSrs.c_str()) != OGRERR_NONE)
-      throw IoError("système de coordonnées inconnu : " + options.targetSrs);
-    if (!target->IsProjected()) throw IoError("le système cible doit être projeté : " + options.targetSrs);
-  }
-  const Unit* mapUnit = unitByCode(map.unitCode());
-  const double metresPerStored = (mapUnit ? mapUnit->factor : 1.0) / map.scale();
-
-  VectorImportReport report;
-  for (OGRLayer* layer : ds->GetLayers()) {
-    LayerImportReport lr;
-    lr.layer = layer->GetName();
-    if (!options.layers.empty() &&
-        std::find(options.layers.begin(), options.layers.end(), lr.layer) == options.layers.end())
-      continue;
-    auto named = options.subtypeNames.find(lr.layer);
-    std::string subtypeName = named != options.subtypeNames.end() ? named->second : lr.layer;
-
-    // Source unit and reprojection.
-    std::unique_ptr<OGRCoordinateTransformation, TransformDeleter> transform;
-    double unitMetres = options.sourceUnitMetres;
-    const OGRSpatialReference* source = layer->GetSpatialRef();
-    if (target) {
-      if (!source) {
-        lr.notes.push_back("système de coordonnées de la couche inconnu : reprojection impossible");
-        report.layers.push_back(std::move(lr));
-        continue;
-      }
-      std::unique_ptr<OGRSpatialReference, SrsDeleter> src(source->Clone());
-      src->SetAxisMappingStrategy(OAMS_TRADITIONAL_GIS_ORDER);
-      transform.reset(OGRCreateCoordinateTransformation(src.get(), target.get()));
-      if (!transform) {
-        lr.notes.push_back("reprojection impossible : " + gdalMessage("transformation refusée"));
-        report.layers.push_back(std::move(lr));
-        continue;
-      }
-      if (unitMetres <= 0) unitMetres = target->GetLinearUnits();
-    } else if (unitMetres <= 0) {
-      if (source && source->IsGeographic()) {
-        lr.notes.push_back("coordonnées géographiques (longitude/latitude) : indiquer un système projeté cible");
-        report.layers.push_back(std::move(lr));
-        continue;
-      }
-      unitMetres = source && source->IsProjected() ? source->GetLinearUnits() : 1.0;
+    std::unique_ptr<OGRSpatialReference, SrsDeleter> target;
+    if (!options.targetSrs.empty()) {
+        target.reset(new OGRSpatialReference());
+        target->SetAxisMappingStrategy(OAMS_TRADITIONAL_GIS_ORDER);
+        if (target->SetFromUserInput(options.targetSrs.c_str()) != OGRERR_NONE)
+            throw IoError("système de coordonnées inconnu : " + options.targetSrs);
+        if (!target->IsProjected()) throw IoError("le système cible doit être projeté : " + options.targetSrs);
     }
-    if (!(unitMetres > 0)) unitMetres = 1.0;
-    const double toStored = unitMetres / metresPerStored;
+    const Unit* mapUnit = unitByCode(map.unitCode());
+    const double metresPerStored = (mapUnit ? mapUnit->factor : 1.0) / map.scale();
 
-    // Kind of the subtype: the layer's declared geometry, else the first feature's.
-    int kind = kindOf(layer->GetGeomType());
-    if (kind == 0) {
-      layer->ResetReading();
-      for (FeaturePtr f(layer->GetNextFeature()); f && kind == 0; f.reset(layer->GetNextFeature())) {
-        const OGRGeometry* g = f->GetGeometryRef();
-        if (!g) continue;
-        std::vector<std::unique_ptr<OGRGeometry>> parts;
-        for (int k : {4, 2, 1}) {
-          int others = 0;
-          parts.clear();
-          collectParts(g, k, parts, others);
-          if (!parts.empty()) {
-            kind = k;
-            break;
-          }
-        }
-      }
-    }
-    if (kind == 0) {
-      lr.notes.push_back("couche sans géométrie utilisable");
-      report.layers.push_back(std::move(lr));
-      continue;
-    }
-
-    Type* type = schema.ensureType(options.typeName);
-    if (!type) throw IoError("type refusé : " + options.typeName);
-    Subtype* subtype = schema.subtypeByName(type->number, subtypeName);
-    if (subtype && subtype->kind != kind) {
-      lr.notes.push_back("le sous-type " + subtypeName + " existe avec une autre nature");
-      report.layers.push_back(std::move(lr));
-      continue;
-    }
-    if (!subtype) subtype = schema.ensureSubtype(*type, subtypeName, kind);
-    if (!subtype) {
-      lr.notes.push_back("sous-type refusé : " + subtypeName);
-      report.layers.push_back(std::move(lr));
-      continue;
-    }
-    subtype->hasLayer = true;
-    lr.subtype = subtypeName;
-    lr.kind = kind;
-
-    // Fields.
-    OGRFeatureDefn* defn = layer->GetLayerDefn();
-    struct Mapped {
-      int ogrIndex;
-      int field;
-      int type;
-    };
-    std::vector<Mapped> mapped;
-    for (int i = 0; i < defn->GetFieldCount(); ++i) {
-      const OGRFieldDefn* fd = defn->GetFieldDefn(i);
-      int code = hostFieldType(*fd);
-      std::string name = fd->GetNameRef();
-      if (code == 0) {
-        lr.notes.push_back("champ binaire " + name + " ignoré");
-        continue;
-      }
-      if (name.empty()) name = "Champ" + std::to_string(i + 1);
-      if (name == "X" || name == "Y") {
-        lr.notes.push_back("champ " + name + " renommé " + name + "_ (nom réservé)");
-        name += "_";
-      }
-      const Field* f = subtype->fieldByName(name);
-      if (f && f->type != code) {
-        lr.notes.push_back("champ " + name + " de type différent dans le sous-type : ignoré");
-        continue;
-      }
-      if (!f) f = schema.ensureField(*subtype, name, code);
-      if (!f) {
-        lr.notes.push_back("champ " + name + " refusé");
-        continue;
-      }
-      mapped.push_back({i, f->number, code});
-    }
-
-    // Objects.
-    std::size_t holes = 0, multi = 0;
-    map.beginBulk();
-    struct BulkEnd {
-      Map& m;
-      ~BulkEnd() { m.endBulk(); }
-    } bulkEnd{map};
-    layer->ResetReading();
-    std::vector<std::int32_t> moves;
-    std::vector<Point> pts;
-    for (FeaturePtr f(layer->GetNextFeature()); f; f.reset(layer->GetNextFeature())) {
-      ++lr.featuresRead;
-      long long fid = f->GetFID();
-      OGRGeometry* g = f->GetGeometryRef();
-      if (!g || g->IsEmpty()) {
-        lr.skipped.push_back({fid, "géométrie absente"});
-        continue;
-      }
-      if (transform && g->transform(transform.get()) != OGRERR_NONE) {
-        lr.skipped.push_back({fid, "reprojection impossible"});
-        continue;
-      }
-      std::vector<std::unique_ptr<OGRGeometry>> parts;
-      int others = 0;
-      collectParts(g, kind, parts, others);
-      if (parts.empty()) {
-        lr.skipped.push_back({fid, others ? "géométrie d'une autre nature que le sous-type" : "géométrie vide"});
-        continue;
-      }
-      if (parts.size() > 1) ++multi;
-      for (auto& part : parts) {
-        pts.clear();
-        bool ok = true;
-        auto add = [&](double x, double y) {
-          double sx = std::nearbyint(x * toStored), sy = std::nearbyint(y * toStored);
-          if (!(std::fabs(sx) <= 2147483647.0 && std::fabs(sy) <= 2147483647.0)) {
-            ok = false;
-            return;
-          }
-          pts.push_back({std::int32_t(sx), std::int32_t(sy)});
-        };
-        auto curve = [&](const OGRSimpleCurve* c) {
-          for (int i = 0; i < c->getNumPoints() && ok; ++i) add(c->getX(i), c->getY(i));
-        };
-        switch (wkbFlatten(part->getGeometryType())) {
-          case wkbPoint: add(part->toPoint()->getX(), part->toPoint()->getY()); break;
-          case wkbLineString: curve(part->toLineString()); break;
-          case wkbPolygon: {
-            const OGRPolygon* poly = part->toPolygon();
-            if (poly->getExteriorRing()) curve(poly->getExteriorRing());
-            if (poly->getNumInteriorRings() > 0) ++holes;
-            break;
-          }
-          default: ok = false;
-        }
-        if (!ok || pts.empty()) {
-          lr.skipped.push_back({fid, ok ? "géométrie vide" : "coordonnées hors des limites de la carte"});
-          continue;
-        }
-        if ((kind == 2 && pts.size() < 2) || (kind == 4 && pts.size() < 4)) {
-          lr.skipped.push_back({fid, "géométrie dégénérée"});
-          continue;
-        }
-        std::uint32_t index;
-        if (kind == 1) {
-          index = map.createPoint(*subtype, pts.front());
-        } else {
-          moves.clear();
-          bool fits = true;
-          for (std::size_t k = 1; k < pts.size(); ++k) {
-            std::int64_t dx = std::int64_t(pts[k].x) - pts[k - 1].x, dy = std::int64_t(pts[k].y) - pts[k - 1].y;
-            if (dx > INT32_MAX || dx < INT32_MIN || dy > INT32_MAX || dy < INT32_MIN) fits = false;
-            moves.push_back(std::int32_t(dx));
-            moves.push_back(std::int32_t(dy));
-          }
-          if (!fits) {
-            lr.skipped.push_back({fid, "coordonnées hors des limites de la carte"});
+    VectorImportReport report;
+    for (OGRLayer* layer : ds->GetLayers()) {
+        LayerImportReport lr;
+        lr.layer = layer->GetName();
+        if (!options.layers.empty() &&
+            std::find(options.layers.begin(), options.layers.end(), lr.layer) == options.layers.end())
             continue;
-          }
-          index = map.createObject(*subtype, pts.front(), moves);
+        auto named = options.subtypeNames.find(lr.layer);
+        std::string subtypeName = named != options.subtypeNames.end() ? named->second : lr.layer;
+
+        // Source unit and reprojection.
+        std::unique_ptr<OGRCoordinateTransformation, TransformDeleter> transform;
+        double unitMetres = options.sourceUnitMetres;
+        const OGRSpatialReference* source = layer->GetSpatialRef();
+        if (target) {
+            if (!source) {
+                lr.notes.push_back("système de coordonnées de la couche inconnu : reprojection impossible");
+                report.layers.push_back(std::move(lr));
+                continue;
+            }
+            std::unique_ptr<OGRSpatialReference, SrsDeleter> src(source->Clone());
+            src->SetAxisMappingStrategy(OAMS_TRADITIONAL_GIS_ORDER);
+            transform.reset(OGRCreateCoordinateTransformation(src.get(), target.get()));
+            if (!transform) {
+                lr.notes.push_back("reprojection impossible : " + gdalMessage("transformation refusée"));
+                report.layers.push_back(std::move(lr));
+                continue;
+            }
+            if (unitMetres <= 0) unitMetres = target->GetLinearUnits();
+        } else if (unitMetres <= 0) {
+            if (source && source->IsGeographic()) {
+                lr.notes.push_back(
+                    "coordonnées géographiques (longitude/latitude) : indiquer un système projeté cible");
+                report.layers.push_back(std::move(lr));
+                continue;
+            }
+            unitMetres = source && source->IsProjected() ? source->GetLinearUnits() : 1.0;
         }
-        ++lr.objectsCreated;
-        for (const Mapped& m : mapped) {
-          if (!f->IsFieldSetAndNotNull(m.ogrIndex)) continue;
-          std::string v;
-          switch (m.type) {
-            case 2:
-            case 4: v = std::to_string(f->GetFieldAsInteger64(m.ogrIndex)); break;
-            case 3: v = shortestText(f->GetFieldAsDouble(m.ogrIndex)); break;
-            default: v = f->GetFieldAsString(m.ogrIndex);
-          }
-          map.setText(index, m.field, v);
+        if (!(unitMetres > 0)) unitMetres = 1.0;
+        const double toStored = unitMetres / metresPerStored;
+
+        // Kind of the subtype: the layer's declared geometry, else the first feature's.
+        int kind = kindOf(layer->GetGeomType());
+        if (kind == 0) {
+            layer->ResetReading();
+            for (FeaturePtr f(layer->GetNextFeature()); f && kind == 0; f.reset(layer->GetNextFeature())) {
+                const OGRGeometry* g = f->GetGeometryRef();
+                if (!g) continue;
+                std::vector<std::unique_ptr<OGRGeometry>> parts;
+                for (int k : {4, 2, 1}) {
+                    int others = 0;
+                    parts.clear();
+                    collectParts(g, k, parts, others);
+                    if (!parts.empty()) {
+                        kind = k;
+                        break;
+                    }
+                }
+            }
         }
-      }
+        if (kind == 0) {
+            lr.notes.push_back("couche sans géométrie utilisable");
+            report.layers.push_back(std::move(lr));
+            continue;
+        }
+
+        Type* type = schema.ensureType(options.typeName);
+        if (!type) throw IoError("type refusé : " + options.typeName);
+        Subtype* subtype = schema.subtypeByName(type->number, subtypeName);
+        if (subtype && subtype->kind != kind) {
+            lr.notes.push_back("le sous-type " + subtypeName + " existe avec une autre nature");
+            report.layers.push_back(std::move(lr));
+            continue;
+        }
+        if (!subtype) subtype = schema.ensureSubtype(*type, subtypeName, kind);
+        if (!subtype) {
+            lr.notes.push_back("sous-type refusé : " + subtypeName);
+            report.layers.push_back(std::move(lr));
+            continue;
+        }
+        subtype->hasLayer = true;
+        lr.subtype = subtypeName;
+        lr.kind = kind;
+
+        // Fields.
+        OGRFeatureDefn* defn = layer->GetLayerDefn();
+        struct Mapped {
+            int ogrIndex;
+            int field;
+            int type;
+        };
+        std::vector<Mapped> mapped;
+        for (int i = 0; i < defn->GetFieldCount(); ++i) {
+            const OGRFieldDefn* fd = defn->GetFieldDefn(i);
+            int code = hostFieldType(*fd);
+            std::string name = fd->GetNameRef();
+            if (code == 0) {
+                lr.notes.push_back("champ binaire " + name + " ignoré");
+                continue;
+            }
+            if (name.empty()) name = "Champ" + std::to_string(i + 1);
+            if (name == "X" || name == "Y") {
+                lr.notes.push_back("champ " + name + " renommé " + name + "_ (nom réservé)");
+                name += "_";
+            }
+            const Field* f = subtype->fieldByName(name);
+            if (f && f->type != code) {
+                lr.notes.push_back("champ " + name + " de type différent dans le sous-type : ignoré");
+                continue;
+            }
+            if (!f) f = schema.ensureField(*subtype, name, code);
+            if (!f) {
+                lr.notes.push_back("champ " + name + " refusé");
+                continue;
+            }
+            mapped.push_back({i, f->number, code});
+        }
+
+        // Objects.
+        std::size_t holes = 0, multi = 0;
+        map.beginBulk();
+        struct BulkEnd {
+            Map& m;
+            ~BulkEnd() { m.endBulk(); }
+        } bulkEnd{map};
+        layer->ResetReading();
+        std::vector<std::int32_t> moves;
+        std::vector<Point> pts;
+        for (FeaturePtr f(layer->GetNextFeature()); f; f.reset(layer->GetNextFeature())) {
+            ++lr.featuresRead;
+            long long fid = f->GetFID();
+            OGRGeometry* g = f->GetGeometryRef();
+            if (!g || g->IsEmpty()) {
+                lr.skipped.push_back({fid, "géométrie absente"});
+                continue;
+            }
+            if (transform && g->transform(transform.get()) != OGRERR_NONE) {
+                lr.skipped.push_back({fid, "reprojection impossible"});
+                continue;
+            }
+            std::vector<std::unique_ptr<OGRGeometry>> parts;
+            int others = 0;
+            collectParts(g, kind, parts, others);
+            if (parts.empty()) {
+                lr.skipped.push_back(
+                    {fid, others ? "géométrie d'une autre nature que le sous-type" : "géométrie vide"});
+                continue;
+            }
+            if (parts.size() > 1) ++multi;
+            for (auto& part : parts) {
+                pts.clear();
+                bool ok = true;
+                auto add = [&](double x, double y) {
+                    double sx = std::nearbyint(x * toStored), sy = std::nearbyint(y * toStored);
+                    if (!(std::fabs(sx) <= 2147483647.0 && std::fabs(sy) <= 2147483647.0)) {
+                        ok = false;
+                        return;
+                    }
+                    pts.push_back({std::int32_t(sx), std::int32_t(sy)});
+                };
+                auto curve = [&](const OGRSimpleCurve* c) {
+                    for (int i = 0; i < c->getNumPoints() && ok; ++i)
+                        add(c->getX(i), c->getY(i));
+                };
+                switch (wkbFlatten(part->getGeometryType())) {
+                    case wkbPoint:
+                        add(part->toPoint()->getX(), part->toPoint()->getY());
+                        break;
+                    case wkbLineString:
+                        curve(part->toLineString());
+                        break;
+                    case wkbPolygon: {
+                        const OGRPolygon* poly = part->toPolygon();
+                        if (poly->getExteriorRing()) curve(poly->getExteriorRing());
+                        if (poly->getNumInteriorRings() > 0) ++holes;
+                        break;
+                    }
+                    default:
+                        ok = false;
+                }
+                if (!ok || pts.empty()) {
+                    lr.skipped.push_back({fid, ok ? "géométrie vide" : "coordonnées hors des limites de la carte"});
+                    continue;
+                }
+                if ((kind == 2 && pts.size() < 2) || (kind == 4 && pts.size() < 4)) {
+                    lr.skipped.push_back({fid, "géométrie dégénérée"});
+                    continue;
+                }
+                std::uint32_t index;
+                if (kind == 1) {
+                    index = map.createPoint(*subtype, pts.front());
+                } else {
+                    moves.clear();
+                    bool fits = true;
+                    for (std::size_t k = 1; k < pts.size(); ++k) {
+                        std::int64_t dx = std::int64_t(pts[k].x) - pts[k - 1].x,
+                                     dy = std::int64_t(pts[k].y) - pts[k - 1].y;
+                        if (dx > INT32_MAX || dx < INT32_MIN || dy > INT32_MAX || dy < INT32_MIN) fits = false;
+                        moves.push_back(std::int32_t(dx));
+                        moves.push_back(std::int32_t(dy));
+                    }
+                    if (!fits) {
+                        lr.skipped.push_back({fid, "coordonnées hors des limites de la carte"});
+                        continue;
+                    }
+                    index = map.createObject(*subtype, pts.front(), moves);
+                }
+                ++lr.objectsCreated;
+                for (const Mapped& m : mapped) {
+                    if (!f->IsFieldSetAndNotNull(m.ogrIndex)) continue;
+                    std::string v;
+                    switch (m.type) {
+                        case 2:
+                        case 4:
+                            v = std::to_string(f->GetFieldAsInteger64(m.ogrIndex));
+                            break;
+                        case 3:
+                            v = shortestText(f->GetFieldAsDouble(m.ogrIndex));
+                            break;
+                        default:
+                            v = f->GetFieldAsString(m.ogrIndex);
+                    }
+                    map.setText(index, m.field, v);
+                }
+            }
+        }
+        if (holes)
+            lr.notes.push_back(std::to_string(holes) + " surface(s) à trous : seul le contour extérieur est gardé");
+        if (multi) lr.notes.push_back(std::to_string(multi) + " entité(s) en plusieurs parties : un objet par partie");
+        report.layers.push_back(std::move(lr));
     }
-    if (holes) lr.notes.push_back(std::to_string(holes) + " surface(s) à trous : seul le contour extérieur est gardé");
-    if (multi) lr.notes.push_back(std::to_string(multi) + " entité(s) en plusieurs parties : un objet par partie");
-    report.layers.push_back(std::move(lr));
-  }
-  for (const std::string& wanted : options.layers) {
-    bool found = std::any_of(report.layers.begin(), report.layers.end(), [&](auto& l) { return l.layer == wanted; });
-    if (!found) {
-      LayerImportReport missing;
-      missing.layer = wanted;
-      missing.notes.push_back("couche absente de la source");
-      report.layers.push_back(std::move(missing));
+    for (const std::string& wanted : options.layers) {
+        bool found =
+            std::any_of(report.layers.begin(), report.layers.end(), [&](auto& l) { return l.layer == wanted; });
+        if (!found) {
+            LayerImportReport missing;
+            missing.layer = wanted;
+            missing.notes.push_back("couche absente de la source");
+            report.layers.push_back(std::move(missing));
+        }
     }
-  }
-  return report;
+    return report;
 }
 
 }  // namespace xgo::io

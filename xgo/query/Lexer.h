@@ -12,9 +12,9 @@ namespace xgo::query {
 enum class TokenKind { Word, String, Number, Operator, OpenParen, CloseParen, Comma, Semicolon, End };
 
 struct Token {
-  TokenKind kind = TokenKind::End;
-  std::string text;  // words and operators as written; strings unescaped
-  int position = 0;  // byte offset of the token's first character
+    TokenKind kind = TokenKind::End;
+    std::string text;  // words and operators as written; strings unescaped
+    int position = 0;  // byte offset of the token's first character
 };
 
 // Tokenizes the whole text; the last token is End (positioned at the text's

@@ -57,33 +57,32 @@ struct Query;  // bound syntax tree, see Ast.h
 
 // A query compiled against one map's schema; immutable, reusable.
 class CompiledQuery {
- public:
-  explicit CompiledQuery(std::unique_ptr<Query> query);
-  ~CompiledQuery();
-  CompiledQuery(const CompiledQuery&) = delete;
-  CompiledQuery& operator=(const CompiledQuery&) = delete;
+public:
+    explicit CompiledQuery(std::unique_ptr<Query> query);
+    ~CompiledQuery();
+    CompiledQuery(const CompiledQuery&) = delete;
+    CompiledQuery& operator=(const CompiledQuery&) = delete;
 
-  int type() const;
-  int subtype() const;
-  bool memorize() const;
-  bool noMenu() const;
-  const Query& tree() const { return *query_; }
+    int type() const;
+    int subtype() const;
+    bool memorize() const;
+    bool noMenu() const;
+    const Query& tree() const { return *query_; }
 
- private:
-  std::unique_ptr<Query> query_;
+private:
+    std::unique_ptr<Query> query_;
 };
 
 // Compiles `text`. On failure returns null and fills `error` (code != 0,
 // 0-based byte position in `text`, French message); on success `error` is
 // reset to code 0. Never throws on any input.
-std::unique_ptr<CompiledQuery> compile(std::string_view text, const QuerySource& source,
-                                       QueryError& error);
+std::unique_ptr<CompiledQuery> compile(std::string_view text, const QuerySource& source, QueryError& error);
 
 struct RunResult {
-  bool ok = false;               // false: `error` tells why, `ids` is empty
-  std::vector<ObjectId> ids;     // matching objects, creation order, no duplicates
-  bool memorize = false;         // the query asked for Memorize
-  QueryError error;
+    bool ok = false;            // false: `error` tells why, `ids` is empty
+    std::vector<ObjectId> ids;  // matching objects, creation order, no duplicates
+    bool memorize = false;      // the query asked for Memorize
+    QueryError error;
 };
 
 // Evaluates a compiled query on the map behind `source`. Field equalities in

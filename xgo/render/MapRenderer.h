@@ -27,23 +27,23 @@ class Map;
 namespace xgo::render {
 
 struct RenderOptions {
-  spatial::Box region;             // stored coordinates
-  // Output size: given in pixels, or from a scale 1/scaleDenominator at
-  // `dpi` (one of width/height may be 0: taken from the region's shape).
-  int width = 0;
-  int height = 0;
-  double scaleDenominator = 0.0;
-  double dpi = 96.0;
-  long view = 0;                   // 0 = the map's current view
-  long level = 0;                  // 1-12; 0 = from the scale drawn
-  bool labels = true;
-  QColor background = Qt::white;
+    spatial::Box region;  // stored coordinates
+    // Output size: given in pixels, or from a scale 1/scaleDenominator at
+    // `dpi` (one of width/height may be 0: taken from the region's shape).
+    int width = 0;
+    int height = 0;
+    double scaleDenominator = 0.0;
+    double dpi = 96.0;
+    long view = 0;   // 0 = the map's current view
+    long level = 0;  // 1-12; 0 = from the scale drawn
+    bool labels = true;
+    QColor background = Qt::white;
 };
 
 struct RenderStats {
-  std::size_t objectsDrawn = 0;
-  std::size_t labelsDrawn = 0;
-  std::size_t labelsHidden = 0;  // overlapping an earlier label
+    std::size_t objectsDrawn = 0;
+    std::size_t labelsDrawn = 0;
+    std::size_t labelsHidden = 0;  // overlapping an earlier label
 };
 
 // Largest image side accepted (pixels).

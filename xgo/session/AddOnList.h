@@ -19,9 +19,9 @@
 namespace xgo {
 
 struct AddOnListEntry {
-  std::wstring name;
-  std::string path;  // as written in the file (UTF-8)
-  int line = 0;
+    std::wstring name;
+    std::string path;  // as written in the file (UTF-8)
+    int line = 0;
 };
 
 // Parses the text of an add-on list. On error answers nothing and, when

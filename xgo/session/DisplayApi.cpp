@@ -11,38 +11,44 @@
 #include "xgo/engine/Api.h"
 #include "xgo/session/Services.h"
 
-using xgo::api::guarded;
 using xgo::MapDisplay;
 using xgo::Services;
 using xgo::Style;
 using xgo::StyleSlot;
 using xgo::SubtypeRef;
+using xgo::api::guarded;
 
 namespace {
 
-MapDisplay* displayOf(XGOMAP map) { return Services::current().display(map); }
+MapDisplay* displayOf(XGOMAP map) {
+    return Services::current().display(map);
+}
 
-StyleSlot* styleOf(XGOSTYLE style) { return Services::current().checkStyle(style); }
+StyleSlot* styleOf(XGOSTYLE style) {
+    return Services::current().checkStyle(style);
+}
 
 // Names from the add-on are ANSI; the schema keeps UTF-8.
-std::string schemaName(const char* ansi) { return plat::ansiToUtf8(ansi); }
+std::string schemaName(const char* ansi) {
+    return plat::ansiToUtf8(ansi);
+}
 
 template <class T>
 T getStyleValue(XGOSTYLE style, T Style::*member) {
-  return guarded<T>(T{}, [&] {
-    StyleSlot* slot = styleOf(style);
-    return slot ? slot->style.*member : T{};
-  });
+    return guarded<T>(T{}, [&] {
+        StyleSlot* slot = styleOf(style);
+        return slot ? slot->style.*member : T{};
+    });
 }
 
 template <class T>
 int setStyleValue(XGOSTYLE style, T Style::*member, T value) {
-  return guarded<int>(0, [&] {
-    StyleSlot* slot = styleOf(style);
-    if (!slot) return 0;
-    slot->style.*member = value;
-    return 1;
-  });
+    return guarded<int>(0, [&] {
+        StyleSlot* slot = styleOf(style);
+        if (!slot) return 0;
+        slot->style.*member = value;
+        return 1;
+    });
 }
 
 }  // namespace
@@ -50,175 +56,199 @@ int setStyleValue(XGOSTYLE style, T Style::*member, T value) {
 extern "C" {
 
 XGOAPI int XgoGetSubtypeVisible(XGOMAP map, short type, short subtype) {
-  return guarded<int>(-1, [&] {
-    MapDisplay* d = displayOf(map);
-    if (!d || !d->subtypeExists({type, subtype})) return -1;
-    return d->subtypeVisible({type, subtype}) ? 1 : 0;
-  });
+    return guarded<int>(-1, [&] {
+        MapDisplay* d = displayOf(map);
+        if (!d || !d->subtypeExists({type, subtype})) return -1;
+        return d->subtypeVisible({type, subtype}) ? 1 : 0;
+    });
 }
 
 XGOAPI int XgoSetSubtypeVisible(XGOMAP map, short type, short subtype, int visible) {
-  return guarded<int>(0, [&] {
-    MapDisplay* d = displayOf(map);
-    return d && d->setSubtypeVisible({type, subtype}, visible != 0) ? 1 : 0;
-  });
+    return guarded<int>(0, [&] {
+        MapDisplay* d = displayOf(map);
+        return d && d->setSubtypeVisible({type, subtype}, visible != 0) ? 1 : 0;
+    });
 }
 
 XGOAPI int XgoSetObjectVisible(XGOMAP map, XGOOBJECT* object, int visible) {
-  return guarded<int>(0, [&] {
-    MapDisplay* d = displayOf(map);
-    const auto index = d ? d->map().liveIndex(object) : std::nullopt;
-    if (!index) return 0;
-    d->map().setObjectVisible(*index, visible != 0);
-    return 1;
-  });
+    return guarded<int>(0, [&] {
+        MapDisplay* d = displayOf(map);
+        const auto index = d ? d->map().liveIndex(object) : std::nullopt;
+        if (!index) return 0;
+        d->map().setObjectVisible(*index, visible != 0);
+        return 1;
+    });
 }
 
 XGOAPI long XgoGetCurrentView(XGOMAP map) {
-  return guarded<long>(0, [&] {
-    MapDisplay* d = displayOf(map);
-    return d ? d->currentView() : 0L;
-  });
+    return guarded<long>(0, [&] {
+        MapDisplay* d = displayOf(map);
+        return d ? d->currentView() : 0L;
+    });
 }
 
 XGOAPI XGOSTYLE XgoGetSubtypeStyle(XGOMAP map, long view, short type, short subtype) {
-  return guarded<XGOSTYLE>(nullptr, [&]() -> XGOSTYLE {
-    MapDisplay* d = displayOf(map);
-    if (!d || !d->subtypeExists({type, subtype})) return nullptr;
-    return reinterpret_cast<XGOSTYLE>(d->styleSlot(view, {type, subtype}));
-  });
+    return guarded<XGOSTYLE>(nullptr, [&]() -> XGOSTYLE {
+        MapDisplay* d = displayOf(map);
+        if (!d || !d->subtypeExists({type, subtype})) return nullptr;
+        return reinterpret_cast<XGOSTYLE>(d->styleSlot(view, {type, subtype}));
+    });
 }
 
-XGOAPI int32_t XgoGetStyleColor1(XGOSTYLE style) { return getStyleValue(style, &Style::colour1); }
-XGOAPI int32_t XgoGetStyleColor2(XGOSTYLE style) { return getStyleValue(style, &Style::colour2); }
-XGOAPI int32_t XgoGetStyleColor3(XGOSTYLE style) { return getStyleValue(style, &Style::colour3); }
-XGOAPI int32_t XgoGetStylePattern(XGOSTYLE style) { return getStyleValue(style, &Style::pattern); }
-XGOAPI uint16_t XgoGetStyleWidth1(XGOSTYLE style) { return getStyleValue(style, &Style::width1); }
-XGOAPI uint16_t XgoGetStyleWidth2(XGOSTYLE style) { return getStyleValue(style, &Style::width2); }
-XGOAPI int XgoSetStyleColor1(XGOSTYLE style, int32_t value) { return setStyleValue(style, &Style::colour1, value); }
-XGOAPI int XgoSetStyleColor2(XGOSTYLE style, int32_t value) { return setStyleValue(style, &Style::colour2, value); }
-XGOAPI int XgoSetStyleColor3(XGOSTYLE style, int32_t value) { return setStyleValue(style, &Style::colour3, value); }
-XGOAPI int XgoSetStylePattern(XGOSTYLE style, int32_t value) { return setStyleValue(style, &Style::pattern, value); }
-XGOAPI int XgoSetStyleWidth1(XGOSTYLE style, uint16_t value) { return setStyleValue(style, &Style::width1, value); }
-XGOAPI int XgoSetStyleWidth2(XGOSTYLE style, uint16_t value) { return setStyleValue(style, &Style::width2, value); }
+XGOAPI int32_t XgoGetStyleColor1(XGOSTYLE style) {
+    return getStyleValue(style, &Style::colour1);
+}
+XGOAPI int32_t XgoGetStyleColor2(XGOSTYLE style) {
+    return getStyleValue(style, &Style::colour2);
+}
+XGOAPI int32_t XgoGetStyleColor3(XGOSTYLE style) {
+    return getStyleValue(style, &Style::colour3);
+}
+XGOAPI int32_t XgoGetStylePattern(XGOSTYLE style) {
+    return getStyleValue(style, &Style::pattern);
+}
+XGOAPI uint16_t XgoGetStyleWidth1(XGOSTYLE style) {
+    return getStyleValue(style, &Style::width1);
+}
+XGOAPI uint16_t XgoGetStyleWidth2(XGOSTYLE style) {
+    return getStyleValue(style, &Style::width2);
+}
+XGOAPI int XgoSetStyleColor1(XGOSTYLE style, int32_t value) {
+    return setStyleValue(style, &Style::colour1, value);
+}
+XGOAPI int XgoSetStyleColor2(XGOSTYLE style, int32_t value) {
+    return setStyleValue(style, &Style::colour2, value);
+}
+XGOAPI int XgoSetStyleColor3(XGOSTYLE style, int32_t value) {
+    return setStyleValue(style, &Style::colour3, value);
+}
+XGOAPI int XgoSetStylePattern(XGOSTYLE style, int32_t value) {
+    return setStyleValue(style, &Style::pattern, value);
+}
+XGOAPI int XgoSetStyleWidth1(XGOSTYLE style, uint16_t value) {
+    return setStyleValue(style, &Style::width1, value);
+}
+XGOAPI int XgoSetStyleWidth2(XGOSTYLE style, uint16_t value) {
+    return setStyleValue(style, &Style::width2, value);
+}
 
 XGOAPI int XgoApplyStyleToLevel(XGOMAP map, XGOSTYLE style, short type, short subtype, long level) {
-  return guarded<int>(0, [&] {
-    MapDisplay* d = displayOf(map);
-    StyleSlot* slot = styleOf(style);
-    if (!d || !slot || slot->map != map || !d->subtypeExists({type, subtype})) return 0;
-    return d->setLevelStyle(slot->view, {type, subtype}, level, slot->style) ? 1 : 0;
-  });
+    return guarded<int>(0, [&] {
+        MapDisplay* d = displayOf(map);
+        StyleSlot* slot = styleOf(style);
+        if (!d || !slot || slot->map != map || !d->subtypeExists({type, subtype})) return 0;
+        return d->setLevelStyle(slot->view, {type, subtype}, level, slot->style) ? 1 : 0;
+    });
 }
 
 XGOAPI int XgoApplyStyleToObject(XGOMAP map, XGOOBJECT* object, XGOSTYLE style) {
-  return guarded<int>(0, [&] {
-    MapDisplay* d = displayOf(map);
-    StyleSlot* slot = styleOf(style);
-    if (!d || !slot || slot->map != map || !d->map().liveIndex(object)) return 0;
-    d->setObjectStyle(object, slot->style);
-    return 1;
-  });
+    return guarded<int>(0, [&] {
+        MapDisplay* d = displayOf(map);
+        StyleSlot* slot = styleOf(style);
+        if (!d || !slot || slot->map != map || !d->map().liveIndex(object)) return 0;
+        d->setObjectStyle(object, slot->style);
+        return 1;
+    });
 }
 
 XGOAPI XGOLAYER XgoCreateVirtualLayer(XGOMAP map, short type, short subtype, short layerType, long flags) {
-  return guarded<XGOLAYER>(nullptr, [&]() -> XGOLAYER {
-    MapDisplay* d = displayOf(map);
-    if (!d || !(flags & xgo::kLabelLayerFlags)) return nullptr;
-    return reinterpret_cast<XGOLAYER>(d->createLayer({type, subtype}, layerType, flags));
-  });
+    return guarded<XGOLAYER>(nullptr, [&]() -> XGOLAYER {
+        MapDisplay* d = displayOf(map);
+        if (!d || !(flags & xgo::kLabelLayerFlags)) return nullptr;
+        return reinterpret_cast<XGOLAYER>(d->createLayer({type, subtype}, layerType, flags));
+    });
 }
 
 XGOAPI int XgoSetLayerProperty(XGOLAYER layer, long property, long size, const void* value) {
-  return guarded<int>(0, [&] {
-    xgo::LabelLayer* l = Services::current().checkLayer(layer);
-    if (!l || property != xgo::kLayerPropertyField || size != 4 || !value) return 0;
-    int32_t field = 0;
-    std::memcpy(&field, value, sizeof field);
-    // Only a field the subtype answers can be shown.
-    if (field == 0 || XgoGetFieldType(l->map, l->subtype.type, l->subtype.subtype, field) == 0) return 0;
-    l->field = field;
-    return 1;
-  });
+    return guarded<int>(0, [&] {
+        xgo::LabelLayer* l = Services::current().checkLayer(layer);
+        if (!l || property != xgo::kLayerPropertyField || size != 4 || !value) return 0;
+        int32_t field = 0;
+        std::memcpy(&field, value, sizeof field);
+        // Only a field the subtype answers can be shown.
+        if (field == 0 || XgoGetFieldType(l->map, l->subtype.type, l->subtype.subtype, field) == 0) return 0;
+        l->field = field;
+        return 1;
+    });
 }
 
 XGOAPI int XgoGetLayerTypeSubtype(XGOLAYER layer, short* type, short* subtype) {
-  return guarded<int>(0, [&] {
-    xgo::LabelLayer* l = Services::current().checkLayer(layer);
-    if (!l) return 0;
-    if (type) *type = l->own.type;
-    if (subtype) *subtype = l->own.subtype;
-    return 1;
-  });
+    return guarded<int>(0, [&] {
+        xgo::LabelLayer* l = Services::current().checkLayer(layer);
+        if (!l) return 0;
+        if (type) *type = l->own.type;
+        if (subtype) *subtype = l->own.subtype;
+        return 1;
+    });
 }
 
 XGOAPI int XgoNameVirtualLayer(XGOMAP map, const char* typeName, const char* subtypeName, const char* layerName) {
-  return guarded<int>(0, [&] {
-    MapDisplay* d = displayOf(map);
-    if (!d || !typeName || !subtypeName || !layerName) return 0;
-    const xgo::Schema& schema = d->map().schema();
-    const xgo::Type* t = schema.typeByName(schemaName(typeName));
-    const xgo::Subtype* s = t ? schema.subtypeByName(t->number, schemaName(subtypeName)) : nullptr;
-    if (!s) return 0;
-    xgo::LabelLayer* l = d->layerOf({static_cast<short>(t->number), static_cast<short>(s->number)});
-    return l && d->nameLayer(l, layerName) ? 1 : 0;
-  });
+    return guarded<int>(0, [&] {
+        MapDisplay* d = displayOf(map);
+        if (!d || !typeName || !subtypeName || !layerName) return 0;
+        const xgo::Schema& schema = d->map().schema();
+        const xgo::Type* t = schema.typeByName(schemaName(typeName));
+        const xgo::Subtype* s = t ? schema.subtypeByName(t->number, schemaName(subtypeName)) : nullptr;
+        if (!s) return 0;
+        xgo::LabelLayer* l = d->layerOf({static_cast<short>(t->number), static_cast<short>(s->number)});
+        return l && d->nameLayer(l, layerName) ? 1 : 0;
+    });
 }
 
 XGOAPI XGOLAYER XgoFindVirtualLayer(XGOMAP map, const char* layerName, long flags) {
-  return guarded<XGOLAYER>(nullptr, [&]() -> XGOLAYER {
-    MapDisplay* d = displayOf(map);
-    if (!d || !layerName || !(flags & xgo::kLabelLayerFlags)) return nullptr;
-    return reinterpret_cast<XGOLAYER>(d->findLayer(layerName));
-  });
+    return guarded<XGOLAYER>(nullptr, [&]() -> XGOLAYER {
+        MapDisplay* d = displayOf(map);
+        if (!d || !layerName || !(flags & xgo::kLabelLayerFlags)) return nullptr;
+        return reinterpret_cast<XGOLAYER>(d->findLayer(layerName));
+    });
 }
 
 XGOAPI int XgoReleaseLayer(XGOLAYER layer) {
-  // Layers belong to their map; the handle only stops being the caller's.
-  return guarded<int>(0, [&] { return Services::current().checkLayer(layer) ? 1 : 0; });
+    // Layers belong to their map; the handle only stops being the caller's.
+    return guarded<int>(0, [&] { return Services::current().checkLayer(layer) ? 1 : 0; });
 }
 
 XGOAPI long XgoFindTab(XGOMAP map, const char* name) {
-  return guarded<long>(0, [&] {
-    MapDisplay* d = displayOf(map);
-    xgo::DisplayTab* t = d && name ? d->findTab(name) : nullptr;
-    return t ? t->number : 0L;
-  });
+    return guarded<long>(0, [&] {
+        MapDisplay* d = displayOf(map);
+        xgo::DisplayTab* t = d && name ? d->findTab(name) : nullptr;
+        return t ? t->number : 0L;
+    });
 }
 
 XGOAPI long XgoCreateTab(XGOMAP map, const char* name, long flags) {
-  return guarded<long>(0, [&] {
-    MapDisplay* d = displayOf(map);
-    xgo::DisplayTab* t = d && name ? d->createTab(name, flags) : nullptr;
-    return t ? t->number : 0L;
-  });
+    return guarded<long>(0, [&] {
+        MapDisplay* d = displayOf(map);
+        xgo::DisplayTab* t = d && name ? d->createTab(name, flags) : nullptr;
+        return t ? t->number : 0L;
+    });
 }
 
 XGOAPI int XgoSelectTab(XGOMAP map, long tab) {
-  return guarded<int>(0, [&] {
-    if (!displayOf(map)) return 0;
-    if (tab == 0) return 1;  // "no tab": accepted, nothing changes
-    return Services::current().selectTab(map, tab) ? 1 : 0;
-  });
+    return guarded<int>(0, [&] {
+        if (!displayOf(map)) return 0;
+        if (tab == 0) return 1;  // "no tab": accepted, nothing changes
+        return Services::current().selectTab(map, tab) ? 1 : 0;
+    });
 }
 
 XGOAPI int XgoStoreTab(XGOMAP map, long tab) {
-  return guarded<int>(0, [&] { return Services::current().storeTab(map, tab) ? 1 : 0; });
+    return guarded<int>(0, [&] { return Services::current().storeTab(map, tab) ? 1 : 0; });
 }
 
 XGOAPI int XgoDeleteTab(XGOMAP map, long tab) {
-  return guarded<int>(0, [&] {
-    MapDisplay* d = displayOf(map);
-    return d && d->deleteTab(tab) ? 1 : 0;
-  });
+    return guarded<int>(0, [&] {
+        MapDisplay* d = displayOf(map);
+        return d && d->deleteTab(tab) ? 1 : 0;
+    });
 }
 
 XGOAPI int XgoRefreshTabs(XGOMAP map) {
-  return guarded<int>(0, [&] {
-    if (!displayOf(map)) return 0;
-    Services::current().refreshTabs(map);
-    return 1;
-  });
+    return guarded<int>(0, [&] {
+        if (!displayOf(map)) return 0;
+        Services::current().refreshTabs(map);
+        return 1;
+    });
 }
 
 }  // extern "C"

@@ -34,19 +34,19 @@
 namespace xgo {
 
 struct Style {
-  int32_t colour1 = 0x000000;
-  int32_t colour2 = 0xFFFFFF;
-  int32_t colour3 = 0x000000;
-  int32_t pattern = 0;
-  uint16_t width1 = 1;
-  uint16_t width2 = 0;
-  bool operator==(const Style&) const = default;
+    int32_t colour1 = 0x000000;
+    int32_t colour2 = 0xFFFFFF;
+    int32_t colour3 = 0x000000;
+    int32_t pattern = 0;
+    uint16_t width1 = 1;
+    uint16_t width2 = 0;
+    bool operator==(const Style&) const = default;
 };
 
 struct SubtypeRef {
-  short type = 0;
-  short subtype = 0;
-  auto operator<=>(const SubtypeRef&) const = default;
+    short type = 0;
+    short subtype = 0;
+    auto operator<=>(const SubtypeRef&) const = default;
 };
 
 constexpr long kStyleLevels = 12;
@@ -57,10 +57,10 @@ constexpr long kLayerPropertyField = 100;
 // A style the host owns for (view, subtype): XgoGetSubtypeStyle hands out its
 // address; setters change it in place (it is the subtype's base style in that view).
 struct StyleSlot {
-  XGOMAP map = nullptr;
-  long view = 1;
-  SubtypeRef subtype;
-  Style style;
+    XGOMAP map = nullptr;
+    long view = 1;
+    SubtypeRef subtype;
+    Style style;
 };
 
 // A label layer writes a field of a subtype at each of its objects. It has
@@ -69,131 +69,131 @@ struct StyleSlot {
 // subtypes, so types keep their subtype counts. Labels are drawn for the
 // visible objects of the subtype while both the subtype and the layer are shown.
 struct LabelLayer {
-  XGOMAP map = nullptr;
-  SubtypeRef subtype;   // subtype whose objects are labelled
-  SubtypeRef own;       // the layer's virtual subtype
-  long flags = kLabelLayerFlags;
-  long field = 0;       // property 100: field shown (0 = none yet)
-  std::string name;     // ANSI; empty until named
+    XGOMAP map = nullptr;
+    SubtypeRef subtype;  // subtype whose objects are labelled
+    SubtypeRef own;      // the layer's virtual subtype
+    long flags = kLabelLayerFlags;
+    long field = 0;    // property 100: field shown (0 = none yet)
+    std::string name;  // ANSI; empty until named
 };
 
 struct DisplayTab {
-  long number = 0;
-  std::string name;  // ANSI
-  long flags = 0;
-  // Stored by XgoStoreTab: every subtype and label layer of the map.
-  std::map<SubtypeRef, bool> visibility;
+    long number = 0;
+    std::string name;  // ANSI
+    long flags = 0;
+    // Stored by XgoStoreTab: every subtype and label layer of the map.
+    std::map<SubtypeRef, bool> visibility;
 };
 
 class Map;
 
 class MapDisplay {
- public:
-  explicit MapDisplay(Map& map);
-  MapDisplay(const MapDisplay&) = delete;
-  MapDisplay& operator=(const MapDisplay&) = delete;
+public:
+    explicit MapDisplay(Map& map);
+    MapDisplay(const MapDisplay&) = delete;
+    MapDisplay& operator=(const MapDisplay&) = delete;
 
-  XGOMAP handle() const { return handle_; }
-  Map& map() const { return map_; }
+    XGOMAP handle() const { return handle_; }
+    Map& map() const { return map_; }
 
-  // ---- Visibility (real and virtual subtypes; false when absent)
-  bool subtypeExists(SubtypeRef ref) const;
-  bool subtypeVisible(SubtypeRef ref) const;
-  bool setSubtypeVisible(SubtypeRef ref, bool visible);
-  // Every live subtype of the map, in schema order, then the label layers'.
-  std::vector<SubtypeRef> allSubtypes() const;
+    // ---- Visibility (real and virtual subtypes; false when absent)
+    bool subtypeExists(SubtypeRef ref) const;
+    bool subtypeVisible(SubtypeRef ref) const;
+    bool setSubtypeVisible(SubtypeRef ref, bool visible);
+    // Every live subtype of the map, in schema order, then the label layers'.
+    std::vector<SubtypeRef> allSubtypes() const;
 
-  // ---- Views
-  long currentView() const { return currentView_; }
-  long viewCount() const { return viewCount_; }
-  // Views 1..kMaxViews; making a view current creates the views up to it.
-  bool setCurrentView(long view);
+    // ---- Views
+    long currentView() const { return currentView_; }
+    long viewCount() const { return viewCount_; }
+    // Views 1..kMaxViews; making a view current creates the views up to it.
+    bool setCurrentView(long view);
 
-  // ---- Styles
-  // The base style slot of a subtype in a view (created on first use, starting
-  // from view 1's base style, else the default). Null for a bad view.
-  StyleSlot* styleSlot(long view, SubtypeRef ref);
-  const StyleSlot* findStyleSlot(long view, SubtypeRef ref) const;
-  bool setLevelStyle(long view, SubtypeRef ref, long level, const Style& style);
-  std::optional<Style> levelStyle(long view, SubtypeRef ref, long level) const;
-  // What to draw a subtype with at a level: that level's style, else the
-  // view's base style, else view 1's, else the default.
-  Style effectiveStyle(long view, SubtypeRef ref, long level) const;
-  void setObjectStyle(XGOOBJECT* object, const Style& style) { objectStyles_[object] = style; }
-  std::optional<Style> objectStyle(XGOOBJECT* object) const;
-  const std::unordered_map<XGOOBJECT*, Style>& objectStyles() const { return objectStyles_; }
-  bool ownsStyle(const StyleSlot* slot) const;
-  // Every style slot and level style, for saving (level 0 = base style).
-  struct StyleEntry {
-    long view;
-    SubtypeRef ref;
-    long level;  // 0 = base style
-    Style style;
-  };
-  std::vector<StyleEntry> styleEntries() const;
-  void forgetObject(XGOOBJECT* object) { objectStyles_.erase(object); }
+    // ---- Styles
+    // The base style slot of a subtype in a view (created on first use, starting
+    // from view 1's base style, else the default). Null for a bad view.
+    StyleSlot* styleSlot(long view, SubtypeRef ref);
+    const StyleSlot* findStyleSlot(long view, SubtypeRef ref) const;
+    bool setLevelStyle(long view, SubtypeRef ref, long level, const Style& style);
+    std::optional<Style> levelStyle(long view, SubtypeRef ref, long level) const;
+    // What to draw a subtype with at a level: that level's style, else the
+    // view's base style, else view 1's, else the default.
+    Style effectiveStyle(long view, SubtypeRef ref, long level) const;
+    void setObjectStyle(XGOOBJECT* object, const Style& style) { objectStyles_[object] = style; }
+    std::optional<Style> objectStyle(XGOOBJECT* object) const;
+    const std::unordered_map<XGOOBJECT*, Style>& objectStyles() const { return objectStyles_; }
+    bool ownsStyle(const StyleSlot* slot) const;
+    // Every style slot and level style, for saving (level 0 = base style).
+    struct StyleEntry {
+        long view;
+        SubtypeRef ref;
+        long level;  // 0 = base style
+        Style style;
+    };
+    std::vector<StyleEntry> styleEntries() const;
+    void forgetObject(XGOOBJECT* object) { objectStyles_.erase(object); }
 
-  // ---- For the renderer
-  // A live object that is shown: its own flag and its subtype's.
-  bool objectShown(XGOOBJECT* object) const;
-  // What to draw an object with: its own style, else its subtype's at that level.
-  Style drawStyle(long view, XGOOBJECT* object, long level) const;
+    // ---- For the renderer
+    // A live object that is shown: its own flag and its subtype's.
+    bool objectShown(XGOOBJECT* object) const;
+    // What to draw an object with: its own style, else its subtype's at that level.
+    Style drawStyle(long view, XGOOBJECT* object, long level) const;
 
-  // ---- Label layers
-  // Creates a layer on `subtype` with its virtual subtype in `layerType`.
-  // Null when either is absent or the layer cannot be numbered.
-  LabelLayer* createLayer(SubtypeRef subtype, short layerType, long flags);
-  // Layers whose labelled subtype is gone are dropped first.
-  const std::vector<std::unique_ptr<LabelLayer>>& layers();
-  bool ownsLayer(const LabelLayer* layer) const;
-  // The layer whose virtual subtype this is; null when none.
-  LabelLayer* layerOf(SubtypeRef own);
-  // Named layer; null when none.
-  LabelLayer* findLayer(const std::string& name);
-  // Names a layer. A name is unique in the map: another layer of that name on
-  // the same subtype is replaced (dropped); one on another subtype makes it fail.
-  bool nameLayer(LabelLayer* layer, const std::string& name);
-  // Labels of the layer are drawn (subtype and layer both shown, a field chosen).
-  bool layerShown(const LabelLayer& layer) const;
+    // ---- Label layers
+    // Creates a layer on `subtype` with its virtual subtype in `layerType`.
+    // Null when either is absent or the layer cannot be numbered.
+    LabelLayer* createLayer(SubtypeRef subtype, short layerType, long flags);
+    // Layers whose labelled subtype is gone are dropped first.
+    const std::vector<std::unique_ptr<LabelLayer>>& layers();
+    bool ownsLayer(const LabelLayer* layer) const;
+    // The layer whose virtual subtype this is; null when none.
+    LabelLayer* layerOf(SubtypeRef own);
+    // Named layer; null when none.
+    LabelLayer* findLayer(const std::string& name);
+    // Names a layer. A name is unique in the map: another layer of that name on
+    // the same subtype is replaced (dropped); one on another subtype makes it fail.
+    bool nameLayer(LabelLayer* layer, const std::string& name);
+    // Labels of the layer are drawn (subtype and layer both shown, a field chosen).
+    bool layerShown(const LabelLayer& layer) const;
 
-  // ---- Display tabs
-  // Pointers stay valid until the next tab is created or deleted.
-  DisplayTab* createTab(const std::string& name, long flags);  // null when the name is taken or empty
-  DisplayTab* findTab(const std::string& name);
-  DisplayTab* tab(long number);
-  bool deleteTab(long number);
-  const std::vector<DisplayTab>& tabs() const { return tabs_; }
-  long currentTab() const { return currentTab_; }
-  void setCurrentTab(long number) { currentTab_ = number; }
+    // ---- Display tabs
+    // Pointers stay valid until the next tab is created or deleted.
+    DisplayTab* createTab(const std::string& name, long flags);  // null when the name is taken or empty
+    DisplayTab* findTab(const std::string& name);
+    DisplayTab* tab(long number);
+    bool deleteTab(long number);
+    const std::vector<DisplayTab>& tabs() const { return tabs_; }
+    long currentTab() const { return currentTab_; }
+    void setCurrentTab(long number) { currentTab_ = number; }
 
-  // ---- Restoring a saved map (documents): states put back as saved.
-  // A layer whose virtual subtype exists already (restored with the schema)
-  // adopts it; otherwise a new one is made. Null when the subtype is absent.
-  LabelLayer* restoreLayer(const LabelLayer& saved);
-  // False when the number or the name is taken.
-  bool restoreTab(const DisplayTab& saved);
+    // ---- Restoring a saved map (documents): states put back as saved.
+    // A layer whose virtual subtype exists already (restored with the schema)
+    // adopts it; otherwise a new one is made. Null when the subtype is absent.
+    LabelLayer* restoreLayer(const LabelLayer& saved);
+    // False when the number or the name is taken.
+    bool restoreTab(const DisplayTab& saved);
 
- private:
-  struct SubtypeStyles {
-    std::unique_ptr<StyleSlot> base;
-    std::array<std::optional<Style>, kStyleLevels> levels;
-  };
-  const SubtypeStyles* findStyles(long view, SubtypeRef ref) const;
+private:
+    struct SubtypeStyles {
+        std::unique_ptr<StyleSlot> base;
+        std::array<std::optional<Style>, kStyleLevels> levels;
+    };
+    const SubtypeStyles* findStyles(long view, SubtypeRef ref) const;
 
-  void purgeLayers();
-  void dropLayer(const LabelLayer* layer);
+    void purgeLayers();
+    void dropLayer(const LabelLayer* layer);
 
-  Map& map_;
-  XGOMAP handle_;
-  long currentView_ = 1;
-  long viewCount_ = 1;
-  std::map<std::pair<long, SubtypeRef>, SubtypeStyles> styles_;
-  std::unordered_map<XGOOBJECT*, Style> objectStyles_;
-  std::unordered_set<const StyleSlot*> slots_;
-  std::vector<std::unique_ptr<LabelLayer>> layers_;
-  std::vector<DisplayTab> tabs_;
-  long nextTab_ = 1;
-  long currentTab_ = 0;
+    Map& map_;
+    XGOMAP handle_;
+    long currentView_ = 1;
+    long viewCount_ = 1;
+    std::map<std::pair<long, SubtypeRef>, SubtypeStyles> styles_;
+    std::unordered_map<XGOOBJECT*, Style> objectStyles_;
+    std::unordered_set<const StyleSlot*> slots_;
+    std::vector<std::unique_ptr<LabelLayer>> layers_;
+    std::vector<DisplayTab> tabs_;
+    long nextTab_ = 1;
+    long currentTab_ = 0;
 };
 
 }  // namespace xgo

@@ -19,48 +19,48 @@
 namespace xgo {
 
 enum MouseMessage : unsigned {
-  kMouseMove = 512,
-  kMouseDown = 513,
-  kMouseUp = 514,
-  kModeActivated = 1124,
-  kModeSetCursor = 1125,
-  kModeCaptureLost = 1126,
-  kModeDoubleClick = 1127,
-  kModeCancelled = 1128,
+    kMouseMove = 512,
+    kMouseDown = 513,
+    kMouseUp = 514,
+    kModeActivated = 1124,
+    kModeSetCursor = 1125,
+    kModeCaptureLost = 1126,
+    kModeDoubleClick = 1127,
+    kModeCancelled = 1128,
 };
 
 class MouseModes {
- public:
-  struct Mode {
-    int32_t handle = 0;
-    XGOMOUSEPROC proc = nullptr;
-    long kind = 0;
-    std::wstring owner;  // add-on that registered it
-  };
+public:
+    struct Mode {
+        int32_t handle = 0;
+        XGOMOUSEPROC proc = nullptr;
+        long kind = 0;
+        std::wstring owner;  // add-on that registered it
+    };
 
-  int32_t add(XGOMOUSEPROC proc, long kind, const std::wstring& owner);
-  const Mode* find(int32_t handle) const;
-  const std::vector<Mode>& modes() const { return modes_; }
-  // Drops the modes of an add-on; the current one falls back to 0.
-  void removeOwnedBy(const std::wstring& owner);
+    int32_t add(XGOMOUSEPROC proc, long kind, const std::wstring& owner);
+    const Mode* find(int32_t handle) const;
+    const std::vector<Mode>& modes() const { return modes_; }
+    // Drops the modes of an add-on; the current one falls back to 0.
+    void removeOwnedBy(const std::wstring& owner);
 
-  int32_t current() const { return current_; }
-  // False for an unknown handle. Answers whether the mode changed.
-  bool setCurrent(int32_t handle, bool* changed = nullptr);
+    int32_t current() const { return current_; }
+    // False for an unknown handle. Answers whether the mode changed.
+    bool setCurrent(int32_t handle, bool* changed = nullptr);
 
-  // The last mouse position of the view: a window point, and the exact map
-  // position when the host gave one (scripted drags are exact in stored units).
-  XGOPOINT cursor{0, 0};
-  XGOMAP cursorMap = nullptr;
-  std::optional<std::pair<int32_t, int32_t>> exactMapPosition;
-  bool buttonDown = false;
-  XGOPOINT downPoint{0, 0};
-  std::optional<std::pair<int32_t, int32_t>> downMapPosition;
+    // The last mouse position of the view: a window point, and the exact map
+    // position when the host gave one (scripted drags are exact in stored units).
+    XGOPOINT cursor{0, 0};
+    XGOMAP cursorMap = nullptr;
+    std::optional<std::pair<int32_t, int32_t>> exactMapPosition;
+    bool buttonDown = false;
+    XGOPOINT downPoint{0, 0};
+    std::optional<std::pair<int32_t, int32_t>> downMapPosition;
 
- private:
-  std::vector<Mode> modes_;
-  int32_t current_ = 0;
-  int32_t nextHandle_ = 100;
+private:
+    std::vector<Mode> modes_;
+    int32_t current_ = 0;
+    int32_t nextHandle_ = 100;
 };
 
 }  // namespace xgo

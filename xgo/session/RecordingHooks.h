@@ -17,43 +17,43 @@
 namespace xgo {
 
 class RecordingHooks : public HostHooks {
- public:
-  // Where lines go besides lines() (e.g. the scripted user's transcript).
-  void setSink(std::function<void(const std::wstring&)> sink) { sink_ = std::move(sink); }
-  const std::vector<std::wstring>& lines() const { return lines_; }
-  void clear() { lines_.clear(); }
-  // Only step lines are frequent: they can be left out of the transcript.
-  void setRecordSteps(bool on) { recordSteps_ = on; }
+public:
+    // Where lines go besides lines() (e.g. the scripted user's transcript).
+    void setSink(std::function<void(const std::wstring&)> sink) { sink_ = std::move(sink); }
+    const std::vector<std::wstring>& lines() const { return lines_; }
+    void clear() { lines_.clear(); }
+    // Only step lines are frequent: they can be left out of the transcript.
+    void setRecordSteps(bool on) { recordSteps_ = on; }
 
-  // The next cancellable progress run stops after `steps` steps (one-shot;
-  // negative: never).
-  void stopAfterSteps(long steps) { stopAfter_ = steps; }
-  // Host command 60 picks this tab (by name); empty: cancel.
-  void chooseTabNamed(const std::wstring& name) { tabToChoose_ = name; }
-  // Host command 50: whether the user changes something.
-  void setAppearanceEdited(bool edited) { appearanceEdited_ = edited; }
+    // The next cancellable progress run stops after `steps` steps (one-shot;
+    // negative: never).
+    void stopAfterSteps(long steps) { stopAfter_ = steps; }
+    // Host command 60 picks this tab (by name); empty: cancel.
+    void chooseTabNamed(const std::wstring& name) { tabToChoose_ = name; }
+    // Host command 50: whether the user changes something.
+    void setAppearanceEdited(bool edited) { appearanceEdited_ = edited; }
 
-  void progressBegin(long total, const std::wstring& text, bool cancellable) override;
-  void progressStep(long current, long total, const std::wstring& text) override;
-  void progressEnd() override;
-  bool stopRequested() override;
-  void statusText(const std::wstring& text) override;
-  void showMessage(const std::wstring& text) override;
-  long chooseDisplayTab(const std::vector<std::pair<long, std::wstring>>& tabs) override;
-  bool editAppearance() override;
+    void progressBegin(long total, const std::wstring& text, bool cancellable) override;
+    void progressStep(long current, long total, const std::wstring& text) override;
+    void progressEnd() override;
+    bool stopRequested() override;
+    void statusText(const std::wstring& text) override;
+    void showMessage(const std::wstring& text) override;
+    long chooseDisplayTab(const std::vector<std::pair<long, std::wstring>>& tabs) override;
+    bool editAppearance() override;
 
- private:
-  void add(std::wstring line);
+private:
+    void add(std::wstring line);
 
-  std::function<void(const std::wstring&)> sink_;
-  std::vector<std::wstring> lines_;
-  bool recordSteps_ = true;
-  long stopAfter_ = -1;
-  long stepsInRun_ = 0;
-  bool runCancellable_ = false;
-  bool stopReported_ = false;
-  std::wstring tabToChoose_;
-  bool appearanceEdited_ = false;
+    std::function<void(const std::wstring&)> sink_;
+    std::vector<std::wstring> lines_;
+    bool recordSteps_ = true;
+    long stopAfter_ = -1;
+    long stepsInRun_ = 0;
+    bool runCancellable_ = false;
+    bool stopReported_ = false;
+    std::wstring tabToChoose_;
+    bool appearanceEdited_ = false;
 };
 
 }  // namespace xgo

@@ -13,41 +13,41 @@
 namespace xgo::spatial {
 
 struct Point {
-  std::int32_t x = 0, y = 0;
-  bool operator==(const Point&) const = default;
+    std::int32_t x = 0, y = 0;
+    bool operator==(const Point&) const = default;
 };
 
 // One reentrant GEOS context; GEOS messages are swallowed (failures come
 // back as error results, which the callers handle).
 class GeosContext {
- public:
-  GeosContext();
-  ~GeosContext();
-  GeosContext(const GeosContext&) = delete;
-  GeosContext& operator=(const GeosContext&) = delete;
-  GEOSContextHandle_t handle() const { return ctx_; }
+public:
+    GeosContext();
+    ~GeosContext();
+    GeosContext(const GeosContext&) = delete;
+    GeosContext& operator=(const GeosContext&) = delete;
+    GEOSContextHandle_t handle() const { return ctx_; }
 
- private:
-  GEOSContextHandle_t ctx_;
+private:
+    GEOSContextHandle_t ctx_;
 };
 
 class Geometry {
- public:
-  Geometry() = default;
-  Geometry(GEOSContextHandle_t ctx, GEOSGeometry* g) : ctx_(ctx), g_(g) {}
-  ~Geometry() { reset(); }
-  Geometry(Geometry&& o) noexcept : ctx_(o.ctx_), g_(o.g_) { o.g_ = nullptr; }
-  Geometry& operator=(Geometry&& o) noexcept;
-  Geometry(const Geometry&) = delete;
-  Geometry& operator=(const Geometry&) = delete;
+public:
+    Geometry() = default;
+    Geometry(GEOSContextHandle_t ctx, GEOSGeometry* g) : ctx_(ctx), g_(g) {}
+    ~Geometry() { reset(); }
+    Geometry(Geometry&& o) noexcept : ctx_(o.ctx_), g_(o.g_) { o.g_ = nullptr; }
+    Geometry& operator=(Geometry&& o) noexcept;
+    Geometry(const Geometry&) = delete;
+    Geometry& operator=(const Geometry&) = delete;
 
-  const GEOSGeometry* get() const { return g_; }
-  explicit operator bool() const { return g_ != nullptr; }
-  void reset();
+    const GEOSGeometry* get() const { return g_; }
+    explicit operator bool() const { return g_ != nullptr; }
+    void reset();
 
- private:
-  GEOSContextHandle_t ctx_ = nullptr;
-  GEOSGeometry* g_ = nullptr;
+private:
+    GEOSContextHandle_t ctx_ = nullptr;
+    GEOSGeometry* g_ = nullptr;
 };
 
 // Kind codes: 1 point, 2 line, 3 text (its start point), 4 surface. A surface
@@ -61,28 +61,28 @@ Box boxOf(std::span<const Point> points);
 // A geometry prepared for many predicate calls, with the fast paths of an
 // axis-aligned rectangle (a page, a cell).
 class PreparedShape {
- public:
-  PreparedShape(const GeosContext& ctx, int kind, std::span<const Point> points);
-  ~PreparedShape();
-  PreparedShape(const PreparedShape&) = delete;
-  PreparedShape& operator=(const PreparedShape&) = delete;
+public:
+    PreparedShape(const GeosContext& ctx, int kind, std::span<const Point> points);
+    ~PreparedShape();
+    PreparedShape(const PreparedShape&) = delete;
+    PreparedShape& operator=(const PreparedShape&) = delete;
 
-  bool valid() const { return isRectangle_ || bool(geom_); }
-  bool isRectangle() const { return isRectangle_; }
-  const Box& box() const { return box_; }
+    bool valid() const { return isRectangle_ || bool(geom_); }
+    bool isRectangle() const { return isRectangle_; }
+    const Box& box() const { return box_; }
 
-  // A rectangle is answered without GEOS; other shapes are prepared once.
-  // Does the shape intersect (boundary contact counts) the other outline?
-  bool intersects(int kind, std::span<const Point> points, const Box& box) const;
-  // Does the shape cover the other outline (other included in shape)?
-  bool covers(int kind, std::span<const Point> points, const Box& box) const;
+    // A rectangle is answered without GEOS; other shapes are prepared once.
+    // Does the shape intersect (boundary contact counts) the other outline?
+    bool intersects(int kind, std::span<const Point> points, const Box& box) const;
+    // Does the shape cover the other outline (other included in shape)?
+    bool covers(int kind, std::span<const Point> points, const Box& box) const;
 
- private:
-  const GeosContext& ctx_;
-  Geometry geom_;
-  const GEOSPreparedGeometry* prepared_ = nullptr;
-  Box box_;
-  bool isRectangle_ = false;  // an axis-aligned rectangle equal to its box
+private:
+    const GeosContext& ctx_;
+    Geometry geom_;
+    const GEOSPreparedGeometry* prepared_ = nullptr;
+    Box box_;
+    bool isRectangle_ = false;  // an axis-aligned rectangle equal to its box
 };
 
 }  // namespace xgo::spatial

@@ -12,26 +12,51 @@ namespace plat::ui {
 
 namespace {
 
-std::wstring num(long long v) { return std::to_wstring(v); }
+std::wstring num(long long v) {
+    return std::to_wstring(v);
+}
 
-std::wstring dialogName(const Dialog& d) { return num(d.templateId()) + L" " + quoteForTranscript(d.getCaption()); }
+std::wstring dialogName(const Dialog& d) {
+    return num(d.templateId()) + L" " + quoteForTranscript(d.getCaption());
+}
 
 std::wstring styleName(unsigned style) {
     std::wstring out;
     switch (style & MB_TYPEMASK) {
-    case MB_OKCANCEL: out = L"MB_OKCANCEL"; break;
-    case MB_ABORTRETRYIGNORE: out = L"MB_ABORTRETRYIGNORE"; break;
-    case MB_YESNOCANCEL: out = L"MB_YESNOCANCEL"; break;
-    case MB_YESNO: out = L"MB_YESNO"; break;
-    case MB_RETRYCANCEL: out = L"MB_RETRYCANCEL"; break;
-    default: out = L"MB_OK"; break;
+        case MB_OKCANCEL:
+            out = L"MB_OKCANCEL";
+            break;
+        case MB_ABORTRETRYIGNORE:
+            out = L"MB_ABORTRETRYIGNORE";
+            break;
+        case MB_YESNOCANCEL:
+            out = L"MB_YESNOCANCEL";
+            break;
+        case MB_YESNO:
+            out = L"MB_YESNO";
+            break;
+        case MB_RETRYCANCEL:
+            out = L"MB_RETRYCANCEL";
+            break;
+        default:
+            out = L"MB_OK";
+            break;
     }
     switch (style & MB_ICONMASK) {
-    case MB_ICONHAND: out += L"|MB_ICONERROR"; break;
-    case MB_ICONQUESTION: out += L"|MB_ICONQUESTION"; break;
-    case MB_ICONEXCLAMATION: out += L"|MB_ICONWARNING"; break;
-    case MB_ICONASTERISK: out += L"|MB_ICONINFORMATION"; break;
-    default: break;
+        case MB_ICONHAND:
+            out += L"|MB_ICONERROR";
+            break;
+        case MB_ICONQUESTION:
+            out += L"|MB_ICONQUESTION";
+            break;
+        case MB_ICONEXCLAMATION:
+            out += L"|MB_ICONWARNING";
+            break;
+        case MB_ICONASTERISK:
+            out += L"|MB_ICONINFORMATION";
+            break;
+        default:
+            break;
     }
     return out;
 }
@@ -42,18 +67,29 @@ std::wstring dateText(const DateTime& d) {
     return buf;
 }
 
-} // namespace
+}  // namespace
 
 std::wstring quoteForTranscript(const std::wstring& text) {
     std::wstring out = L"\"";
     for (wchar_t c : text) {
         switch (c) {
-        case L'\n': out += L"\\n"; break;
-        case L'\r': out += L"\\r"; break;
-        case L'\t': out += L"\\t"; break;
-        case L'"': out += L"\\\""; break;
-        case L'\\': out += L"\\\\"; break;
-        default: out.push_back(c);
+            case L'\n':
+                out += L"\\n";
+                break;
+            case L'\r':
+                out += L"\\r";
+                break;
+            case L'\t':
+                out += L"\\t";
+                break;
+            case L'"':
+                out += L"\\\"";
+                break;
+            case L'\\':
+                out += L"\\\\";
+                break;
+            default:
+                out.push_back(c);
         }
     }
     return out + L"\"";
@@ -71,14 +107,16 @@ DialogAction make(DialogAction::Op op, int control) {
     a.control = control;
     return a;
 }
-} // namespace
+}  // namespace
 
 DialogAction DialogAction::type(int control, std::wstring text) {
     auto a = make(Op::Type, control);
     a.text = std::move(text);
     return a;
 }
-DialogAction DialogAction::click(int control) { return make(Op::Click, control); }
+DialogAction DialogAction::click(int control) {
+    return make(Op::Click, control);
+}
 DialogAction DialogAction::check(int control, bool on) {
     auto a = make(Op::Check, control);
     a.flag = on;
@@ -142,57 +180,86 @@ DialogAction DialogAction::spin(int control, int delta) {
     a.number = delta;
     return a;
 }
-DialogAction DialogAction::focus(int control) { return make(Op::Focus, control); }
+DialogAction DialogAction::focus(int control) {
+    return make(Op::Focus, control);
+}
 DialogAction DialogAction::custom(int control, std::wstring action) {
     auto a = make(Op::Custom, control);
     a.text = std::move(action);
     return a;
 }
-DialogAction DialogAction::clickDialog() { return make(Op::ClickDialog, 0); }
-DialogAction DialogAction::ok() { return make(Op::Ok, 0); }
-DialogAction DialogAction::cancel() { return make(Op::Cancel, 0); }
-DialogAction DialogAction::close() { return make(Op::Close, 0); }
+DialogAction DialogAction::clickDialog() {
+    return make(Op::ClickDialog, 0);
+}
+DialogAction DialogAction::ok() {
+    return make(Op::Ok, 0);
+}
+DialogAction DialogAction::cancel() {
+    return make(Op::Cancel, 0);
+}
+DialogAction DialogAction::close() {
+    return make(Op::Close, 0);
+}
 
 std::wstring DialogAction::describe() const {
     std::wstring prefix = dialogId ? L"@" + num(dialogId) + L" " : std::wstring{};
     std::wstring c = L" " + num(control);
     switch (op) {
-    case Op::Type: return prefix + L"type" + c + L" " + quoteForTranscript(text);
-    case Op::Click: return prefix + L"click" + c;
-    case Op::Check: return prefix + L"check" + c + (flag ? L" on" : L" off");
-    case Op::Select:
-        return prefix + L"select" + c + L" " + (byIndex ? L"#" + num(index) : quoteForTranscript(text));
-    case Op::SelectIndexes: {
-        std::wstring s = prefix + L"select" + c;
-        for (int i : indexes) s += L" #" + num(i);
-        return s;
-    }
-    case Op::DoubleClick: return prefix + L"dblclick" + c + (index >= 0 ? L" #" + num(index) : std::wstring{});
-    case Op::EditLabel:
-        return prefix + L"label" + c + L" " + num(index) + L" " + (flag ? quoteForTranscript(text) : L"cancel");
-    case Op::Tab: return prefix + L"tab" + c + L" " + num(index);
-    case Op::Expand: return prefix + L"expand" + c + L" " + quoteForTranscript(text);
-    case Op::SelectItem: return prefix + L"selectitem" + c + L" " + quoteForTranscript(text);
-    case Op::Date: return prefix + L"date" + c + L" " + dateText(date);
-    case Op::Spin: return prefix + L"spin" + c + L" " + num(number);
-    case Op::Focus: return prefix + L"focus" + c;
-    case Op::Custom: return prefix + L"custom" + c + L" " + quoteForTranscript(text);
-    case Op::ClickDialog: return prefix + L"clickdialog";
-    case Op::Ok: return prefix + L"ok";
-    case Op::Cancel: return prefix + L"cancel";
-    case Op::Close: return prefix + L"close";
+        case Op::Type:
+            return prefix + L"type" + c + L" " + quoteForTranscript(text);
+        case Op::Click:
+            return prefix + L"click" + c;
+        case Op::Check:
+            return prefix + L"check" + c + (flag ? L" on" : L" off");
+        case Op::Select:
+            return prefix + L"select" + c + L" " + (byIndex ? L"#" + num(index) : quoteForTranscript(text));
+        case Op::SelectIndexes: {
+            std::wstring s = prefix + L"select" + c;
+            for (int i : indexes)
+                s += L" #" + num(i);
+            return s;
+        }
+        case Op::DoubleClick:
+            return prefix + L"dblclick" + c + (index >= 0 ? L" #" + num(index) : std::wstring{});
+        case Op::EditLabel:
+            return prefix + L"label" + c + L" " + num(index) + L" " + (flag ? quoteForTranscript(text) : L"cancel");
+        case Op::Tab:
+            return prefix + L"tab" + c + L" " + num(index);
+        case Op::Expand:
+            return prefix + L"expand" + c + L" " + quoteForTranscript(text);
+        case Op::SelectItem:
+            return prefix + L"selectitem" + c + L" " + quoteForTranscript(text);
+        case Op::Date:
+            return prefix + L"date" + c + L" " + dateText(date);
+        case Op::Spin:
+            return prefix + L"spin" + c + L" " + num(number);
+        case Op::Focus:
+            return prefix + L"focus" + c;
+        case Op::Custom:
+            return prefix + L"custom" + c + L" " + quoteForTranscript(text);
+        case Op::ClickDialog:
+            return prefix + L"clickdialog";
+        case Op::Ok:
+            return prefix + L"ok";
+        case Op::Cancel:
+            return prefix + L"cancel";
+        case Op::Close:
+            return prefix + L"close";
     }
     return prefix + L"?";
 }
 
 std::wstring ScriptStep::describe() const {
     switch (kind) {
-    case Kind::Action: return action.describe();
-    case Kind::MessageBox:
-        return L"answer " + texts::answerName(box.answer) +
-               (box.expectedText.empty() ? std::wstring{} : L" " + quoteForTranscript(box.expectedText));
-    case Kind::File: return file.cancel ? L"file cancel" : L"file " + quoteForTranscript(file.path);
-    case Kind::Folder: return file.cancel ? L"folder cancel" : L"folder " + quoteForTranscript(file.path);
+        case Kind::Action:
+            return action.describe();
+        case Kind::MessageBox:
+            return L"answer " + texts::answerName(box.answer) +
+                   (box.expectedText.empty() ? std::wstring{} : L" " + quoteForTranscript(box.expectedText));
+        case Kind::File:
+            return file.cancel ? L"file cancel" : L"file " + quoteForTranscript(file.path);
+        case Kind::Folder:
+            return file.cancel ? L"folder cancel" : L"folder " + quoteForTranscript(file.path);
     }
     return L"?";
 }
@@ -245,16 +312,21 @@ void ScriptedUser::cancelFolder() {
     m_queue.push_back(std::move(s));
 }
 
-void ScriptedUser::queueStep(const ScriptStep& step) { m_queue.push_back(step); }
+void ScriptedUser::queueStep(const ScriptStep& step) {
+    m_queue.push_back(step);
+}
 
 // ---------------------------------------------------------------------------
 // Transcript and failures
 
-void ScriptedUser::note(const std::wstring& line) { m_transcript.push_back(line); }
+void ScriptedUser::note(const std::wstring& line) {
+    m_transcript.push_back(line);
+}
 
 std::wstring ScriptedUser::transcriptText() const {
     std::wstring out;
-    for (const auto& l : m_transcript) out += l + L"\n";
+    for (const auto& l : m_transcript)
+        out += l + L"\n";
     return out;
 }
 
@@ -271,9 +343,8 @@ std::size_t ScriptedUser::expectTranscript(const std::wstring& text, std::size_t
 }
 
 std::size_t ScriptedUser::countInTranscript(const std::wstring& text) const {
-    return static_cast<std::size_t>(std::count_if(m_transcript.begin(), m_transcript.end(), [&](const auto& l) {
-        return l.find(text) != std::wstring::npos;
-    }));
+    return static_cast<std::size_t>(std::count_if(m_transcript.begin(), m_transcript.end(),
+                                                  [&](const auto& l) { return l.find(text) != std::wstring::npos; }));
 }
 
 void ScriptedUser::fail(const std::wstring& message) {
@@ -296,34 +367,64 @@ void ScriptedUser::perform(Dialog& dialog, const DialogAction& a) {
     try {
         using Op = DialogAction::Op;
         switch (a.op) {
-        case Op::Type: UserInput::typeText(dialog, a.control, a.text); break;
-        case Op::Click: UserInput::click(dialog, a.control); break;
-        case Op::Check: UserInput::setCheck(dialog, a.control, a.flag); break;
-        case Op::Select:
-            if (a.byIndex) UserInput::selectIndex(dialog, a.control, a.index);
-            else UserInput::selectText(dialog, a.control, a.text);
-            break;
-        case Op::SelectIndexes: UserInput::selectIndexes(dialog, a.control, a.indexes); break;
-        case Op::DoubleClick: UserInput::doubleClick(dialog, a.control, a.index); break;
-        case Op::EditLabel:
-            UserInput::editLabel(dialog, a.control, a.index,
-                                 a.flag ? std::optional<std::wstring>(a.text) : std::nullopt);
-            break;
-        case Op::Tab: UserInput::chooseTab(dialog, a.control, a.index); break;
-        case Op::Expand:
-            UserInput::expandTreeItem(dialog, a.control, UserInput::findTreePath(dialog, a.control, a.text));
-            break;
-        case Op::SelectItem:
-            UserInput::selectTreeItem(dialog, a.control, UserInput::findTreePath(dialog, a.control, a.text));
-            break;
-        case Op::Date: UserInput::setDate(dialog, a.control, a.date); break;
-        case Op::Spin: UserInput::spin(dialog, a.control, a.number); break;
-        case Op::Focus: UserInput::focus(dialog, a.control); break;
-        case Op::Custom: UserInput::customAction(dialog, a.control, a.text); break;
-        case Op::ClickDialog: UserInput::clickBackground(dialog); break;
-        case Op::Ok: UserInput::pressEnter(dialog); break;
-        case Op::Cancel: UserInput::pressEscape(dialog); break;
-        case Op::Close: UserInput::closeWindow(dialog); break;
+            case Op::Type:
+                UserInput::typeText(dialog, a.control, a.text);
+                break;
+            case Op::Click:
+                UserInput::click(dialog, a.control);
+                break;
+            case Op::Check:
+                UserInput::setCheck(dialog, a.control, a.flag);
+                break;
+            case Op::Select:
+                if (a.byIndex)
+                    UserInput::selectIndex(dialog, a.control, a.index);
+                else
+                    UserInput::selectText(dialog, a.control, a.text);
+                break;
+            case Op::SelectIndexes:
+                UserInput::selectIndexes(dialog, a.control, a.indexes);
+                break;
+            case Op::DoubleClick:
+                UserInput::doubleClick(dialog, a.control, a.index);
+                break;
+            case Op::EditLabel:
+                UserInput::editLabel(dialog, a.control, a.index,
+                                     a.flag ? std::optional<std::wstring>(a.text) : std::nullopt);
+                break;
+            case Op::Tab:
+                UserInput::chooseTab(dialog, a.control, a.index);
+                break;
+            case Op::Expand:
+                UserInput::expandTreeItem(dialog, a.control, UserInput::findTreePath(dialog, a.control, a.text));
+                break;
+            case Op::SelectItem:
+                UserInput::selectTreeItem(dialog, a.control, UserInput::findTreePath(dialog, a.control, a.text));
+                break;
+            case Op::Date:
+                UserInput::setDate(dialog, a.control, a.date);
+                break;
+            case Op::Spin:
+                UserInput::spin(dialog, a.control, a.number);
+                break;
+            case Op::Focus:
+                UserInput::focus(dialog, a.control);
+                break;
+            case Op::Custom:
+                UserInput::customAction(dialog, a.control, a.text);
+                break;
+            case Op::ClickDialog:
+                UserInput::clickBackground(dialog);
+                break;
+            case Op::Ok:
+                UserInput::pressEnter(dialog);
+                break;
+            case Op::Cancel:
+                UserInput::pressEscape(dialog);
+                break;
+            case Op::Close:
+                UserInput::closeWindow(dialog);
+                break;
         }
     } catch (const UiError& e) {
         fail(L"action " + a.describe() + L" on dialog " + dialogName(dialog) + L" impossible: " + e.wideMessage());
@@ -335,8 +436,7 @@ void ScriptedUser::runModal(Dialog& dialog) {
     note(L"dialog opened " + dialogName(dialog));
     while (!dialog.isEnded()) {
         checkNotFailed();
-        if (m_queue.empty())
-            fail(L"dialog " + dialogName(dialog) + L" is open and no scripted action answers it");
+        if (m_queue.empty()) fail(L"dialog " + dialogName(dialog) + L" is open and no scripted action answers it");
         const ScriptStep& next = m_queue.front();
         if (next.kind != ScriptStep::Kind::Action)
             fail(L"dialog " + dialogName(dialog) + L" is open but the next scripted step is: " + next.describe());
@@ -359,7 +459,9 @@ void ScriptedUser::windowVisibilityChanged(Dialog& dialog, bool visible) {
     note(std::wstring(visible ? L"window shown " : L"window hidden ") + dialogName(dialog));
 }
 
-void ScriptedUser::modelessDestroyed(Dialog& dialog) { note(L"window destroyed " + dialogName(dialog)); }
+void ScriptedUser::modelessDestroyed(Dialog& dialog) {
+    note(L"window destroyed " + dialogName(dialog));
+}
 
 Dialog* ScriptedUser::openWindow(int dialogId) const {
     auto open = openDialogs();
@@ -394,8 +496,8 @@ std::size_t ScriptedUser::drainWindowActions() {
 
 int ScriptedUser::messageBox(const MessageBoxRequest& r) {
     checkNotFailed();
-    std::wstring shown = L"message box " + quoteForTranscript(r.caption) + L" " + styleName(r.style) + L" " +
-                         quoteForTranscript(r.text);
+    std::wstring shown =
+        L"message box " + quoteForTranscript(r.caption) + L" " + styleName(r.style) + L" " + quoteForTranscript(r.text);
     if (m_queue.empty()) fail(shown + L" has no scripted answer");
     const ScriptStep& next = m_queue.front();
     if (next.kind != ScriptStep::Kind::MessageBox)
@@ -452,10 +554,16 @@ std::optional<std::wstring> ScriptedUser::folderDialog(const FolderDialogRequest
     return answer.path;
 }
 
-void ScriptedUser::statusText(const std::wstring& text) { note(L"status " + quoteForTranscript(text)); }
+void ScriptedUser::statusText(const std::wstring& text) {
+    note(L"status " + quoteForTranscript(text));
+}
 
-void ScriptedUser::progressLine(const std::wstring& text) { note(L"progress " + text); }
+void ScriptedUser::progressLine(const std::wstring& text) {
+    note(L"progress " + text);
+}
 
-DateTime ScriptedUser::today() const { return m_today ? *m_today : UiBackend::today(); }
+DateTime ScriptedUser::today() const {
+    return m_today ? *m_today : UiBackend::today();
+}
 
-} // namespace plat::ui
+}  // namespace plat::ui

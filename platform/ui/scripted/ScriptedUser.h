@@ -47,21 +47,40 @@ private:
 
 struct DialogAction {
     enum class Op {
-        Type, Click, Check, Select, SelectIndexes, DoubleClick, EditLabel, Tab, Expand, SelectItem,
-        Date, Spin, Focus, Custom, ClickDialog, Ok, Cancel, Close
+        Type,
+        Click,
+        Check,
+        Select,
+        SelectIndexes,
+        DoubleClick,
+        EditLabel,
+        Tab,
+        Expand,
+        SelectItem,
+        Date,
+        Spin,
+        Focus,
+        Custom,
+        ClickDialog,
+        Ok,
+        Cancel,
+        Close
     };
     Op op = Op::Ok;
-    int dialogId = 0;     // 0: whichever dialog is in front
+    int dialogId = 0;  // 0: whichever dialog is in front
     int control = 0;
-    std::wstring text;    // typed text, entry text, tree path, custom action
-    bool byIndex = false; // Select: use `index`
-    int index = -1;       // Select/Tab/DoubleClick/EditLabel row
+    std::wstring text;     // typed text, entry text, tree path, custom action
+    bool byIndex = false;  // Select: use `index`
+    int index = -1;        // Select/Tab/DoubleClick/EditLabel row
     std::vector<int> indexes;
-    bool flag = true;     // Check: on/off; EditLabel: false = cancelled
-    int number = 0;       // Spin delta
+    bool flag = true;  // Check: on/off; EditLabel: false = cancelled
+    int number = 0;    // Spin delta
     DateTime date;
 
-    DialogAction& in(int dialog) { dialogId = dialog; return *this; }
+    DialogAction& in(int dialog) {
+        dialogId = dialog;
+        return *this;
+    }
 
     static DialogAction type(int control, std::wstring text);
     static DialogAction click(int control);
@@ -89,13 +108,13 @@ struct DialogAction {
 
 struct MessageBoxAnswer {
     int answer = IDOK;
-    std::wstring expectedText;    // must occur in the box's text when not empty
-    std::wstring expectedCaption; // must equal the caption when not empty
+    std::wstring expectedText;     // must occur in the box's text when not empty
+    std::wstring expectedCaption;  // must equal the caption when not empty
 };
 
 // A message box as it was shown and answered.
 struct ShownMessageBox {
-    int ownerDialogId = 0; // template id of the owner window, 0 without owner
+    int ownerDialogId = 0;  // template id of the owner window, 0 without owner
     std::wstring caption;
     std::wstring text;
     unsigned style = 0;
@@ -152,7 +171,7 @@ public:
 
     // ---- Transcript -------------------------------------------------------
     const std::vector<std::wstring>& transcript() const { return m_transcript; }
-    std::wstring transcriptText() const; // lines joined with '\n'
+    std::wstring transcriptText() const;  // lines joined with '\n'
     void note(const std::wstring& line);
     // Index of the first line at or after `from` containing `text`; nullopt when none.
     std::optional<std::size_t> findInTranscript(const std::wstring& text, std::size_t from = 0) const;
@@ -198,4 +217,4 @@ private:
 // Quotes a text for a transcript line: "..." with \n, \t, \" and \\ escaped.
 std::wstring quoteForTranscript(const std::wstring& text);
 
-} // namespace plat::ui
+}  // namespace plat::ui

@@ -34,15 +34,23 @@ bool tokenize(const std::wstring& line, std::vector<Token>& out, std::wstring* e
                 if (c == L'\\' && i < n) {
                     wchar_t e = line[i++];
                     switch (e) {
-                    case L'n': t.text.push_back(L'\n'); break;
-                    case L't': t.text.push_back(L'\t'); break;
-                    case L'r': t.text.push_back(L'\r'); break;
-                    case L'"':
-                    case L'\\': t.text.push_back(e); break;
-                    default: // not an escape: "C:\Atlas" keeps its backslash
-                        t.text.push_back(L'\\');
-                        t.text.push_back(e);
-                        break;
+                        case L'n':
+                            t.text.push_back(L'\n');
+                            break;
+                        case L't':
+                            t.text.push_back(L'\t');
+                            break;
+                        case L'r':
+                            t.text.push_back(L'\r');
+                            break;
+                        case L'"':
+                        case L'\\':
+                            t.text.push_back(e);
+                            break;
+                        default:  // not an escape: "C:\Atlas" keeps its backslash
+                            t.text.push_back(L'\\');
+                            t.text.push_back(e);
+                            break;
                     }
                 } else {
                     t.text.push_back(c);
@@ -53,7 +61,8 @@ bool tokenize(const std::wstring& line, std::vector<Token>& out, std::wstring* e
                 return false;
             }
         } else {
-            while (i < n && line[i] != L' ' && line[i] != L'\t' && line[i] != L'\r') t.text.push_back(line[i++]);
+            while (i < n && line[i] != L' ' && line[i] != L'\t' && line[i] != L'\r')
+                t.text.push_back(line[i++]);
         }
         out.push_back(std::move(t));
     }
@@ -80,7 +89,9 @@ bool toInt(const std::wstring& s, int& out) {
     return true;
 }
 
-bool toIndex(const std::wstring& s, int& out) { return s.size() > 1 && s[0] == L'#' && toInt(s.substr(1), out) && out >= 0; }
+bool toIndex(const std::wstring& s, int& out) {
+    return s.size() > 1 && s[0] == L'#' && toInt(s.substr(1), out) && out >= 0;
+}
 
 bool toDate(const std::wstring& s, DateTime& out) {
     int y = 0, m = 0, d = 0;
@@ -90,7 +101,7 @@ bool toDate(const std::wstring& s, DateTime& out) {
     return out.isValid();
 }
 
-} // namespace
+}  // namespace
 
 std::optional<ScriptStep> ScriptedUser::parseStep(const std::wstring& line, std::wstring* error) {
     std::wstring dummy;
@@ -139,9 +150,12 @@ std::optional<ScriptStep> ScriptedUser::parseStep(const std::wstring& line, std:
         }
         if (args.size() != 1) return bad(verb + L" \"path\" | " + verb + L" cancel");
         step.kind = verb == L"file" ? ScriptStep::Kind::File : ScriptStep::Kind::Folder;
-        if (!args[0].quoted && args[0].text == L"cancel") step.file.cancel = true;
-        else if (args[0].text.empty()) return bad(verb + L" \"path\" | " + verb + L" cancel");
-        else step.file.path = args[0].text;
+        if (!args[0].quoted && args[0].text == L"cancel")
+            step.file.cancel = true;
+        else if (args[0].text.empty())
+            return bad(verb + L" \"path\" | " + verb + L" cancel");
+        else
+            step.file.path = args[0].text;
         return step;
     }
 
@@ -158,10 +172,10 @@ std::optional<ScriptStep> ScriptedUser::parseStep(const std::wstring& line, std:
 
     if (verb == L"ok" || verb == L"cancel" || verb == L"close" || verb == L"clickdialog") {
         if (!args.empty()) return bad(verb);
-        a = verb == L"ok" ? DialogAction::ok()
+        a = verb == L"ok"       ? DialogAction::ok()
             : verb == L"cancel" ? DialogAction::cancel()
-            : verb == L"close" ? DialogAction::close()
-                               : DialogAction::clickDialog();
+            : verb == L"close"  ? DialogAction::close()
+                                : DialogAction::clickDialog();
     } else if (verb == L"type") {
         if (!needControl(2, L"type <control> \"text\"")) return std::nullopt;
         a = DialogAction::type(control, args[1].text);
@@ -216,7 +230,8 @@ std::optional<ScriptStep> ScriptedUser::parseStep(const std::wstring& line, std:
         a = DialogAction::setDate(control, date);
     } else if (verb == L"spin") {
         int delta = 0;
-        if (!needControl(2, L"spin <control> <delta>") || !toInt(args[1].text, delta)) return bad(L"spin <control> <delta>");
+        if (!needControl(2, L"spin <control> <delta>") || !toInt(args[1].text, delta))
+            return bad(L"spin <control> <delta>");
         a = DialogAction::spin(control, delta);
     } else if (verb == L"custom") {
         if (!needControl(2, L"custom <control> \"action\"")) return std::nullopt;
@@ -229,4 +244,4 @@ std::optional<ScriptStep> ScriptedUser::parseStep(const std::wstring& line, std:
     return step;
 }
 
-} // namespace plat::ui
+}  // namespace plat::ui

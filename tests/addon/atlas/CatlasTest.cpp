@@ -16,8 +16,7 @@ const std::wstring kCoherence =
 
 class CatlasTest : public HostFixture {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         HostFixture::SetUp();
         SetFormatList({AtlFormat(L"A4", 210, 297, 10), AtlFormat(L"T", 200, 300, 10), AtlFormat(L"U", 200, 300, 1)});
         SetScaleList({AtlScale(25000), AtlScale(10000), AtlScale(10001)});
@@ -25,8 +24,7 @@ protected:
         atlas.NomAtlas = L"Nord";
         atlas.Carte = map;
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         ClearActiveAtlasRecord();
         SetFormatList({});
         SetScaleList({});
@@ -34,17 +32,15 @@ protected:
     }
 
     // A4 at 1/25000 on a decimetre map: sheet 52 500 x 74 250 dm, band 2 500 dm.
-    void useA4(const wchar_t* orientation)
-    {
+    void useA4(const wchar_t* orientation) {
         atlas.Format = *FindFormat(L"A4");
         atlas.Echelle = AtlScale(25000);
         atlas.OrientAtlas = orientation;
-        atlas.Debord = 100;  // 1 000 dm
-        atlas.DebordV = 200; // 2 000 dm
+        atlas.Debord = 100;   // 1 000 dm
+        atlas.DebordV = 200;  // 2 000 dm
     }
     // Format T at 1/10000, no overlap, no band: net page 20 000 x 30 000 dm.
-    void usePlainT(uint32_t scale = 10000)
-    {
+    void usePlainT(uint32_t scale = 10000) {
         atlas.Format = *FindFormat(scale == 10000 ? L"T" : L"U");
         atlas.Echelle = AtlScale(scale);
         atlas.OrientAtlas = kOrientPortrait;
@@ -55,8 +51,7 @@ protected:
     CATLAS atlas;
 };
 
-TEST_F(CatlasTest, NetPageSize)
-{
+TEST_F(CatlasTest, NetPageSize) {
     struct Case {
         const wchar_t* orientation;
         const wchar_t* oriented;
@@ -74,8 +69,7 @@ TEST_F(CatlasTest, NetPageSize)
     };
     for (const Case& c : cases) {
         useA4(c.orientation);
-        if (c.allBands)
-            atlas.BandeauOnSud = atlas.BandeauOnEst = true;
+        if (c.allBands) atlas.BandeauOnSud = atlas.BandeauOnEst = true;
         int32_t h = 0, w = 0;
         atlas.PAR_CalculerTailleUtile(c.oriented, h, w);
         EXPECT_EQ(h, c.height) << c.orientation << " " << c.oriented;
@@ -90,8 +84,7 @@ TEST_F(CatlasTest, NetPageSize)
     EXPECT_EQ(h, 74250 - 4000 - 2500);
 }
 
-TEST_F(CatlasTest, ExtentIsOrderedWhateverTheDrag)
-{
+TEST_F(CatlasTest, ExtentIsOrderedWhateverTheDrag) {
     const int32_t forward[4] = {50, 20, 100, 200};
     const int32_t backward[4] = {100, 200, 50, 20};
     for (const int32_t* rect : {forward, backward}) {
@@ -114,8 +107,7 @@ TEST_F(CatlasTest, ExtentIsOrderedWhateverTheDrag)
     EXPECT_EQ(ui.boxes[0].text, L"CATLAS::PAR_CalculerEmprise\nLa Carte GC n'est pas définie");
 }
 
-TEST_F(CatlasTest, PageGrid)
-{
+TEST_F(CatlasTest, PageGrid) {
     // Narrower and lower than one page: still one page.
     atlas.NOX = 0;
     atlas.SEX = 10000;
@@ -147,8 +139,7 @@ TEST_F(CatlasTest, PageGrid)
     EXPECT_EQ(columns, 0);
 }
 
-TEST_F(CatlasTest, CellSizeGoesThroughWholePaperMillimetres)
-{
+TEST_F(CatlasTest, CellSizeGoesThroughWholePaperMillimetres) {
     useA4(kOrientPortrait);
     atlas.CarroX = 4;
     atlas.CarroY = 5;
@@ -156,7 +147,7 @@ TEST_F(CatlasTest, CellSizeGoesThroughWholePaperMillimetres)
     // 49 000 dm = 196 mm at 1/25000: 49 mm cells, 12 250 dm.
     ASSERT_TRUE(atlas.PAR_CalculerTailleCarreau(49000, 67750, 1, w, h));
     EXPECT_DOUBLE_EQ(w, 12250.0);
-    EXPECT_DOUBLE_EQ(h, 13500.0); // 271 mm div 5 = 54 mm
+    EXPECT_DOUBLE_EQ(h, 13500.0);  // 271 mm div 5 = 54 mm
     // 48 750 dm = 195 mm: 48 mm cells (12 000 dm), not a quarter of the page.
     ASSERT_TRUE(atlas.PAR_CalculerTailleCarreau(48750, 67750, 1, w, h));
     EXPECT_DOUBLE_EQ(w, 12000.0);
@@ -168,15 +159,14 @@ TEST_F(CatlasTest, CellSizeGoesThroughWholePaperMillimetres)
 }
 
 struct CellCase {
-    const wchar_t* in[4]; // count across, count down, size across, size down
+    const wchar_t* in[4];  // count across, count down, size across, size down
     const wchar_t* out[4];
     bool result;
-    const wchar_t* message; // part of the message shown, nullptr when none
+    const wchar_t* message;  // part of the message shown, nullptr when none
 };
 
-TEST_F(CatlasTest, GridCellNormalisation)
-{
-    usePlainT(); // net 20 000 (W) x 30 000 (H) dm
+TEST_F(CatlasTest, GridCellNormalisation) {
+    usePlainT();  // net 20 000 (W) x 30 000 (H) dm
     const CellCase cases[] = {
         // All empty: one cell, as large as the page.
         {{L"", L"", L"", L""}, {L"1", L"1", L"20000", L"30000"}, true, nullptr},
@@ -189,7 +179,9 @@ TEST_F(CatlasTest, GridCellNormalisation)
         // Sizes in metres; decimals are dropped (250.7 -> 250 m = 2 500 dm).
         {{L"", L"", L"250.7", L"500"}, {L"8", L"6", L"250", L"500"}, true, nullptr},
         // A height that does not divide the page is lowered to 375 m.
-        {{L"", L"", L"250", L"400"}, {L"8", L"8", L"250", L"375"}, true,
+        {{L"", L"", L"250", L"400"},
+         {L"8", L"8", L"250", L"375"},
+         true,
          L"\n\nLa saisie du carroyage en hauteur n'est pas juste.\nLa taille des carreaux a été modifiée.\n"
          L"La hauteur la plus proche possible est : 375"},
         // One size: the missing one becomes 1 m.
@@ -211,8 +203,7 @@ TEST_F(CatlasTest, GridCellNormalisation)
     }
 }
 
-TEST_F(CatlasTest, GridCellsNeverDivideByZero)
-{
+TEST_F(CatlasTest, GridCellsNeverDivideByZero) {
     usePlainT();
     std::wstring a = L"0", d = L"4", sa, sd;
     EXPECT_FALSE(atlas.PAR_CalculerNbCarro(a, d, sa, sd));
@@ -235,7 +226,7 @@ TEST_F(CatlasTest, GridCellsNeverDivideByZero)
     EXPECT_EQ(ui.boxes[0].style, 0x30u);
     EXPECT_EQ(ui.boxes[0].text,
               L"\n\nLa saisie du carroyage en largeur n'est pas valide.\nLa taille des carreaux est négative: 0");
-    EXPECT_EQ(d, L"6"); // the valid direction is still counted
+    EXPECT_EQ(d, L"6");  // the valid direction is still counted
 
     // The size search reaching 0: at 1/10001 the page is 20 002 dm wide,
     // which no whole number of metres below 3 divides.
@@ -251,8 +242,7 @@ TEST_F(CatlasTest, GridCellsNeverDivideByZero)
         << ui.boxes[0].text;
 }
 
-TEST_F(CatlasTest, GridCellsWithoutMapFailWithTheirMessage)
-{
+TEST_F(CatlasTest, GridCellsWithoutMapFailWithTheirMessage) {
     atlas.Carte = nullptr;
     std::wstring a, d, sa, sd;
     EXPECT_THROW(atlas.PAR_CalculerNbCarro(a, d, sa, sd), KvSilentAbort);
@@ -260,8 +250,7 @@ TEST_F(CatlasTest, GridCellsWithoutMapFailWithTheirMessage)
     EXPECT_EQ(ui.boxes[0].text, L"CATLAS::PAR_CalculerNbCarro\nLa Carte GC n'est pas définie");
 }
 
-TEST_F(CatlasTest, AtlasCheckAndLoading)
-{
+TEST_F(CatlasTest, AtlasCheckAndLoading) {
     CATLAS unnamed;
     unnamed.Carte = map;
     EXPECT_FALSE(unnamed.GST_IsAtlasValid());
@@ -273,21 +262,24 @@ TEST_F(CatlasTest, AtlasCheckAndLoading)
     EXPECT_EQ(ui.boxes[1].text, L"CATLAS::GST_IsAtlasValid\nLa Carte GC n'est pas définie");
     ui.boxes.clear();
 
-    EXPECT_FALSE(atlas.GST_IsAtlasValid()); // no structure yet, silently
+    EXPECT_FALSE(atlas.GST_IsAtlasValid());  // no structure yet, silently
     ASSERT_TRUE(CreateAtlasStructure(L"Nord"));
     EXPECT_TRUE(atlas.GST_IsAtlasValid());
 
     XGOOBJECT* p = XgoCreatePointObject(map, typeNo(), subtypeNo(L"Nord", L"SousTypeP"), 0, 0, nullptr);
     ASSERT_NE(p, nullptr);
     const std::pair<const wchar_t*, const wchar_t*> fields[] = {
-        {L"ChampPNomAtlas", L"Nord"},      {L"ChampPEchelAtlas", L"10000"},   {L"ChampPFormatAtlas", L"T"},
-        {L"ChampPOrientAtlas", L"Paysage"}, {L"ChampPDebord", L"120"},         {L"ChampPDebordV", L"80"},
-        {L"ChampPAtlasOriente", L"Non"},   {L"ChampPNOX", L"-500"},           {L"ChampPNOY", L"100"},
-        {L"ChampPSEX", L"90000"},          {L"ChampPSEY", L"70000"},          {L"ChampPCarroX", L"4"},
-        {L"ChampPCarroY", L"6"},           {L"ChampPMEPPag", L"Page_Nord"},   {L"ChampPMEPTA", L"TA_Nord"},
-        {L"ChampPBandeauOnNord", L"0"},    {L"ChampPBandeauOnSud", L"1"},     {L"ChampPBandeauOnEst", L"1"},
-        {L"ChampPBandeauOnOuest", L"0"},   {L"ChampPBandeauV_NS", L"0"},      {L"ChampPBandeauH_OE", L"1"},
-        {L"ChampPBandeauExterieurDebord", L"0"},
+        {L"ChampPNomAtlas", L"Nord"},    {L"ChampPEchelAtlas", L"10000"},
+        {L"ChampPFormatAtlas", L"T"},    {L"ChampPOrientAtlas", L"Paysage"},
+        {L"ChampPDebord", L"120"},       {L"ChampPDebordV", L"80"},
+        {L"ChampPAtlasOriente", L"Non"}, {L"ChampPNOX", L"-500"},
+        {L"ChampPNOY", L"100"},          {L"ChampPSEX", L"90000"},
+        {L"ChampPSEY", L"70000"},        {L"ChampPCarroX", L"4"},
+        {L"ChampPCarroY", L"6"},         {L"ChampPMEPPag", L"Page_Nord"},
+        {L"ChampPMEPTA", L"TA_Nord"},    {L"ChampPBandeauOnNord", L"0"},
+        {L"ChampPBandeauOnSud", L"1"},   {L"ChampPBandeauOnEst", L"1"},
+        {L"ChampPBandeauOnOuest", L"0"}, {L"ChampPBandeauV_NS", L"0"},
+        {L"ChampPBandeauH_OE", L"1"},    {L"ChampPBandeauExterieurDebord", L"0"},
     };
     for (const auto& [setting, text] : fields)
         ASSERT_TRUE(SetObjectField(map, p, setting, text)) << setting;
@@ -334,8 +326,7 @@ TEST_F(CatlasTest, AtlasCheckAndLoading)
     EXPECT_TRUE(ui.boxes.empty());
 }
 
-TEST_F(CatlasTest, ActivationShowsOnlyTheAtlasPagesAndCells)
-{
+TEST_F(CatlasTest, ActivationShowsOnlyTheAtlasPagesAndCells) {
     ASSERT_TRUE(CreateAtlasStructure(L"Nord"));
     ASSERT_TRUE(CreateAtlasStructure(L"Sud"));
     CATLAS sud;
@@ -353,7 +344,7 @@ TEST_F(CatlasTest, ActivationShowsOnlyTheAtlasPagesAndCells)
     EXPECT_EQ(visible(L"Sud", L"SousTypeCGD"), 0);
     EXPECT_EQ(visible(L"Nord", L"SousTypeD"), 0);
     EXPECT_EQ(visible(L"Nord", L"SousTypeC"), 0);
-    EXPECT_EQ(visible(L"Sud", L"SousTypeP"), 1); // P is left alone
+    EXPECT_EQ(visible(L"Sud", L"SousTypeP"), 1);  // P is left alone
 
     XGOLAYER sudPages = XgoFindVirtualLayer(map, "NumerosPages_Sud", 16);
     XGOLAYER nordPages = XgoFindVirtualLayer(map, "NumerosPages_Nord", 16);
@@ -368,8 +359,7 @@ TEST_F(CatlasTest, ActivationShowsOnlyTheAtlasPagesAndCells)
     EXPECT_TRUE(ui.boxes.empty());
 }
 
-TEST(FormatSize, OrientationSwapsSides)
-{
+TEST(FormatSize, OrientationSwapsSides) {
     SetFormatList({AtlFormat(L"A4", 210, 297, 10)});
     int32_t a = 0, b = 0, t = 0;
     ASSERT_TRUE(GetFormatSize(L"A4", kOrientPortrait, a, b));
@@ -385,4 +375,4 @@ TEST(FormatSize, OrientationSwapsSides)
     SetFormatList({});
 }
 
-} // namespace
+}  // namespace

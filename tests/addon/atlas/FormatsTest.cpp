@@ -5,8 +5,7 @@
 
 namespace {
 
-TEST(ParseFormatValue, SplitsFourParts)
-{
+TEST(ParseFormatValue, SplitsFourParts) {
     struct Case {
         const wchar_t* value;
         bool ok;
@@ -14,12 +13,12 @@ TEST(ParseFormatValue, SplitsFourParts)
     };
     const Case cases[] = {
         {L"A4\\210\\297\\10", true, {L"A4", 210, 297, 10}},
-        {L"A3\\297\\420\\", true, {L"A3", 297, 420, 0}},         // empty band reads 0
-        {L"X\\abc\\297\\1\\2", true, {L"X", 0, 297, 1}},         // band = all that remains
-        {L"A4\\210\\297", false, {}},                             // one separator short
-        {L"\\A4\\210\\297\\10", false, {}},                       // starts with a separator
-        {L"A4\\\\297\\10", false, {}},                            // empty width
-        {L"A4\\210\\\\10", false, {}},                            // empty height
+        {L"A3\\297\\420\\", true, {L"A3", 297, 420, 0}},  // empty band reads 0
+        {L"X\\abc\\297\\1\\2", true, {L"X", 0, 297, 1}},  // band = all that remains
+        {L"A4\\210\\297", false, {}},                     // one separator short
+        {L"\\A4\\210\\297\\10", false, {}},               // starts with a separator
+        {L"A4\\\\297\\10", false, {}},                    // empty width
+        {L"A4\\210\\\\10", false, {}},                    // empty height
         {L"", false, {}},
     };
     for (const Case& c : cases) {
@@ -39,8 +38,7 @@ protected:
     TempRegistry reg;
 };
 
-TEST_F(FormatsRegistryTest, MissingOrZeroCountGivesEmptyLists)
-{
+TEST_F(FormatsRegistryTest, MissingOrZeroCountGivesEmptyLists) {
     SetFormatList({AtlFormat(L"old", 1, 2, 3)});
     SetScaleList({AtlScale(5)});
     EXPECT_TRUE(LoadFormats());
@@ -55,8 +53,7 @@ TEST_F(FormatsRegistryTest, MissingOrZeroCountGivesEmptyLists)
     EXPECT_TRUE(GetScaleList().empty());
 }
 
-TEST_F(FormatsRegistryTest, BadFormatIsSkippedOthersLoad)
-{
+TEST_F(FormatsRegistryTest, BadFormatIsSkippedOthersLoad) {
     reg.setNumber(L"Formats", L"Nombre", 4);
     reg.set(L"Formats", L"1", L"A4\\210\\297\\10");
     reg.set(L"Formats", L"2", L"A3\\297\\420");
@@ -72,11 +69,10 @@ TEST_F(FormatsRegistryTest, BadFormatIsSkippedOthersLoad)
     EXPECT_EQ(list[1].m_name, L"A5");
     ASSERT_TRUE(FindFormat(L"A5"));
     EXPECT_EQ(FindFormat(L"A5")->m_width, 148);
-    EXPECT_FALSE(FindFormat(L"a5")); // exact name
+    EXPECT_FALSE(FindFormat(L"a5"));  // exact name
 }
 
-TEST_F(FormatsRegistryTest, ScalesAreNamedAndMissingOnesReadZero)
-{
+TEST_F(FormatsRegistryTest, ScalesAreNamedAndMissingOnesReadZero) {
     reg.setNumber(L"Echelles", L"Nombre", 3);
     reg.set(L"Echelles", L"1", L"25000");
     reg.set(L"Echelles", L"2", L"5000");
@@ -95,16 +91,14 @@ TEST_F(FormatsRegistryTest, ScalesAreNamedAndMissingOnesReadZero)
     EXPECT_FALSE(FindScaleByDenominator(1234));
 }
 
-TEST_F(FormatsRegistryTest, HugeCountIsBounded)
-{
+TEST_F(FormatsRegistryTest, HugeCountIsBounded) {
     reg.setNumber(L"Echelles", L"Nombre", 0xFFFFFFFFu);
     reg.set(L"Echelles", L"1", L"1000");
     EXPECT_TRUE(LoadScales());
     EXPECT_EQ(GetScaleList().size(), kMaxListEntries);
 }
 
-TEST(FormatLookup, DialogSelection)
-{
+TEST(FormatLookup, DialogSelection) {
     const std::vector<AtlFormat> formats = {AtlFormat(L"A4", 210, 297, 10), AtlFormat(L"A3", 297, 420, 10)};
     EXPECT_EQ(FormatSelectionIndex(formats, L"A3"), 1);
     EXPECT_EQ(FormatSelectionIndex(formats, L"A0"), 0);
@@ -115,12 +109,11 @@ TEST(FormatLookup, DialogSelection)
     EXPECT_EQ(ScaleSelectionIndex({}, 1), -1);
 }
 
-TEST(FormatLookup, LastMatchWins)
-{
+TEST(FormatLookup, LastMatchWins) {
     SetFormatList({AtlFormat(L"A4", 210, 297, 10), AtlFormat(L"A4", 211, 298, 11)});
     EXPECT_EQ(FindFormat(L"A4")->m_width, 211);
     SetScaleList({AtlScale(1000), AtlScale(1000)});
     EXPECT_EQ(GetScaleList().size(), 2u);
 }
 
-} // namespace
+}  // namespace

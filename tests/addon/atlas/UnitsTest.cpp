@@ -9,8 +9,7 @@ namespace {
 // Map in decimetres, precision 0: metres per unit 0.1.
 const MapUnitFactors kDecimetres{0, 1.0, 0.1};
 
-TEST(Units, PaperMapAndMetresAgreeForDecimetreMaps)
-{
+TEST(Units, PaperMapAndMetresAgreeForDecimetreMaps) {
     // 210 mm at 1/25000 is 5 250 m, i.e. 52 500 dm.
     EXPECT_DOUBLE_EQ(PaperToMapLength(kDecimetres, 25000, 210), 52500.0);
     EXPECT_EQ(MapToPaperLength(kDecimetres, 25000, 52500), 210);
@@ -19,30 +18,27 @@ TEST(Units, PaperMapAndMetresAgreeForDecimetreMaps)
     EXPECT_DOUBLE_EQ(PaperToMapLength(kDecimetres, 25000, 10), 2500.0);
 }
 
-TEST(Units, PrecisionScalesStoredValues)
-{
+TEST(Units, PrecisionScalesStoredValues) {
     const MapUnitFactors metresP2{2, 1.0, 1.0};
     EXPECT_DOUBLE_EQ(PaperToMapLength(metresP2, 1000, 100), 10.0);
     EXPECT_EQ(MetresToMapLength(metresP2, 500), 5);
-    EXPECT_EQ(MapToPaperLength(metresP2, 1000, 10), 100); // back to the 100 mm
+    EXPECT_EQ(MapToPaperLength(metresP2, 1000, 10), 100);  // back to the 100 mm
 }
 
-TEST(Units, RoundingAndTruncation)
-{
-    EXPECT_EQ(MapToPaperLength(kDecimetres, 25000, 52512), 210); // 210.048 -> 210
+TEST(Units, RoundingAndTruncation) {
+    EXPECT_EQ(MapToPaperLength(kDecimetres, 25000, 52512), 210);  // 210.048 -> 210
     EXPECT_EQ(MapToPaperLength(kDecimetres, 25000, 52513), 210);
-    EXPECT_EQ(MapToPaperLength(kDecimetres, 25000, 52650), 211); // 210.6 -> 211
+    EXPECT_EQ(MapToPaperLength(kDecimetres, 25000, 52650), 211);  // 210.6 -> 211
     const MapUnitFactors km{0, 1.0, 1000.0};
-    EXPECT_EQ(MetresToMapLength(km, 1999), 1); // 1.999 km truncated
+    EXPECT_EQ(MetresToMapLength(km, 1999), 1);  // 1.999 km truncated
     EXPECT_EQ(MetresToMapLength(km, -1999), -1);
 }
 
-TEST(Units, DegenerateValuesSaturate)
-{
+TEST(Units, DegenerateValuesSaturate) {
     EXPECT_EQ(TruncToInt32(std::numeric_limits<double>::quiet_NaN()), 0);
     EXPECT_EQ(TruncToInt32(1e300), std::numeric_limits<int32_t>::max());
     EXPECT_EQ(TruncToInt32(-1e300), std::numeric_limits<int32_t>::min());
     EXPECT_EQ(MetresToMapLength(MapUnitFactors{0, 1.0, 0.0}, 5), std::numeric_limits<int32_t>::max());
 }
 
-} // namespace
+}  // namespace

@@ -6,8 +6,7 @@
 
 namespace {
 
-TEST(AtlasBitmaps, EveryIdIsDrawnAndTheCombinationsDiffer)
-{
+TEST(AtlasBitmaps, EveryIdIsDrawnAndTheCombinationsDiffer) {
     for (int id : AtlasBitmapIds())
         EXPECT_FALSE(AtlasBitmap(id).isNull()) << id;
     EXPECT_TRUE(AtlasBitmap(999).isNull());
@@ -27,8 +26,7 @@ TEST(AtlasBitmaps, EveryIdIsDrawnAndTheCombinationsDiffer)
 
 // Side by side: the binding line is a vertical line in the middle; one
 // above the other: a horizontal one.
-TEST(AtlasBitmaps, PagesLieSideBySideInPortraitAndStackedInLandscape)
-{
+TEST(AtlasBitmaps, PagesLieSideBySideInPortraitAndStackedInLandscape) {
     const QImage portrait = AtlasBitmap(IDB_PORTRAIT_AVEC_DEBORD);
     const QImage paysage = AtlasBitmap(IDB_PAYSAGE_AVEC_DEBORD);
     const QColor binding(160, 30, 30);
@@ -42,4 +40,4 @@ TEST(AtlasBitmaps, PagesLieSideBySideInPortraitAndStackedInLandscape)
     EXPECT_FALSE(near(paysage.pixelColor(65, 30)));
 }
 
-} // namespace
+}  // namespace

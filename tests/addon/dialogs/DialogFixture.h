@@ -24,8 +24,7 @@
 
 class DialogFixture : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         ASSERT_NE(XgoSessionCreate(), 0);
         map = XgoHostNewMap("test");
         ASSERT_NE(map, nullptr);
@@ -34,8 +33,7 @@ protected:
         SetAddOnTitle(L"Orvalis 4.x");
         SetCurrentBandPosition(true);
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         TheApp().CloseWizard();
         SetCurrentBandPosition(true);
         ClearActiveAtlasRecord();
@@ -46,8 +44,7 @@ protected:
     }
 
     // An atlas with its structure and P object, made the active one.
-    void makeAtlas(const std::wstring& name, const std::wstring& orientation, bool oriented)
-    {
+    void makeAtlas(const std::wstring& name, const std::wstring& orientation, bool oriented) {
         CATLAS atlas;
         atlas.NomAtlas = name;
         atlas.Carte = map;
@@ -64,8 +61,7 @@ protected:
         SetCurrentMap(map, name);
     }
 
-    CATLAS readAtlas(const std::wstring& name) const
-    {
+    CATLAS readAtlas(const std::wstring& name) const {
         CATLAS atlas;
         atlas.NomAtlas = name;
         atlas.Carte = map;
@@ -74,8 +70,7 @@ protected:
     }
 
     // Texts of the message boxes shown so far.
-    std::vector<std::wstring> boxTexts() const
-    {
+    std::vector<std::wstring> boxTexts() const {
         std::vector<std::wstring> out;
         for (const auto& b : user.messageBoxes())
             out.push_back(b.text);

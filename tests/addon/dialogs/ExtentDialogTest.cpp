@@ -10,8 +10,7 @@ namespace {
 
 class ExtentDialog : public DialogFixture {
 protected:
-    void open(AtlAtlasExtent& dlg)
-    {
+    void open(AtlAtlasExtent& dlg) {
         dlg.NOX = 100;
         dlg.NOY = 200;
         dlg.SEX = 3000;
@@ -22,8 +21,7 @@ protected:
     }
 };
 
-TEST_F(ExtentDialog, FirstPageTypeFollowsTheActiveAtlas)
-{
+TEST_F(ExtentDialog, FirstPageTypeFollowsTheActiveAtlas) {
     struct Case {
         const wchar_t* orientation;
         bool oriented;
@@ -51,30 +49,27 @@ TEST_F(ExtentDialog, FirstPageTypeFollowsTheActiveAtlas)
         EXPECT_EQ(dlg.getText(IDC_EMP_TYPE_2), c.second) << name;
         EXPECT_EQ(dlg.isEnabled(IDC_EMP_TYPE_1), c.enabled) << name;
         EXPECT_EQ(dlg.isEnabled(IDC_EMP_TYPE_GROUPE), c.enabled) << name;
-        if (c.enabled)
-            UserInput::click(dlg, IDC_EMP_TYPE_2);
+        if (c.enabled) UserInput::click(dlg, IDC_EMP_TYPE_2);
         UserInput::click(dlg, IDOK);
         EXPECT_EQ(dlg.m_ok, 1) << name;
         EXPECT_EQ(dlg.SensNumerotation, c.directionWithSecond) << name;
     }
 }
 
-TEST_F(ExtentDialog, FirstColumnAndRowMustLieBetween10And99)
-{
+TEST_F(ExtentDialog, FirstColumnAndRowMustLieBetween10And99) {
     makeAtlas(L"Nord", L"Portrait", false);
     struct Case {
         int id;
         const wchar_t* text;
         bool accepted;
     };
-    for (const Case& c : {Case{IDC_EMP_COLONNE, L"9", false}, Case{IDC_EMP_COLONNE, L"10", true},
-                          Case{IDC_EMP_COLONNE, L"99", true}, Case{IDC_EMP_COLONNE, L"100", false},
-                          Case{IDC_EMP_LIGNE, L"9", false}, Case{IDC_EMP_LIGNE, L"100", false}}) {
+    for (const Case& c :
+         {Case{IDC_EMP_COLONNE, L"9", false}, Case{IDC_EMP_COLONNE, L"10", true}, Case{IDC_EMP_COLONNE, L"99", true},
+          Case{IDC_EMP_COLONNE, L"100", false}, Case{IDC_EMP_LIGNE, L"9", false}, Case{IDC_EMP_LIGNE, L"100", false}}) {
         AtlAtlasExtent dlg;
         open(dlg);
         UserInput::typeText(dlg, c.id, c.text);
-        if (!c.accepted)
-            user.answerMessageBox(IDOK, L"Entrez un entier compris entre 10 et 99.");
+        if (!c.accepted) user.answerMessageBox(IDOK, L"Entrez un entier compris entre 10 et 99.");
         UserInput::click(dlg, IDOK);
         EXPECT_EQ(dlg.isCreated(), !c.accepted) << c.id << " " << DecimalToLong(c.text);
         EXPECT_EQ(user.pending(), 0u);
@@ -84,8 +79,7 @@ TEST_F(ExtentDialog, FirstColumnAndRowMustLieBetween10And99)
     }
 }
 
-TEST_F(ExtentDialog, OrientedAtlasNeedsTheFirstPageType)
-{
+TEST_F(ExtentDialog, OrientedAtlasNeedsTheFirstPageType) {
     makeAtlas(L"Nord", L"Paysage", true);
     AtlAtlasExtent dlg;
     open(dlg);
@@ -102,8 +96,7 @@ TEST_F(ExtentDialog, OrientedAtlasNeedsTheFirstPageType)
 
 // The corners come pre-filled in order whatever the drag, and typed corners
 // are put in order before the pages are made.
-TEST_F(ExtentDialog, PagesCoverTheOrderedCorners)
-{
+TEST_F(ExtentDialog, PagesCoverTheOrderedCorners) {
     makeAtlas(L"Nord", L"Portrait", false);
     user.queue(DialogAction::type(IDC_EMP_NO_X, L"60000").in(169));
     user.queue(DialogAction::type(IDC_EMP_SE_X, L"0").in(169));
@@ -121,11 +114,10 @@ TEST_F(ExtentDialog, PagesCoverTheOrderedCorners)
     EXPECT_EQ(atlas.NOY, 90000 - 2 * 51750);
 }
 
-TEST_F(ExtentDialog, NothingHappensWithoutAnActiveAtlas)
-{
+TEST_F(ExtentDialog, NothingHappensWithoutAnActiveAtlas) {
     CreateAtlasPages({0, 0, 1000, 1000});
     EXPECT_FALSE(user.failure());
     EXPECT_TRUE(user.transcript().empty());
 }
 
-} // namespace
+}  // namespace

@@ -11,8 +11,7 @@ namespace {
 class ParameterDialog : public DialogFixture {
 protected:
     // The dialog as SetAtlasParams fills it, open and shown.
-    void open()
-    {
+    void open() {
         dlg.m_nom = L"Atlas";
         dlg.m_orientation = kOrientPortrait;
         dlg.m_format = L"A4";
@@ -21,16 +20,14 @@ protected:
         dlg.m_debordV = 1000;
         ASSERT_TRUE(dlg.create(true));
     }
-    std::vector<std::wstring> grid() const
-    {
+    std::vector<std::wstring> grid() const {
         return {dlg.getText(IDC_PAR_TAILLE_HAUTEUR), dlg.getText(IDC_PAR_TAILLE_LARGEUR),
                 dlg.getText(IDC_PAR_NOMBRE_HAUTEUR), dlg.getText(IDC_PAR_NOMBRE_LARGEUR)};
     }
     AtlDlgNewAtlas dlg;
 };
 
-TEST_F(ParameterDialog, OpensWithTheDefaultsAndTheGridLocked)
-{
+TEST_F(ParameterDialog, OpensWithTheDefaultsAndTheGridLocked) {
     open();
     EXPECT_EQ(dlg.getCaption(), L"Paramètres de l'atlas");
     EXPECT_EQ(dlg.getText(IDC_PAR_NOM), L"Atlas");
@@ -42,14 +39,13 @@ TEST_F(ParameterDialog, OpensWithTheDefaultsAndTheGridLocked)
     EXPECT_EQ(dlg.getText(IDC_PAR_DEBORD_H), L"1000");
     EXPECT_EQ(dlg.getText(IDC_PAR_DEBORD_V), L"1000");
     EXPECT_EQ(dlg.spinGetRange(IDC_PAR_SPIN_H), std::make_pair(0, 30000));
-    for (int id : std::initializer_list<int>{IDC_PAR_TAILLE_HAUTEUR, IDC_PAR_TAILLE_LARGEUR, IDC_PAR_NOMBRE_HAUTEUR, IDC_PAR_NOMBRE_LARGEUR,
-                   IDC_PAR_CALCULER, IDOK})
+    for (int id : std::initializer_list<int>{IDC_PAR_TAILLE_HAUTEUR, IDC_PAR_TAILLE_LARGEUR, IDC_PAR_NOMBRE_HAUTEUR,
+                                             IDC_PAR_NOMBRE_LARGEUR, IDC_PAR_CALCULER, IDOK})
         EXPECT_FALSE(dlg.isEnabled(id)) << id;
     EXPECT_EQ(dlg.getBitmap(IDC_PAR_IMAGE), IDB_AUCUN_CHOIX);
 }
 
-TEST_F(ParameterDialog, UnknownInitialValuesSelectTheFirstEntries)
-{
+TEST_F(ParameterDialog, UnknownInitialValuesSelectTheFirstEntries) {
     dlg.m_format = L"B7";
     dlg.m_echelle = 12345;
     dlg.m_orientation = L"";
@@ -59,8 +55,7 @@ TEST_F(ParameterDialog, UnknownInitialValuesSelectTheFirstEntries)
     EXPECT_EQ(dlg.m_orientation, L"Portrait");
 }
 
-TEST_F(ParameterDialog, PictureFollowsOrientationAndBinding)
-{
+TEST_F(ParameterDialog, PictureFollowsOrientationAndBinding) {
     open();
     struct Case {
         int orientation, binding, bitmap;
@@ -77,8 +72,7 @@ TEST_F(ParameterDialog, PictureFollowsOrientationAndBinding)
 
 // After every grid change: Calculer only with one pair complete and the other
 // not, Valider only with all four filled or all four empty.
-TEST_F(ParameterDialog, GridEditsClearEachOtherAndDriveTheButtons)
-{
+TEST_F(ParameterDialog, GridEditsClearEachOtherAndDriveTheButtons) {
     open();
     UserInput::click(dlg, IDC_PAR_RELIURE_NON);
     EXPECT_TRUE(dlg.isEnabled(IDC_PAR_TAILLE_HAUTEUR));
@@ -88,7 +82,7 @@ TEST_F(ParameterDialog, GridEditsClearEachOtherAndDriveTheButtons)
     struct Step {
         int id;
         const wchar_t* text;
-        std::vector<std::wstring> grid; // size down, size across, count down, count across
+        std::vector<std::wstring> grid;  // size down, size across, count down, count across
         bool calculer, valider;
     };
     const Step steps[] = {
@@ -107,8 +101,7 @@ TEST_F(ParameterDialog, GridEditsClearEachOtherAndDriveTheButtons)
     }
 }
 
-TEST_F(ParameterDialog, CalculerFillsTheSizesInMetresAndAnyOtherChangeEmptiesTheGrid)
-{
+TEST_F(ParameterDialog, CalculerFillsTheSizesInMetresAndAnyOtherChangeEmptiesTheGrid) {
     open();
     UserInput::click(dlg, IDC_PAR_RELIURE_NON);
     UserInput::typeText(dlg, IDC_PAR_NOMBRE_HAUTEUR, L"5");
@@ -133,8 +126,7 @@ TEST_F(ParameterDialog, CalculerFillsTheSizesInMetresAndAnyOtherChangeEmptiesThe
     EXPECT_TRUE(user.messageBoxes().empty());
 }
 
-TEST_F(ParameterDialog, ValiderWithEmptyGridAsksForOneCellAndNoDoesNothing)
-{
+TEST_F(ParameterDialog, ValiderWithEmptyGridAsksForOneCellAndNoDoesNothing) {
     open();
     UserInput::click(dlg, IDC_PAR_RELIURE_OUI);
     user.answerMessageBox(IDNO);
@@ -156,8 +148,7 @@ TEST_F(ParameterDialog, ValiderWithEmptyGridAsksForOneCellAndNoDoesNothing)
     EXPECT_EQ(dlg.m_echelle, 25000u);
 }
 
-TEST_F(ParameterDialog, AnEmptyNameIsRefused)
-{
+TEST_F(ParameterDialog, AnEmptyNameIsRefused) {
     open();
     UserInput::typeText(dlg, IDC_PAR_NOM, L"   ");
     UserInput::click(dlg, IDC_PAR_RELIURE_NON);
@@ -171,8 +162,7 @@ TEST_F(ParameterDialog, AnEmptyNameIsRefused)
 }
 
 // The whole command: a new atlas with the defaults, then its redefinition.
-TEST_F(ParameterDialog, CommandCreatesTheParameterObjectAndAsksBeforeReplacing)
-{
+TEST_F(ParameterDialog, CommandCreatesTheParameterObjectAndAsksBeforeReplacing) {
     user.queue(DialogAction::click(IDC_PAR_RELIURE_NON).in(167));
     user.queue(DialogAction::type(IDC_PAR_NOMBRE_HAUTEUR, L"5").in(167));
     user.queue(DialogAction::type(IDC_PAR_NOMBRE_LARGEUR, L"4").in(167));
@@ -207,8 +197,7 @@ TEST_F(ParameterDialog, CommandCreatesTheParameterObjectAndAsksBeforeReplacing)
         user.queue(DialogAction::click(IDOK).in(167));
         user.answerMessageBox(answer, L"L'atlas que vous voulez créer existe déjà.\nVoulez-vous le remplacer ?",
                               L"ATLAS");
-        if (answer == IDYES)
-            user.answerMessageBox(IDOK, L"Atlas paramétré avec succès.");
+        if (answer == IDYES) user.answerMessageBox(IDOK, L"Atlas paramétré avec succès.");
         SetAtlasParams();
         ASSERT_FALSE(user.failure());
         EXPECT_EQ(readAtlas(L"Atlas").CarroX, answer == IDYES ? 2 : 4);
@@ -216,8 +205,7 @@ TEST_F(ParameterDialog, CommandCreatesTheParameterObjectAndAsksBeforeReplacing)
     EXPECT_EQ(user.pending(), 0u);
 }
 
-TEST_F(ParameterDialog, AnnulerChangesNothing)
-{
+TEST_F(ParameterDialog, AnnulerChangesNothing) {
     user.queue(DialogAction::cancel().in(167));
     SetAtlasParams();
     EXPECT_FALSE(user.failure());
@@ -225,4 +213,4 @@ TEST_F(ParameterDialog, AnnulerChangesNothing)
     EXPECT_TRUE(user.messageBoxes().empty());
 }
 
-} // namespace
+}  // namespace

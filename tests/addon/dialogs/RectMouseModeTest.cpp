@@ -11,8 +11,7 @@ namespace {
 
 class RectMouse : public DialogFixture {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         DialogFixture::SetUp();
         ResetAddOnState();
         ResetRectangleMouseMode();
@@ -20,8 +19,7 @@ protected:
         services().startAddOns();
         ASSERT_NE(Shell().rectMouseMode, 0);
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         ResetRectangleMouseMode();
         ResetAddOnState();
         DialogFixture::TearDown();
@@ -29,13 +27,12 @@ protected:
     static xgo::Services& services() { return xgo::Services::current(); }
 };
 
-TEST_F(RectMouse, DragDrawsTheRubberBandAndCancelRestoresTheMode)
-{
+TEST_F(RectMouse, DragDrawsTheRubberBandAndCancelRestoresTheMode) {
     ArmRectangleMouseMode();
     EXPECT_EQ(XgoGetMouseMode(), Shell().rectMouseMode);
     EXPECT_EQ(Shell().savedMouseMode, 0);
 
-    services().mouseInputAt(map, kRectMouseMove, 50, 50); // no drag yet: nothing drawn
+    services().mouseInputAt(map, kRectMouseMove, 50, 50);  // no drag yet: nothing drawn
     EXPECT_EQ(CurrentRubberBand().inversions, 0);
     services().mouseInputAt(map, kRectMouseDown, 100, 200);
     EXPECT_TRUE(IsRectangleDragging());
@@ -43,7 +40,7 @@ TEST_F(RectMouse, DragDrawsTheRubberBandAndCancelRestoresTheMode)
     EXPECT_TRUE(CurrentRubberBand().shown);
     services().mouseInputAt(map, kRectMouseMove, 300, 400);
     EXPECT_EQ(Shell().drawnRectangle, (std::array<int32_t, 4>{100, 200, 300, 400}));
-    EXPECT_EQ(CurrentRubberBand().inversions, 3); // drawn, erased, drawn again
+    EXPECT_EQ(CurrentRubberBand().inversions, 3);  // drawn, erased, drawn again
     // Each band is two pixels wide, centred on an edge.
     const XGORECT top = CurrentRubberBand().bands[0];
     EXPECT_EQ(top.y2 - top.y1, 2);
@@ -56,8 +53,7 @@ TEST_F(RectMouse, DragDrawsTheRubberBandAndCancelRestoresTheMode)
 
 // The rectangle is kept in map units: on a map of precision 1 the stored
 // corners come back unchanged as the extent, not ten times larger.
-TEST_F(RectMouse, ReleaseSendsTheRectangleToPageCreation)
-{
+TEST_F(RectMouse, ReleaseSendsTheRectangleToPageCreation) {
     ASSERT_TRUE(XgoHostSetMapPrecision(map, 1));
     makeAtlas(L"Nord", L"Portrait", false);
     ArmRectangleMouseMode();
@@ -71,4 +67,4 @@ TEST_F(RectMouse, ReleaseSendsTheRectangleToPageCreation)
     EXPECT_EQ(atlas.SEY, 400000);
 }
 
-} // namespace
+}  // namespace

@@ -11,8 +11,7 @@ namespace {
 
 class Wizard : public DialogFixture {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         DialogFixture::SetUp();
         TheApp().wizardWindow = CreateWizardWindow();
         ASSERT_NE(TheApp().wizardWindow, nullptr);
@@ -22,8 +21,7 @@ protected:
     void next() { UserInput::click(*wiz, IDC_B_SUI); }
     std::wstring caption() const { return wiz->getCaption(); }
     // Steps 1 to 4 with a name, an A4 page at 1/25000.
-    void toStep4(bool portrait = true, bool avec = true)
-    {
+    void toStep4(bool portrait = true, bool avec = true) {
         UserInput::typeText(*wiz, IDC_WIZ_NOM, L"Nord");
         next();
         UserInput::click(*wiz, portrait ? IDC_R_POR : IDC_R_PAY);
@@ -38,8 +36,7 @@ protected:
     CWIZARD_ATLAS* wiz = nullptr;
 };
 
-TEST(WizardRules, OrderOfMagnitudeKeepsTwoSignificantDigitsInMetres)
-{
+TEST(WizardRules, OrderOfMagnitudeKeepsTwoSignificantDigitsInMetres) {
     struct Case {
         int32_t w, h;
         uint32_t scale;
@@ -50,8 +47,7 @@ TEST(WizardRules, OrderOfMagnitudeKeepsTwoSignificantDigitsInMetres)
         EXPECT_EQ(WizardOrdreDeGrandeur(c.w, c.h, c.scale), c.expected) << c.w << "x" << c.h << " 1/" << c.scale;
 }
 
-TEST(WizardRules, StripsStandForTheBandsOfTheTable)
-{
+TEST(WizardRules, StripsStandForTheBandsOfTheTable) {
     using B = WizardBand;
     struct Row {
         int strip;
@@ -75,8 +71,7 @@ TEST(WizardRules, StripsStandForTheBandsOfTheTable)
     }
 }
 
-TEST_F(Wizard, OpensOnTheFirstStepWithItsTexts)
-{
+TEST_F(Wizard, OpensOnTheFirstStepWithItsTexts) {
     EXPECT_TRUE(wiz->isWindowVisible());
     EXPECT_EQ(caption(), L"&Assistant de création d'atlas (Etape 1/6)");
     EXPECT_EQ(wiz->getText(IDC_WIZ_NOM), L"Atlas");
@@ -97,8 +92,7 @@ TEST_F(Wizard, OpensOnTheFirstStepWithItsTexts)
     EXPECT_EQ(wiz->getControlRect(IDC_R_POR).x, wiz->getControlRect(IDC_WIZ_NOM_LABEL).x + 10);
 }
 
-TEST_F(Wizard, StepThreeShowsTheOrderOfMagnitudeAndLowersTheOverlaps)
-{
+TEST_F(Wizard, StepThreeShowsTheOrderOfMagnitudeAndLowersTheOverlaps) {
     SetFormatList({AtlFormat(L"Carte", 120, 200, 5)});
     TheApp().CloseWizard();
     wiz = TheApp().wizardWindow = CreateWizardWindow();
@@ -120,8 +114,7 @@ TEST_F(Wizard, StepThreeShowsTheOrderOfMagnitudeAndLowersTheOverlaps)
     EXPECT_FALSE(wiz->isEnabled(IDC_WIZ_GRANDEUR));
 }
 
-TEST_F(Wizard, AFormatWithoutBandSkipsStepsFiveAndSixBothWays)
-{
+TEST_F(Wizard, AFormatWithoutBandSkipsStepsFiveAndSixBothWays) {
     SetFormatList({AtlFormat(L"A4", 210, 297, 10), AtlFormat(L"Plan", 100, 150, 0)});
     TheApp().CloseWizard();
     wiz = TheApp().wizardWindow = CreateWizardWindow();
@@ -134,7 +127,7 @@ TEST_F(Wizard, AFormatWithoutBandSkipsStepsFiveAndSixBothWays)
     EXPECT_EQ(caption(), L"&Assistant de création d'atlas (Etape 4/6)");
     next();
     EXPECT_EQ(caption(), L"&Assistant de création d'atlas (Etape 5/6)");
-    EXPECT_EQ(wiz->getText(IDC_WIZ_NOMBRE_LARGEUR), L"1"); // the grid was calculated on the way
+    EXPECT_EQ(wiz->getText(IDC_WIZ_NOMBRE_LARGEUR), L"1");  // the grid was calculated on the way
     UserInput::click(*wiz, IDC_B_PREC);
     EXPECT_EQ(caption(), L"&Assistant de création d'atlas (Etape 4/6)");
     UserInput::click(*wiz, IDC_B_PREC);
@@ -146,8 +139,7 @@ TEST_F(Wizard, AFormatWithoutBandSkipsStepsFiveAndSixBothWays)
     EXPECT_EQ(caption(), L"&Assistant de création d'atlas (Etape 4/6 - Partie 2)");
 }
 
-TEST_F(Wizard, SansInPortraitSwitchesTheBindingBandOff)
-{
+TEST_F(Wizard, SansInPortraitSwitchesTheBindingBandOff) {
     toStep4(true, false);
     next();
     ASSERT_EQ(caption(), L"&Assistant de création d'atlas (Etape 4/6 - Partie 2)");
@@ -166,20 +158,18 @@ TEST_F(Wizard, SansInPortraitSwitchesTheBindingBandOff)
     EXPECT_EQ(wiz->m_bandEst, 0);
 }
 
-TEST_F(Wizard, SansInLandscapeKeepsTheSouthBandOff)
-{
+TEST_F(Wizard, SansInLandscapeKeepsTheSouthBandOff) {
     toStep4(false, false);
     next();
     EXPECT_FALSE(wiz->isVisible(IDC_WIZ_BANDE_RELIURE_SUD));
-    UserInput::click(*wiz, IDC_WIZ_BANDE_SUD); // stands for the north band here
+    UserInput::click(*wiz, IDC_WIZ_BANDE_SUD);  // stands for the north band here
     EXPECT_EQ(wiz->m_bandNord, 0);
     UserInput::click(*wiz, IDC_WIZ_BANDE_EST);
     EXPECT_EQ(wiz->m_bandEst, 1);
     EXPECT_EQ(wiz->m_bandSud, 0);
 }
 
-TEST_F(Wizard, StripClicksAndBandPositionEmptyTheGridEdits)
-{
+TEST_F(Wizard, StripClicksAndBandPositionEmptyTheGridEdits) {
     toStep4();
     next();
     UserInput::typeText(*wiz, IDC_WIZ_NOMBRE_HAUTEUR, L"4");
@@ -207,8 +197,7 @@ TEST_F(Wizard, StripClicksAndBandPositionEmptyTheGridEdits)
     EXPECT_EQ(wiz->getText(IDC_WIZ_NOMBRE_HAUTEUR), L"4");
 }
 
-TEST_F(Wizard, InsideTheOverlapNeedsOverlapsWiderThanTheBand)
-{
+TEST_F(Wizard, InsideTheOverlapNeedsOverlapsWiderThanTheBand) {
     toStep4();
     UserInput::click(*wiz, IDC_B_PREC);
     // 10 mm of band at 1/25000 is 250 m.
@@ -225,11 +214,10 @@ TEST_F(Wizard, InsideTheOverlapNeedsOverlapsWiderThanTheBand)
     EXPECT_TRUE(wiz->isEnabled(IDC_R_BAND_POS_INT));
 }
 
-TEST_F(Wizard, ArrowsToggleTheNumberingDirections)
-{
+TEST_F(Wizard, ArrowsToggleTheNumberingDirections) {
     toStep4(true, false);
     next();
-    UserInput::click(*wiz, IDC_WIZ_BANDE_SUD); // strips empty the grid: first the bands
+    UserInput::click(*wiz, IDC_WIZ_BANDE_SUD);  // strips empty the grid: first the bands
     UserInput::typeText(*wiz, IDC_WIZ_NOMBRE_HAUTEUR, L"2");
     UserInput::typeText(*wiz, IDC_WIZ_NOMBRE_LARGEUR, L"2");
     UserInput::click(*wiz, IDC_B_CALCULER);
@@ -248,8 +236,7 @@ TEST_F(Wizard, ArrowsToggleTheNumberingDirections)
     EXPECT_EQ(wiz->getBitmap(IDC_WIZ_FLECHE_H_B_NORD), IDB_FLECHE_OUEST);
 }
 
-TEST_F(Wizard, CreationTakesTheOrderedCornersAndTheDefaultFirstNumbers)
-{
+TEST_F(Wizard, CreationTakesTheOrderedCornersAndTheDefaultFirstNumbers) {
     toStep4(true, false);
     next();
     UserInput::typeText(*wiz, IDC_WIZ_NOMBRE_HAUTEUR, L"2");
@@ -290,8 +277,7 @@ TEST_F(Wizard, CreationTakesTheOrderedCornersAndTheDefaultFirstNumbers)
               nullptr);
 }
 
-TEST_F(Wizard, LoadedAtlasComesBackWithItsExtentTenUnitsInside)
-{
+TEST_F(Wizard, LoadedAtlasComesBackWithItsExtentTenUnitsInside) {
     makeAtlas(L"Sud", L"Paysage", true);
     CATLAS atlas = readAtlas(L"Sud");
     atlas.NOX = 100;
@@ -319,8 +305,7 @@ TEST_F(Wizard, LoadedAtlasComesBackWithItsExtentTenUnitsInside)
     EXPECT_EQ(wiz->m_bandSud, 1);
 }
 
-TEST_F(Wizard, MouseExtentHidesTheWizardAndFillsTheCornersInOrder)
-{
+TEST_F(Wizard, MouseExtentHidesTheWizardAndFillsTheCornersInOrder) {
     toStep4();
     next();
     UserInput::typeText(*wiz, IDC_WIZ_NOMBRE_HAUTEUR, L"2");
@@ -339,8 +324,7 @@ TEST_F(Wizard, MouseExtentHidesTheWizardAndFillsTheCornersInOrder)
     EXPECT_EQ(wiz->getText(IDC_WIZ_Y2), L"8000");
 }
 
-TEST_F(Wizard, CancelAndTheCloseBoxDestroyTheWindow)
-{
+TEST_F(Wizard, CancelAndTheCloseBoxDestroyTheWindow) {
     UserInput::click(*wiz, IDCANCEL);
     EXPECT_EQ(TheApp().wizardWindow, nullptr);
     wiz = TheApp().wizardWindow = CreateWizardWindow();
@@ -350,8 +334,7 @@ TEST_F(Wizard, CancelAndTheCloseBoxDestroyTheWindow)
     EXPECT_EQ(user.countInTranscript(L"window destroyed 216"), 2u);
 }
 
-TEST_F(Wizard, EmptyNameAndExistingAtlasKeepStepOne)
-{
+TEST_F(Wizard, EmptyNameAndExistingAtlasKeepStepOne) {
     makeAtlas(L"Nord", L"Portrait", false);
     UserInput::typeText(*wiz, IDC_WIZ_NOM, L" ");
     user.answerMessageBox(IDOK, L"Veuillez saisir un nom");
@@ -368,4 +351,4 @@ TEST_F(Wizard, EmptyNameAndExistingAtlasKeepStepOne)
     EXPECT_FALSE(user.failure());
 }
 
-} // namespace
+}  // namespace

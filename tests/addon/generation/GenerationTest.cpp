@@ -21,12 +21,11 @@ class GenerationTest : public GenerationFixture {};
 // 17 000, H = 30 000 - 4 000 - 1 000 = 25 000. Cells 4 x 5: paper 170 mm div
 // 4 = 42 mm -> 4 200 dm wide, 250 div 5 = 50 mm -> 5 000 dm high; north
 // pieces 17 000 div 4 = 4 250 wide.
-TEST_F(GenerationTest, NormalPageBandsAndCellsWithTheBandOutsideAndInsideTheOverlap)
-{
+TEST_F(GenerationTest, NormalPageBandsAndCellsWithTheBandOutsideAndInsideTheOverlap) {
     struct Case {
         bool outside;
-        int32_t northBottom; // yTop + north dy - t
-        int32_t westLeft;    // x0 + west dx
+        int32_t northBottom;  // yTop + north dy - t
+        int32_t westLeft;     // x0 + west dx
     };
     // Outside: north dy = t + ov = 3 000, west dx = -t - oh = -2 000.
     // Inside: the overlaps lose t: north dy = 1 000 + 1 000, west dx = -1 000 - 0.
@@ -37,8 +36,8 @@ TEST_F(GenerationTest, NormalPageBandsAndCellsWithTheBandOutsideAndInsideTheOver
 
         std::vector<Piece> expectedBands, expectedCells;
         for (int col = 0; col < 4; ++col)
-            expectedBands.push_back({col * 4250, c.northBottom, col * 4250 + 4250, c.northBottom + 1000,
-                                     std::to_wstring(col + 1)});
+            expectedBands.push_back(
+                {col * 4250, c.northBottom, col * 4250 + 4250, c.northBottom + 1000, std::to_wstring(col + 1)});
         for (int r = 0; r < 5; ++r)
             expectedBands.push_back({c.westLeft, 95000 - r * 5000, c.westLeft + 1000, 100000 - r * 5000, kLetters[r]});
         for (int col = 0; col < 4; ++col)
@@ -59,8 +58,7 @@ TEST_F(GenerationTest, NormalPageBandsAndCellsWithTheBandOutsideAndInsideTheOver
 // All four bands: W = 16 000, H = 24 000; cells 160 div 4 = 40 mm (4 000 dm)
 // by 240 div 5 = 48 mm (4 800 dm). East dx = 4 000 + 1 000, south dy =
 // -4 800 - 2 000.
-TEST_F(GenerationTest, NormalSouthAndEastBands)
-{
+TEST_F(GenerationTest, NormalSouthAndEastBands) {
     atlas.BandeauOnSud = atlas.BandeauOnEst = true;
     generate(0, 100000, 0, 100000);
     std::vector<Piece> south, east;
@@ -71,9 +69,9 @@ TEST_F(GenerationTest, NormalSouthAndEastBands)
             east.push_back(p);
     }
     std::vector<Piece> expectedSouth, expectedEast;
-    for (int col = 0; col < 4; ++col) // y = 100 000 - 6 800 - 4 x 4 800
+    for (int col = 0; col < 4; ++col)  // y = 100 000 - 6 800 - 4 x 4 800
         expectedSouth.push_back({col * 4000, 73000, col * 4000 + 4000, 74000, std::to_wstring(col + 1)});
-    for (int r = 0; r < 5; ++r) // x = 5 000 + 3 x 4 000
+    for (int r = 0; r < 5; ++r)  // x = 5 000 + 3 x 4 000
         expectedEast.push_back({17000, 95200 - r * 4800, 18000, 100000 - r * 4800, kLetters[r]});
     EXPECT_EQ(south, sorted(expectedSouth));
     EXPECT_EQ(east, sorted(expectedEast));
@@ -83,8 +81,7 @@ TEST_F(GenerationTest, NormalSouthAndEastBands)
 // Oriented landscape, "Nord": sheet 30 000 x 20 000; W = 30 000 - 2 000 -
 // 1 000 = 27 000, H = 20 000 - 2 000 - 1 000 = 17 000. Cells 3 x 2: 270 div 3
 // = 90 mm, 170 div 2 = 85 mm. Two rows of pages: 1010A on top of 1010B.
-TEST_F(GenerationTest, LandscapeSpreadPutsTheBPageNorthBandOnItsSouthEdge)
-{
+TEST_F(GenerationTest, LandscapeSpreadPutsTheBPageNorthBandOnItsSouthEdge) {
     struct Case {
         bool outside;
         int32_t aNorthBottom, bNorthBottom, westLeft;
@@ -105,8 +102,10 @@ TEST_F(GenerationTest, LandscapeSpreadPutsTheBPageNorthBandOnItsSouthEdge)
 
         std::vector<Piece> a, b;
         for (int col = 0; col < 3; ++col) {
-            a.push_back({col * 9000, c.aNorthBottom, col * 9000 + 9000, c.aNorthBottom + 1000, std::to_wstring(col + 1)});
-            b.push_back({col * 9000, c.bNorthBottom, col * 9000 + 9000, c.bNorthBottom + 1000, std::to_wstring(col + 1)});
+            a.push_back(
+                {col * 9000, c.aNorthBottom, col * 9000 + 9000, c.aNorthBottom + 1000, std::to_wstring(col + 1)});
+            b.push_back(
+                {col * 9000, c.bNorthBottom, col * 9000 + 9000, c.bNorthBottom + 1000, std::to_wstring(col + 1)});
         }
         // B page (top at 83 000) letters its rows from the south.
         for (int r = 0; r < 2; ++r) {
@@ -124,8 +123,7 @@ TEST_F(GenerationTest, LandscapeSpreadPutsTheBPageNorthBandOnItsSouthEdge)
 // Oriented portrait, "Ouest": W = 20 000 - 1 000 - 1 000 = 18 000, H = 30 000
 // - 4 000 - 1 000 = 25 000. Cells 2 x 5: 180 div 2 = 90 mm, 250 div 5 = 50 mm.
 // Two columns of pages: 1010A west of 1010B (x0 = 18 000).
-TEST_F(GenerationTest, PortraitSpreadPutsTheBPageWestBandOnItsEastEdge)
-{
+TEST_F(GenerationTest, PortraitSpreadPutsTheBPageWestBandOnItsEastEdge) {
     struct Case {
         bool outside;
         int32_t northBottom, aWestLeft, bWestLeft;
@@ -159,8 +157,7 @@ TEST_F(GenerationTest, PortraitSpreadPutsTheBPageWestBandOnItsEastEdge)
     }
 }
 
-TEST_F(GenerationTest, PageCountsForNarrowExtents)
-{
+TEST_F(GenerationTest, PageCountsForNarrowExtents) {
     // Columns = trunc(width / 17 000 + 1): a page exactly as wide as the
     // extent already needs a second column.
     const std::pair<int32_t, size_t> cases[] = {{0, 1}, {100, 1}, {16999, 1}, {17000, 2}};
@@ -176,8 +173,7 @@ TEST_F(GenerationTest, PageCountsForNarrowExtents)
     }
 }
 
-TEST_F(GenerationTest, FiveByFourGridCornersNumbersAndNeighbours)
-{
+TEST_F(GenerationTest, FiveByFourGridCornersNumbersAndNeighbours) {
     // Width 68 500 / 17 000 + 1 -> 5 columns; height 75 010 / 25 000 + 1 -> 4 rows.
     generate(1000, 124990, 69500, 200000);
     ASSERT_EQ(objectsOf(L"SousTypeD").size(), 20u);
@@ -218,8 +214,7 @@ TEST_F(GenerationTest, FiveByFourGridCornersNumbersAndNeighbours)
     EXPECT_EQ(field(param, L"ChampPNOY"), L"100000");
 }
 
-TEST_F(GenerationTest, BandsAndCellsOfAPageGivenByItsObject)
-{
+TEST_F(GenerationTest, BandsAndCellsOfAPageGivenByItsObject) {
     ASSERT_TRUE(atlas.CRE_GenererStructure());
     XGOOBJECT* p = createSquare(L"Essai", L"SousTypeD", 0, 100000, 17000,
                                 {{L"ChampDNumPage", L"0505"}, {L"ChampDIndentInterne", L"002003"}});
@@ -237,15 +232,15 @@ TEST_F(GenerationTest, BandsAndCellsOfAPageGivenByItsObject)
     CATLAS other = atlas;
     other.NomAtlas = L"Absent";
     EXPECT_FALSE(other.GEN_CreerBandeauxEtCarreaux(p, box, L"Tuile"));
-    EXPECT_EQ(ui.boxes.back().text, L"CATLAS::GEN_CreerBandeauxEtCarreaux\nErreur de la génération de la structure de l'Atlas");
+    EXPECT_EQ(ui.boxes.back().text,
+              L"CATLAS::GEN_CreerBandeauxEtCarreaux\nErreur de la génération de la structure de l'Atlas");
     EXPECT_EQ(objectsOf(L"SousTypeC").size(), 20u);
 }
 
-TEST_F(GenerationTest, StatusTextsPerPageAndPerCell)
-{
+TEST_F(GenerationTest, StatusTextsPerPageAndPerCell) {
     auto& activity = xgo::Services::current().activity();
     activity.statusTexts.clear();
-    generate(0, 100000, 17000, 100000); // two pages of 4 x 5 cells
+    generate(0, 100000, 17000, 100000);  // two pages of 4 x 5 cells
     const auto& texts = activity.statusTexts;
     ASSERT_EQ(texts.size(), 2u * 21u);
     EXPECT_EQ(texts[0], L"Création de la tuile 1 sur 2");
@@ -255,8 +250,7 @@ TEST_F(GenerationTest, StatusTextsPerPageAndPerCell)
     EXPECT_FALSE(xgo::Services::current().progress().open);
 }
 
-TEST_F(GenerationTest, ParameterObjectCarriesTheParameters)
-{
+TEST_F(GenerationTest, ParameterObjectCarriesTheParameters) {
     atlas.MEPPag = L"Modèle pages";
     atlas.BandeauOnSud = true;
     ASSERT_TRUE(atlas.CRE_GenererStructure());
@@ -279,8 +273,7 @@ TEST_F(GenerationTest, ParameterObjectCarriesTheParameters)
     EXPECT_TRUE(back.GST_IsAtlasValid());
 }
 
-TEST_F(GenerationTest, CreationSequenceActivatesReplacesAndOffersATestPage)
-{
+TEST_F(GenerationTest, CreationSequenceActivatesReplacesAndOffersATestPage) {
     atlas.NOX = 0;
     atlas.NOY = 100000;
     atlas.SEX = 17000;
@@ -305,8 +298,9 @@ TEST_F(GenerationTest, CreationSequenceActivatesReplacesAndOffersATestPage)
     EXPECT_EQ(objectsOf(L"SousTypeD").size(), 2u);
     EXPECT_EQ(objectsOf(L"SousTypeC").size(), 40u);
     ASSERT_EQ(ui.boxes.size(), 2u);
-    EXPECT_EQ(ui.boxes[1].text,
-              L"Aucune mise en page modèle n'est définie par cet Atlas.\nL'impression d'une page de test est impossible.");
+    EXPECT_EQ(
+        ui.boxes[1].text,
+        L"Aucune mise en page modèle n'est définie par cet Atlas.\nL'impression d'une page de test est impossible.");
 
     // With a layout the first page is found and handed to page printing.
     ui.boxes.clear();
@@ -316,8 +310,7 @@ TEST_F(GenerationTest, CreationSequenceActivatesReplacesAndOffersATestPage)
     EXPECT_NE(TrouverTuile(L"1010"), nullptr);
 }
 
-TEST_F(GenerationTest, FailuresAbandonTheCreationWithoutCrashing)
-{
+TEST_F(GenerationTest, FailuresAbandonTheCreationWithoutCrashing) {
     struct Case {
         const char* what;
         void (*spoil)(CATLAS&);
@@ -351,4 +344,4 @@ TEST_F(GenerationTest, FailuresAbandonTheCreationWithoutCrashing)
     EXPECT_EQ(ui.boxes[0].text, L"CATLAS::GST_IsAtlasValid\nLe nom de l'Atlas n'est pas défini");
 }
 
-} // namespace
+}  // namespace

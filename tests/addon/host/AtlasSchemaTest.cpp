@@ -12,23 +12,20 @@ namespace {
 const AtlasSubtype kAll[] = {AtlasSubtype::P,  AtlasSubtype::D,   AtlasSubtype::B,  AtlasSubtype::C,
                              AtlasSubtype::GD, AtlasSubtype::BGD, AtlasSubtype::CGD};
 
-TEST(SchemaLetters, ConvertLetters)
-{
+TEST(SchemaLetters, ConvertLetters) {
     EXPECT_EQ(KindFromLetter(L"P"), 1);
     EXPECT_EQ(KindFromLetter(L"L"), 2);
     EXPECT_EQ(KindFromLetter(L"T"), 3);
     EXPECT_EQ(KindFromLetter(L"S"), 4);
     EXPECT_EQ(KindFromLetter(L"s"), 0);
     EXPECT_EQ(KindFromLetter(L"<Base de registre invalide>"), 0);
-    const std::pair<const wchar_t*, short> fieldTypes[] = {{L"C", 1}, {L"I", 2}, {L"R", 3}, {L"B", 4},
-                                                           {L"D", 5}, {L"T", 6}, {L"M", 11}, {L"X", 0},
-                                                           {L"", 0},  {L"CI", 0}};
+    const std::pair<const wchar_t*, short> fieldTypes[] = {{L"C", 1}, {L"I", 2},  {L"R", 3}, {L"B", 4}, {L"D", 5},
+                                                           {L"T", 6}, {L"M", 11}, {L"X", 0}, {L"", 0},  {L"CI", 0}};
     for (const auto& [letter, code] : fieldTypes)
         EXPECT_EQ(FieldTypeFromLetter(letter), code);
 }
 
-TEST(SchemaLayout, FieldCountsPerSubtype)
-{
+TEST(SchemaLayout, FieldCountsPerSubtype) {
     const size_t counts[] = {26, 12, 4, 3, 14, 3, 3};
     size_t total = 0;
     for (size_t i = 0; i < 7; ++i) {
@@ -40,11 +37,10 @@ TEST(SchemaLayout, FieldCountsPerSubtype)
 
 using AtlasSchemaTest = HostFixture;
 
-TEST_F(AtlasSchemaTest, StructureBatchHoldsSeventyTwoRecordsInOrder)
-{
+TEST_F(AtlasSchemaTest, StructureBatchHoldsSeventyTwoRecordsInOrder) {
     const SchemaBatch batch = BuildAtlasStructureBatch(L"Nord");
     ASSERT_EQ(batch.Count(), 72);
-    const wchar_t* subtypes[] = {L"Param_Nord",       L"Pages_Nord",      L"Bandeaux_Nord", L"Carreaux_Nord",
+    const wchar_t* subtypes[] = {L"Param_Nord",        L"Pages_Nord",      L"Bandeaux_Nord",  L"Carreaux_Nord",
                                  L"GrandesPages_Nord", L"BandeauxGD_Nord", L"CarreauxGD_Nord"};
     // Records are packed: copy each one before looking at its members.
     for (int i = 0; i < 7; ++i) {
@@ -69,15 +65,14 @@ TEST_F(AtlasSchemaTest, StructureBatchHoldsSeventyTwoRecordsInOrder)
     EXPECT_EQ(std::wstring(last.fieldName), L"IdentInterne");
 }
 
-TEST_F(AtlasSchemaTest, StructureHasSevenSubtypesAndAllFieldsInOneBatch)
-{
+TEST_F(AtlasSchemaTest, StructureHasSevenSubtypesAndAllFieldsInOneBatch) {
     SchemaBatch batch;
     CreateSubTypeDFields(L"Nord", batch);
     CreateSubTypePFields(L"Nord", batch);
     EXPECT_EQ(batch.Count(), 38);
     EXPECT_EQ(std::wstring(batch.Records()[0].fieldName), L"NomAtlas");
     EXPECT_EQ(std::wstring(batch.Records()[0].subtypeName), L"Pages_Nord");
-    EXPECT_EQ(int(batch.Records()[12].code), 2); // Debord, integer
+    EXPECT_EQ(int(batch.Records()[12].code), 2);  // Debord, integer
 
     ASSERT_TRUE(CreateAtlasStructure(L"Nord"));
     const short type = typeNo();
@@ -104,18 +99,16 @@ TEST_F(AtlasSchemaTest, StructureHasSevenSubtypesAndAllFieldsInOneBatch)
     EXPECT_EQ(GetSubTypeFieldNumber(map, L"Atlas", L"Pages_Sud", L"ChampDNumPage"), 0);
 
     // The four label layers.
-    for (const char* layer : {"NumerosPages_Nord", "NumerosBandeaux_Nord", "NumerosGrandesPages_Nord",
-                              "NumerosBandeauxGD_Nord"}) {
+    for (const char* layer :
+         {"NumerosPages_Nord", "NumerosBandeaux_Nord", "NumerosGrandesPages_Nord", "NumerosBandeauxGD_Nord"}) {
         XGOLAYER l = XgoFindVirtualLayer(map, layer, 16);
         EXPECT_NE(l, nullptr) << layer;
-        if (l)
-            XgoReleaseLayer(l);
+        if (l) XgoReleaseLayer(l);
     }
     EXPECT_TRUE(ui.boxes.empty());
 }
 
-TEST_F(AtlasSchemaTest, DefaultAppearanceComesFromSettings)
-{
+TEST_F(AtlasSchemaTest, DefaultAppearanceComesFromSettings) {
     reg.set(L"ApparenceDef", L"Couleur1", L"255");
     reg.set(L"ApparenceDef", L"EpaisseurBandeau2", L"7");
     reg.set(L"ApparenceDef", L"MotifCarroyage", L"3");
@@ -130,10 +123,9 @@ TEST_F(AtlasSchemaTest, DefaultAppearanceComesFromSettings)
     EXPECT_EQ(XgoGetStylePattern(cells), 3);
 }
 
-TEST_F(AtlasSchemaTest, SubtypeCheckReportsWhatItFound)
-{
+TEST_F(AtlasSchemaTest, SubtypeCheckReportsWhatItFound) {
     short number = -1, kind = -1;
-    EXPECT_FALSE(IsAtlasSubTypeCorrect(L"Sud", L"SousTypeD", number, kind)); // no atlas type yet
+    EXPECT_FALSE(IsAtlasSubTypeCorrect(L"Sud", L"SousTypeD", number, kind));  // no atlas type yet
     EXPECT_EQ(number, 0);
     EXPECT_EQ(kind, 0);
 
@@ -153,12 +145,11 @@ TEST_F(AtlasSchemaTest, SubtypeCheckReportsWhatItFound)
     }
 }
 
-TEST_F(AtlasSchemaTest, FieldChecksFailOnMissingOrMistypedFields)
-{
+TEST_F(AtlasSchemaTest, FieldChecksFailOnMissingOrMistypedFields) {
     ASSERT_TRUE(CreateAtlasStructure(L"Nord"));
     const short type = typeNo();
     const short d = subtypeNo(L"Nord", L"SousTypeD");
-    reg.set(L"Types", L"ChampDPageSud", L"PageSud\\I"); // exists, but as text
+    reg.set(L"Types", L"ChampDPageSud", L"PageSud\\I");  // exists, but as text
     EXPECT_THROW(CheckFieldInSubType(map, type, d, L"ChampDPageSud"), KvSilentAbort);
     EXPECT_FALSE(AreSubTypeDFieldsValid(map, type, d));
     reg.set(L"Types", L"ChampDPageSud", L"Absent\\C");
@@ -167,9 +158,8 @@ TEST_F(AtlasSchemaTest, FieldChecksFailOnMissingOrMistypedFields)
     EXPECT_TRUE(AreSubTypeDFieldsValid(map, type, d));
 }
 
-TEST_F(AtlasSchemaTest, NumbersAreStoredAsWholeNumbers)
-{
-    reg.set(L"Types", L"ChampDTuileReedition", L"DateReedition\\R"); // a real field
+TEST_F(AtlasSchemaTest, NumbersAreStoredAsWholeNumbers) {
+    reg.set(L"Types", L"ChampDTuileReedition", L"DateReedition\\R");  // a real field
     ASSERT_TRUE(CreateAtlasStructure(L"Nord"));
     XGOOBJECT* page = createSquare(L"Nord", L"SousTypeD", 0, 100, 100);
     ASSERT_NE(page, nullptr);
@@ -190,8 +180,7 @@ TEST_F(AtlasSchemaTest, NumbersAreStoredAsWholeNumbers)
     EXPECT_EQ(field(page, L"ChampDNomAtlas"), L"Côte d'Émeraude 12.9");
 }
 
-TEST_F(AtlasSchemaTest, FieldAccessByNameHandlesMissingPieces)
-{
+TEST_F(AtlasSchemaTest, FieldAccessByNameHandlesMissingPieces) {
     ASSERT_TRUE(CreateAtlasStructure(L"Nord"));
     XGOOBJECT* page = createSquare(L"Nord", L"SousTypeD", 0, 100, 100);
     std::wstring text = L"old";
@@ -210,8 +199,7 @@ TEST_F(AtlasSchemaTest, FieldAccessByNameHandlesMissingPieces)
     EXPECT_FALSE(GetObjectFieldText(map, page, L"NumPage", text));
 }
 
-TEST_F(AtlasSchemaTest, NoMapRaisesTheStopError)
-{
+TEST_F(AtlasSchemaTest, NoMapRaisesTheStopError) {
     XgoHostSetCurrentMap(nullptr);
     try {
         CreateAtlasStructure(L"Nord");
@@ -225,4 +213,4 @@ TEST_F(AtlasSchemaTest, NoMapRaisesTheStopError)
     EXPECT_EQ(ui.boxes[0].caption, L"OrvalisV47");
 }
 
-} // namespace
+}  // namespace

@@ -11,8 +11,7 @@ namespace {
 
 class FindersTest : public HostFixture {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         HostFixture::SetUp();
         ASSERT_TRUE(CreateAtlasStructure(L"Nord"));
         ASSERT_TRUE(CreateAtlasStructure(L"Sud"));
@@ -20,23 +19,22 @@ protected:
         // Three pages of Nord, one of Sud with the same number.
         p1 = createSquare(L"Nord", L"SousTypeD", 0, 1000, 1000,
                           {{L"ChampDNumPage", L"0101"}, {L"ChampDIndentInterne", L"001001"}});
-        p2 = createSquare(L"Nord", L"SousTypeD", 1000, 1000, 1000,
-                          {{L"ChampDNumPage", L"0102"}, {L"ChampDIndentInterne", L"001002"},
-                           {L"ChampDGrandeTuileAssocie", L"G1"}});
+        p2 = createSquare(
+            L"Nord", L"SousTypeD", 1000, 1000, 1000,
+            {{L"ChampDNumPage", L"0102"}, {L"ChampDIndentInterne", L"001002"}, {L"ChampDGrandeTuileAssocie", L"G1"}});
         p3 = createSquare(L"Nord", L"SousTypeD", 2000, 1000, 1000,
-                          {{L"ChampDNumPage", L"12\" Or \"x"}, {L"ChampDIndentInterne", L"001003"},
+                          {{L"ChampDNumPage", L"12\" Or \"x"},
+                           {L"ChampDIndentInterne", L"001003"},
                            {L"ChampDGrandeTuileAssocie", L"G1"}});
         other = createSquare(L"Sud", L"SousTypeD", 0, 1000, 1000, {{L"ChampDNumPage", L"0101"}});
         ASSERT_TRUE(p1 && p2 && p3 && other);
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         ClearActiveAtlasRecord();
         HostFixture::TearDown();
     }
 
-    std::vector<XGOOBJECT*> items(long list) const
-    {
+    std::vector<XGOOBJECT*> items(long list) const {
         std::vector<XGOOBJECT*> out;
         for (long i = 1; XGOOBJECT* o = XgoGetListItem(map, list, i); ++i)
             out.push_back(o);
@@ -49,8 +47,7 @@ protected:
     XGOOBJECT* other = nullptr;
 };
 
-TEST_F(FindersTest, PagesByNumberInTheActiveAtlas)
-{
+TEST_F(FindersTest, PagesByNumberInTheActiveAtlas) {
     EXPECT_EQ(TrouverTuile(L"0101"), p1);
     EXPECT_EQ(TrouverTuile(L"0102"), p2);
     EXPECT_EQ(memorizedCount(), 1);
@@ -68,8 +65,7 @@ TEST_F(FindersTest, PagesByNumberInTheActiveAtlas)
     EXPECT_TRUE(ui.boxes.empty());
 }
 
-TEST_F(FindersTest, ListsAndSubtypeEmptying)
-{
+TEST_F(FindersTest, ListsAndSubtypeEmptying) {
     const long list = TrouverListObjet(L"Atlas", L"Pages_Nord", L"", L"", L"=", 0);
     EXPECT_EQ(items(list), (std::vector<XGOOBJECT*>{p1, p2, p3}));
     EXPECT_EQ(TrouverDansListeParIdent(L"001003", list), p3);
@@ -86,11 +82,10 @@ TEST_F(FindersTest, ListsAndSubtypeEmptying)
     XgoFreeList(map, after);
     EXPECT_EQ(TrouverTuile(L"0101"), nullptr);
     SetCurrentMap(map, L"Sud");
-    EXPECT_EQ(TrouverTuile(L"0101"), other); // the other atlas keeps its pages
+    EXPECT_EQ(TrouverTuile(L"0101"), other);  // the other atlas keeps its pages
 }
 
-TEST_F(FindersTest, SpatialModeRestrictsToTheSelection)
-{
+TEST_F(FindersTest, SpatialModeRestrictsToTheSelection) {
     // A selected rectangle over p1 and p2 only.
     XGOOBJECT* frame = createSquare(L"Sud", L"SousTypeC", -10, 1010, 2010);
     ASSERT_NE(frame, nullptr);
@@ -103,9 +98,8 @@ TEST_F(FindersTest, SpatialModeRestrictsToTheSelection)
     XgoFreeList(map, crossing);
 }
 
-TEST_F(FindersTest, SelectionAndConserveFindersKeepTheMemorizedList)
-{
-    XGOOBJECT* found = TrouverTuile(L"0101"); // host list -2 = {p1}
+TEST_F(FindersTest, SelectionAndConserveFindersKeepTheMemorizedList) {
+    XGOOBJECT* found = TrouverTuile(L"0101");  // host list -2 = {p1}
     ASSERT_EQ(found, p1);
     XgoHostSelectObject(map, p2, 1);
     XgoHostSelectObject(map, p3, 1);
@@ -122,8 +116,7 @@ TEST_F(FindersTest, SelectionAndConserveFindersKeepTheMemorizedList)
     XgoFreeList(map, memorized);
 }
 
-TEST_F(FindersTest, CompileErrorsAreShownWithTheQuery)
-{
+TEST_F(FindersTest, CompileErrorsAreShownWithTheQuery) {
     const long list = TrouverListObjet(L"Atlas", L"Inconnu", L"", L"", L"=", 0);
     EXPECT_EQ(XgoGetListCount(map, list), 0);
     XgoFreeList(map, list);
@@ -131,17 +124,16 @@ TEST_F(FindersTest, CompileErrorsAreShownWithTheQuery)
     EXPECT_EQ(ui.boxes[0].caption, L"OrvalisV47");
     EXPECT_EQ(ui.boxes[0].text.rfind(L"Select From \"Atlas\", \"Inconnu\" Options (Memorize, NoMenu);\n", 0), 0u)
         << ui.boxes[0].text;
-    EXPECT_GT(ui.boxes[0].text.size(), 62u); // the host's error text follows
+    EXPECT_GT(ui.boxes[0].text.size(), 62u);  // the host's error text follows
 
     const long sel = TrouverListObjetFromSelection(L"Atlas", L"Inconnu", L"", L"", L"=");
     XgoFreeList(map, sel);
     ASSERT_EQ(ui.boxes.size(), 2u);
-    EXPECT_EQ(ui.boxes[1].style, 0x30u); // warning box, no owner
+    EXPECT_EQ(ui.boxes[1].style, 0x30u);  // warning box, no owner
     EXPECT_FALSE(ui.boxes[1].owned);
 }
 
-TEST_F(FindersTest, BandsAndCellsOfAPage)
-{
+TEST_F(FindersTest, BandsAndCellsOfAPage) {
     XGOOBJECT* band = createSquare(L"Nord", L"SousTypeB", 0, 1100, 100, {{L"ChampBNumTuile", L"0101"}});
     XGOOBJECT* cell = createSquare(L"Nord", L"SousTypeC", 0, 1000, 100, {{L"ChampCNumTuile", L"0101"}});
     XGOOBJECT* gdCell = createSquare(L"Nord", L"SousTypeCGD", 0, 1000, 100, {{L"ChampCGDNumTuile", L"0101"}});
@@ -165,8 +157,7 @@ TEST_F(FindersTest, BandsAndCellsOfAPage)
     XgoFreeList(map, gd);
 }
 
-TEST_F(FindersTest, ObjectGeometry)
-{
+TEST_F(FindersTest, ObjectGeometry) {
     XGOOBJECT* small = createSquare(L"Nord", L"SousTypeC", 0, 3, 3);
     XgoObject o(map, small);
     double x = 0, y = 0;
@@ -200,4 +191,4 @@ TEST_F(FindersTest, ObjectGeometry)
     EXPECT_TRUE(points.empty());
 }
 
-} // namespace
+}  // namespace

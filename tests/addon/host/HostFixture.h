@@ -16,8 +16,7 @@
 
 class HostFixture : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         ASSERT_NE(XgoSessionCreate(), 0);
         map = XgoHostNewMap("test");
         ASSERT_NE(map, nullptr);
@@ -25,16 +24,14 @@ protected:
     void TearDown() override { XgoSessionDestroy(); }
 
     short typeNo() const { return GetAtlasTypeNumber(); }
-    short subtypeNo(const std::wstring& atlas, const wchar_t* setting) const
-    {
+    short subtypeNo(const std::wstring& atlas, const wchar_t* setting) const {
         return GetAtlasSubTypeNumber(atlas, setting);
     }
 
     // A square surface object of subtype `setting` of `atlas` with the given
     // fields (field settings -> texts).
     XGOOBJECT* createSquare(const std::wstring& atlas, const wchar_t* setting, int32_t x, int32_t y, int32_t side,
-                            std::initializer_list<std::pair<const wchar_t*, std::wstring>> fields = {})
-    {
+                            std::initializer_list<std::pair<const wchar_t*, std::wstring>> fields = {}) {
         const int32_t moves[] = {side, 0, 0, -side, -side, 0, 0, side};
         XGOOBJECT* o = XgoCreateObject(map, typeNo(), subtypeNo(atlas, setting), x, y, 4, moves);
         for (const auto& [fieldSetting, text] : fields)
@@ -42,8 +39,7 @@ protected:
         return o;
     }
 
-    std::wstring field(XGOOBJECT* o, const wchar_t* setting) const
-    {
+    std::wstring field(XGOOBJECT* o, const wchar_t* setting) const {
         std::wstring text;
         GetObjectField(map, o, setting, text);
         return text;

@@ -13,8 +13,7 @@ protected:
     RecordingUi ui;
 };
 
-TEST_F(KvExceptTest, ErrorObjectsCarryTextAndStyle)
-{
+TEST_F(KvExceptTest, ErrorObjectsCarryTextAndStyle) {
     const KvExceptStop stop(L"erreur");
     EXPECT_EQ(stop.Text(), L"erreur\n\nLa procédure en cours va être abandonnée !");
     EXPECT_EQ(stop.Style(), 0x10u);
@@ -33,8 +32,7 @@ TEST_F(KvExceptTest, ErrorObjectsCarryTextAndStyle)
     }
 }
 
-TEST_F(KvExceptTest, ShowUsesTheAddOnTitleOfTheMoment)
-{
+TEST_F(KvExceptTest, ShowUsesTheAddOnTitleOfTheMoment) {
     EXPECT_EQ(GetAddOnTitle(), L"Exception");
     KvExceptStop(L"erreur").Show();
     SetAddOnTitle(L"Orvalis 4.x");
@@ -47,22 +45,19 @@ TEST_F(KvExceptTest, ShowUsesTheAddOnTitleOfTheMoment)
     EXPECT_EQ(ui.boxes[1].style, 0x30u);
 }
 
-TEST_F(KvExceptTest, SilentAbortShowsNothing)
-{
+TEST_F(KvExceptTest, SilentAbortShowsNothing) {
     auto command = [] {
         try {
             ThrowSilentAbort();
         } catch (const KvExcept& e) {
             e.Show();
-        } catch (...) {
-        }
+        } catch (...) {}
     };
     command();
     EXPECT_TRUE(ui.boxes.empty());
 }
 
-TEST_F(KvExceptTest, OtherBoxesCaptions)
-{
+TEST_F(KvExceptTest, OtherBoxesCaptions) {
     KvAppMessageBox(L"fini");
     KvWarningBox(L"requête");
     ASSERT_EQ(ui.boxes.size(), 2u);
@@ -70,11 +65,10 @@ TEST_F(KvExceptTest, OtherBoxesCaptions)
     EXPECT_EQ(ui.boxes[0].style, 0u);
     EXPECT_FALSE(ui.boxes[1].owned);
     EXPECT_EQ(ui.boxes[1].style, 0x30u);
-    EXPECT_EQ(ui.boxes[1].caption, L"Erreur"); // the platform's default caption
+    EXPECT_EQ(ui.boxes[1].caption, L"Erreur");  // the platform's default caption
 }
 
-TEST_F(KvExceptTest, ReadRegistryValueWarnsWithTheFullPath)
-{
+TEST_F(KvExceptTest, ReadRegistryValueWarnsWithTheFullPath) {
     TempRegistry reg;
     reg.set(L"Types", L"PointPcoordX", L"1250");
     const std::wstring key = L"Software\\KV\\OrvalisV47\\Types";
@@ -83,9 +77,9 @@ TEST_F(KvExceptTest, ReadRegistryValueWarnsWithTheFullPath)
 
     EXPECT_EQ(ReadRegistryValue(key, kIdPointPcoordY), L"No value");
     EXPECT_EQ(ReadRegistryValue(L"Software\\KV\\Absent", kIdPointPcoordX), L"No value");
-    reg.setNumber(L"Types", L"PointPcoordY", 12); // not a string
+    reg.setNumber(L"Types", L"PointPcoordY", 12);  // not a string
     EXPECT_EQ(ReadRegistryValue(key, kIdPointPcoordY), L"No value");
-    reg.set(L"Types", L"PointPcoordY", std::wstring(600, L'9')); // more than the 1024-byte buffer
+    reg.set(L"Types", L"PointPcoordY", std::wstring(600, L'9'));  // more than the 1024-byte buffer
     EXPECT_EQ(ReadRegistryValue(key, kIdPointPcoordY), L"No value");
     ASSERT_EQ(ui.boxes.size(), 4u);
     EXPECT_EQ(ui.boxes[0].caption, L"Erreur de paramétrage");
@@ -99,4 +93,4 @@ TEST_F(KvExceptTest, ReadRegistryValueWarnsWithTheFullPath)
               L"HKEY_CURRENT_USER\\Software\\KV\\Absent\\PointPcoordX");
 }
 
-} // namespace
+}  // namespace

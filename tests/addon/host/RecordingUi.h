@@ -19,8 +19,7 @@ public:
     RecordingUi() : m_scope(*this) {}
 
     void runModal(plat::ui::Dialog&) override { throw plat::ui::UiError(L"unexpected dialog in test"); }
-    int messageBox(const plat::ui::MessageBoxRequest& request) override
-    {
+    int messageBox(const plat::ui::MessageBoxRequest& request) override {
         boxes.push_back({request.owner != nullptr, request.text, request.caption, request.style});
         return answer;
     }

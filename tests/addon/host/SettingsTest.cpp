@@ -8,12 +8,19 @@ namespace {
 
 const std::wstring kInvalid = L"<Base de registre invalide>";
 
-TEST(DecimalToLong, ReadsLeadingSignAndDigits)
-{
+TEST(DecimalToLong, ReadsLeadingSignAndDigits) {
     const std::pair<const wchar_t*, int32_t> cases[] = {
-        {L"12", 12},          {L"12.9", 12},       {L"-7", -7},           {L"+8x", 8},
-        {L"abc", 0},          {L"", 0},            {L"  42", 42},         {L"-", 0},
-        {L"2147483647", 2147483647}, {L"99999999999", 2147483647}, {L"-2147483648", INT32_MIN},
+        {L"12", 12},
+        {L"12.9", 12},
+        {L"-7", -7},
+        {L"+8x", 8},
+        {L"abc", 0},
+        {L"", 0},
+        {L"  42", 42},
+        {L"-", 0},
+        {L"2147483647", 2147483647},
+        {L"99999999999", 2147483647},
+        {L"-2147483648", INT32_MIN},
         {L"-99999999999", INT32_MIN},
     };
     for (const auto& [text, value] : cases)
@@ -25,10 +32,9 @@ protected:
     TempRegistry reg;
 };
 
-TEST_F(SettingsTest, TypesSettingPairSplitsAtFirstBackslash)
-{
+TEST_F(SettingsTest, TypesSettingPairSplitsAtFirstBackslash) {
     struct Case {
-        const wchar_t* value; // nullptr: value missing
+        const wchar_t* value;  // nullptr: value missing
         bool ok;
         const wchar_t* left;
         const wchar_t* right;
@@ -57,8 +63,7 @@ TEST_F(SettingsTest, TypesSettingPairSplitsAtFirstBackslash)
     }
 }
 
-TEST_F(SettingsTest, TypesSettingMissingOrEmptyReadsString4022)
-{
+TEST_F(SettingsTest, TypesSettingMissingOrEmptyReadsString4022) {
     std::wstring value;
     EXPECT_FALSE(GetTypesSetting(L"TypeAtlas", value));
     EXPECT_EQ(value, kInvalid);
@@ -75,8 +80,7 @@ TEST_F(SettingsTest, TypesSettingMissingOrEmptyReadsString4022)
     EXPECT_EQ(value, L"Atlas2");
 }
 
-TEST_F(SettingsTest, DirectorySettingEndsWithBackslash)
-{
+TEST_F(SettingsTest, DirectorySettingEndsWithBackslash) {
     EXPECT_EQ(GetDirectorySetting(L"ExportDec"), L"\\");
     reg.set(L"Repertoires", L"ExportDec", L"C:\\Atlas");
     EXPECT_EQ(GetDirectorySetting(L"ExportDec"), L"C:\\Atlas\\");
@@ -84,19 +88,17 @@ TEST_F(SettingsTest, DirectorySettingEndsWithBackslash)
     EXPECT_EQ(GetDirectorySetting(L"ExportDec"), L"C:\\Atlas\\");
 }
 
-TEST_F(SettingsTest, MenuCaptionFallsBackToString4022)
-{
+TEST_F(SettingsTest, MenuCaptionFallsBackToString4022) {
     reg.set(L"Menus", L"mnuAtlas", L"&Atlas");
     EXPECT_EQ(GetMenuCaption(1300), L"&Atlas");
-    EXPECT_EQ(GetMenuCaption(1305), kInvalid); // missing
+    EXPECT_EQ(GetMenuCaption(1305), kInvalid);  // missing
     reg.set(L"Menus", L"mnuAtlasWizard", L"");
-    EXPECT_EQ(GetMenuCaption(1305), kInvalid); // empty
-    EXPECT_EQ(GetMenuCaption(1318), kInvalid); // id outside the table
+    EXPECT_EQ(GetMenuCaption(1305), kInvalid);  // empty
+    EXPECT_EQ(GetMenuCaption(1318), kInvalid);  // id outside the table
     EXPECT_EQ(GetMenuCaption(0), kInvalid);
 }
 
-TEST(MenuTable, CoversEveryCommandIdOnce)
-{
+TEST(MenuTable, CoversEveryCommandIdOnce) {
     const auto table = MenuTable();
     EXPECT_EQ(table.size(), 41u);
     for (size_t i = 1; i < table.size(); ++i)
@@ -107,11 +109,10 @@ TEST(MenuTable, CoversEveryCommandIdOnce)
     int hidden = 0;
     for (const MenuEntry& e : table)
         hidden += e.inTree ? 0 : 1;
-    EXPECT_EQ(hidden, 9); // 1311, 1312, 1316, 1317, 1321-1324, 1380
+    EXPECT_EQ(hidden, 9);  // 1311, 1312, 1316, 1317, 1321-1324, 1380
 }
 
-TEST_F(SettingsTest, PlainReadersGiveEmptyOrZeroWhenMissing)
-{
+TEST_F(SettingsTest, PlainReadersGiveEmptyOrZeroWhenMissing) {
     EXPECT_EQ(GetLayoutSetting(L"Page"), L"");
     EXPECT_EQ(GetTabSetting(L"Page"), L"");
     EXPECT_EQ(GetIntegerSetting(L"ApparenceDef", L"Couleur1"), 0);
@@ -127,8 +128,7 @@ TEST_F(SettingsTest, PlainReadersGiveEmptyOrZeroWhenMissing)
     EXPECT_EQ(GetProfileText(L"", L"NomGrandeTuile"), L"GT_%s");
 }
 
-TEST_F(SettingsTest, AppearanceDefaultsReadTheKindsValues)
-{
+TEST_F(SettingsTest, AppearanceDefaultsReadTheKindsValues) {
     const wchar_t* infixes[] = {L"", L"Bandeau", L"Carroyage"};
     for (int k = 0; k < 3; ++k) {
         const std::wstring in = infixes[k];
@@ -151,4 +151,4 @@ TEST_F(SettingsTest, AppearanceDefaultsReadTheKindsValues)
     }
 }
 
-} // namespace
+}  // namespace

@@ -15,46 +15,44 @@ using plat::ui::IDYES;
 
 namespace {
 
-std::vector<std::wstring> AtlasNames()
-{
+std::vector<std::wstring> AtlasNames() {
     std::vector<std::wstring> names;
     GetAtlasList(names);
     return names;
 }
 
 // Subtype number of the D pages of `atlasName`, 0 when gone.
-short PagesSubtype(const std::wstring& atlasName) { return GetAtlasSubTypeNumber(atlasName, L"SousTypeD"); }
+short PagesSubtype(const std::wstring& atlasName) {
+    return GetAtlasSubTypeNumber(atlasName, L"SousTypeD");
+}
 
-} // namespace
+}  // namespace
 
 class AtlasListTest : public ShellFixture {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         ShellFixture::SetUp();
         StartAddOn();
     }
 
-    void ExpectScriptDone()
-    {
+    void ExpectScriptDone() {
         EXPECT_FALSE(user->failure().has_value()) << plat::toUtf8(user->failure().value_or(L""));
         EXPECT_EQ(user->pending(), 0u);
     }
 };
 
-TEST_F(AtlasListTest, RecordKeepsOneEntryPerMapInInsertionOrder)
-{
+TEST_F(AtlasListTest, RecordKeepsOneEntryPerMapInInsertionOrder) {
     XGOMAP other = XgoHostNewMap("other");
     SetCurrentMap(map, L"Nord");
     SetCurrentMap(other, L"Sud");
-    SetCurrentMap(map, L"Est"); // replaced in place
+    SetCurrentMap(map, L"Est");  // replaced in place
     std::wstring name;
     EXPECT_TRUE(GetCurrentAtlas(map, name));
     EXPECT_EQ(name, L"Est");
     EXPECT_TRUE(GetCurrentAtlas(other, name));
     EXPECT_EQ(name, L"Sud");
 
-    RemoveCurrentAtlas(map, L"Nord"); // not this map's name: nothing removed
+    RemoveCurrentAtlas(map, L"Nord");  // not this map's name: nothing removed
     EXPECT_TRUE(IsAnyActivAtlasInMap(map));
     RemoveCurrentAtlas(map, L"Est");
     EXPECT_FALSE(GetCurrentAtlas(map, name));
@@ -63,11 +61,10 @@ TEST_F(AtlasListTest, RecordKeepsOneEntryPerMapInInsertionOrder)
 
     SetCurrentMap(map, L"");
     EXPECT_TRUE(GetCurrentAtlas(map, name));
-    EXPECT_FALSE(IsAnyActivAtlasInMap(map)); // an empty name is no active atlas
+    EXPECT_FALSE(IsAnyActivAtlasInMap(map));  // an empty name is no active atlas
 }
 
-TEST_F(AtlasListTest, ListsValidAtlasesInHostOrder)
-{
+TEST_F(AtlasListTest, ListsValidAtlasesInHostOrder) {
     EXPECT_TRUE(AtlasNames().empty());
     ASSERT_TRUE(CreateAtlasStructure(L"Sud"));
     ASSERT_TRUE(CreateAtlasStructure(L"Nord"));
@@ -79,8 +76,7 @@ TEST_F(AtlasListTest, ListsValidAtlasesInHostOrder)
     EXPECT_TRUE(AtlasNames().empty());
 }
 
-TEST_F(AtlasListTest, AtlasWhosePagesHaveTheWrongKindIsNotListed)
-{
+TEST_F(AtlasListTest, AtlasWhosePagesHaveTheWrongKindIsNotListed) {
     ASSERT_TRUE(CreateAtlasStructure(L"Nord"));
     // Pages of "Est" created as lines: its other subtypes may exist, it is not an atlas.
     const std::wstring type = AtlasTypeName();
@@ -91,8 +87,7 @@ TEST_F(AtlasListTest, AtlasWhosePagesHaveTheWrongKindIsNotListed)
     EXPECT_EQ(AtlasNames(), (std::vector<std::wstring>{L"Nord"}));
 }
 
-TEST_F(AtlasListTest, ChoosingAnAtlasMakesItActive)
-{
+TEST_F(AtlasListTest, ChoosingAnAtlasMakesItActive) {
     ASSERT_TRUE(CreateAtlasStructure(L"Nord"));
     ASSERT_TRUE(CreateAtlasStructure(L"Sud"));
     SetCurrentMap(map, L"Nord");
@@ -111,8 +106,7 @@ TEST_F(AtlasListTest, ChoosingAnAtlasMakesItActive)
     EXPECT_EQ(XgoGetSubtypeVisible(map, GetAtlasTypeNumber(), PagesSubtype(L"Nord")), 0);
 }
 
-TEST_F(AtlasListTest, ChoiceDialogTitleAndButtons)
-{
+TEST_F(AtlasListTest, ChoiceDialogTitleAndButtons) {
     ASSERT_TRUE(CreateAtlasStructure(L"Nord"));
     struct Case {
         int command;
@@ -125,13 +119,12 @@ TEST_F(AtlasListTest, ChoiceDialogTitleAndButtons)
         EXPECT_EQ(dlg.getText(IDOK), c.button);
         EXPECT_FALSE(dlg.isEnabled(IDOK));
         ASSERT_EQ(dlg.getCount(1047), 2);
-        EXPECT_EQ(dlg.getItemText(1047, 0), L"Alpha"); // sorted list
+        EXPECT_EQ(dlg.getItemText(1047, 0), L"Alpha");  // sorted list
         dlg.destroyWindow();
     }
 }
 
-TEST_F(AtlasListTest, CancellingTheChoiceChangesNothing)
-{
+TEST_F(AtlasListTest, CancellingTheChoiceChangesNothing) {
     ASSERT_TRUE(CreateAtlasStructure(L"Nord"));
     user->queue(DialogAction::select(1047, L"Nord").in(168));
     user->queue(DialogAction::cancel().in(168));
@@ -141,8 +134,7 @@ TEST_F(AtlasListTest, CancellingTheChoiceChangesNothing)
     EXPECT_FALSE(IsAnyActivAtlasInMap(map));
 }
 
-TEST_F(AtlasListTest, DeletingOneOfTwoAtlasesRemovesItsSubtypes)
-{
+TEST_F(AtlasListTest, DeletingOneOfTwoAtlasesRemovesItsSubtypes) {
     ASSERT_TRUE(CreateAtlasStructure(L"Nord"));
     ASSERT_TRUE(CreateAtlasStructure(L"Sud"));
     SetCurrentMap(map, L"Nord");
@@ -161,8 +153,7 @@ TEST_F(AtlasListTest, DeletingOneOfTwoAtlasesRemovesItsSubtypes)
     EXPECT_EQ(AtlasNames(), (std::vector<std::wstring>{L"Sud"}));
 }
 
-TEST_F(AtlasListTest, DeletingTheOnlyAtlasRemovesTheWholeType)
-{
+TEST_F(AtlasListTest, DeletingTheOnlyAtlasRemovesTheWholeType) {
     ASSERT_TRUE(CreateAtlasStructure(L"Nord"));
     SetCurrentMap(map, L"Nord");
     user->queue(DialogAction::select(1047, L"Nord").in(168));
@@ -175,8 +166,7 @@ TEST_F(AtlasListTest, DeletingTheOnlyAtlasRemovesTheWholeType)
     EXPECT_EQ(GeoConceptAdd(38, 1370), 0x10000);
 }
 
-TEST_F(AtlasListTest, AnsweringNoKeepsTheAtlas)
-{
+TEST_F(AtlasListTest, AnsweringNoKeepsTheAtlas) {
     ASSERT_TRUE(CreateAtlasStructure(L"Nord"));
     user->queue(DialogAction::select(1047, L"Nord").in(168));
     user->queue(DialogAction::click(IDOK).in(168));
@@ -186,8 +176,7 @@ TEST_F(AtlasListTest, AnsweringNoKeepsTheAtlas)
     EXPECT_NE(PagesSubtype(L"Nord"), 0);
 }
 
-TEST_F(AtlasListTest, DisplayTabsOfTheAtlasGoWithIt)
-{
+TEST_F(AtlasListTest, DisplayTabsOfTheAtlasGoWithIt) {
     ASSERT_TRUE(CreateAtlasStructure(L"Nord"));
     const std::string pageTab = plat::toAnsi(FormatNamePattern(GetTabSetting(L"Page"), L"Nord"));
     ASSERT_FALSE(pageTab.empty());
@@ -198,8 +187,7 @@ TEST_F(AtlasListTest, DisplayTabsOfTheAtlasGoWithIt)
     EXPECT_EQ(XgoFindTab(map, pageTab.c_str()), 0);
 }
 
-TEST_F(AtlasListTest, CommandsWithoutAMapStopWithTheMessage)
-{
+TEST_F(AtlasListTest, CommandsWithoutAMapStopWithTheMessage) {
     XgoHostSetCurrentMap(nullptr);
     for (int command : {1370, 1375}) {
         user->answerMessageBox(IDOK,
@@ -210,8 +198,7 @@ TEST_F(AtlasListTest, CommandsWithoutAMapStopWithTheMessage)
     ExpectScriptDone();
 }
 
-TEST_F(AtlasListTest, DestroyAtlasPagesKeepsTheParameterObject)
-{
+TEST_F(AtlasListTest, DestroyAtlasPagesKeepsTheParameterObject) {
     ASSERT_TRUE(CreateAtlasStructure(L"Nord"));
     const short type = GetAtlasTypeNumber();
     const short p = GetAtlasSubTypeNumber(L"Nord", L"SousTypeP");

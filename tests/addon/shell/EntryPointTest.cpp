@@ -15,46 +15,37 @@ namespace {
 constexpr int kGreyed = 0x10000;
 constexpr int kChecked = 0x20000;
 
-const std::set<int> kNeedActiveAtlas = {200,  1306, 1307, 1308, 1309, 1312, 1313, 1314, 1315,
-                                        1316, 1319, 1322, 1323, 1325, 1326, 1331, 1332, 1333,
-                                        1334, 1341, 1350, 1351, 1352, 1353, 1354};
+const std::set<int> kNeedActiveAtlas = {200,  1306, 1307, 1308, 1309, 1312, 1313, 1314, 1315, 1316, 1319, 1322, 1323,
+                                        1325, 1326, 1331, 1332, 1333, 1334, 1341, 1350, 1351, 1352, 1353, 1354};
 const std::set<int> kNeedAnyAtlas = {1320, 1370};
 const std::set<int> kFlagOnly = {1300, 1310, 1311, 1317, 1321, 1324, 1330, 1340, 1342, 1375};
 
 // Expected answer of event 38 for `id` after a successful start-up.
-int ExpectedState(int id, bool activeAtlas, bool anyAtlas, bool wizardOpen)
-{
-    if (id == 1360 || id == 1380 || kFlagOnly.count(id))
-        return 0;
-    if (kNeedActiveAtlas.count(id))
-        return activeAtlas ? 0 : kGreyed;
-    if (kNeedAnyAtlas.count(id))
-        return anyAtlas ? 0 : kGreyed;
-    if (id == 1305)
-        return wizardOpen ? kChecked : 0;
+int ExpectedState(int id, bool activeAtlas, bool anyAtlas, bool wizardOpen) {
+    if (id == 1360 || id == 1380 || kFlagOnly.count(id)) return 0;
+    if (kNeedActiveAtlas.count(id)) return activeAtlas ? 0 : kGreyed;
+    if (kNeedAnyAtlas.count(id)) return anyAtlas ? 0 : kGreyed;
+    if (id == 1305) return wizardOpen ? kChecked : 0;
     return kGreyed;
 }
 
-void ExpectStates(bool activeAtlas, bool anyAtlas, bool wizardOpen)
-{
+void ExpectStates(bool activeAtlas, bool anyAtlas, bool wizardOpen) {
     for (int id = 190; id <= 1400; ++id)
         ASSERT_EQ(GeoConceptAdd(38, id), ExpectedState(id, activeAtlas, anyAtlas, wizardOpen)) << "id " << id;
 }
 
-} // namespace
+}  // namespace
 
 using EntryPointTest = ShellFixture;
 
-TEST_F(EntryPointTest, BeforeStartUpEveryCommandIsGreyedButAdministrationAndAbout)
-{
+TEST_F(EntryPointTest, BeforeStartUpEveryCommandIsGreyedButAdministrationAndAbout) {
     CreateAtlasStructure(L"Nord");
     SetCurrentMap(map, L"Nord");
     for (int id = 190; id <= 1400; ++id)
         ASSERT_EQ(Event(38, id), (id == 1360 || id == 1380) ? 0 : kGreyed) << "id " << id;
 }
 
-TEST_F(EntryPointTest, MenuStatesFollowTheAtlasesOfTheMap)
-{
+TEST_F(EntryPointTest, MenuStatesFollowTheAtlasesOfTheMap) {
     StartAddOn();
     ExpectStates(false, false, false);
 
@@ -70,8 +61,7 @@ TEST_F(EntryPointTest, MenuStatesFollowTheAtlasesOfTheMap)
     ExpectStates(true, true, false);
 }
 
-TEST_F(EntryPointTest, WizardIsCheckedWhileOpen)
-{
+TEST_F(EntryPointTest, WizardIsCheckedWhileOpen) {
     StartAddOn();
     EXPECT_EQ(Event(38, 1305), 0);
     EXPECT_EQ(Event(7, 1305), 1);
@@ -82,8 +72,7 @@ TEST_F(EntryPointTest, WizardIsCheckedWhileOpen)
     EXPECT_EQ(Event(38, 1305), 0);
 }
 
-TEST_F(EntryPointTest, OnlyTheLow16BitsOfTheEventCount)
-{
+TEST_F(EntryPointTest, OnlyTheLow16BitsOfTheEventCount) {
     StartAddOn();
     struct Case {
         long event;
@@ -91,9 +80,9 @@ TEST_F(EntryPointTest, OnlyTheLow16BitsOfTheEventCount)
         long result;
     };
     const Case cases[] = {
-        {5, 0, 1},          {17, 0, 1},          {40, 0, 1},          {52, 0, 1},     {9, 0, 1},
-        {0x10005, 0, 1},    {0x70009, 0, 1},     {0, 0, 0},           {3, 0, 0},      {62, 0, 0},
-        {0x10026, 1360, 0}, {0x10026, 1306, kGreyed}, {-32635, 0, 0}, {0x8085, 0, 0}, {0x18085, 0, 0},
+        {5, 0, 1},       {17, 0, 1},     {40, 0, 1},      {52, 0, 1}, {9, 0, 1},          {0x10005, 0, 1},
+        {0x70009, 0, 1}, {0, 0, 0},      {3, 0, 0},       {62, 0, 0}, {0x10026, 1360, 0}, {0x10026, 1306, kGreyed},
+        {-32635, 0, 0},  {0x8085, 0, 0}, {0x18085, 0, 0},
     };
     for (const Case& c : cases)
         EXPECT_EQ(Event(c.event, c.param), c.result) << std::hex << "event 0x" << c.event;
@@ -104,8 +93,7 @@ TEST_F(EntryPointTest, OnlyTheLow16BitsOfTheEventCount)
     EXPECT_EQ(Event(0x20026, 1305), kChecked);
 }
 
-TEST_F(EntryPointTest, MapClosedChangesNothing)
-{
+TEST_F(EntryPointTest, MapClosedChangesNothing) {
     StartAddOn();
     SetCurrentMap(map, L"Nord");
     EXPECT_EQ(Event(9, 0), 1);
@@ -115,8 +103,7 @@ TEST_F(EntryPointTest, MapClosedChangesNothing)
     EXPECT_TRUE(Shell().IsCommandAvailable(1375));
 }
 
-TEST_F(EntryPointTest, HostReadySetsTitleMouseModeAndLabels)
-{
+TEST_F(EntryPointTest, HostReadySetsTitleMouseModeAndLabels) {
     EXPECT_EQ(GetAddOnTitle(), L"Exception");
     StartAddOn();
     EXPECT_EQ(GetAddOnTitle(), L"Orvalis 4.x");
@@ -125,8 +112,7 @@ TEST_F(EntryPointTest, HostReadySetsTitleMouseModeAndLabels)
     EXPECT_EQ(Shell().portraitLabel, L"Portrait");
 }
 
-TEST_F(EntryPointTest, RefreshCommandsNotifyAroundTheHostCommand)
-{
+TEST_F(EntryPointTest, RefreshCommandsNotifyAroundTheHostCommand) {
     StartAddOn();
     struct Case {
         int id;
@@ -148,8 +134,7 @@ TEST_F(EntryPointTest, RefreshCommandsNotifyAroundTheHostCommand)
     }
 }
 
-TEST_F(EntryPointTest, RefreshSequence)
-{
+TEST_F(EntryPointTest, RefreshSequence) {
     Host().activity() = {};
     RefreshDisplay();
     // The four steps in this order (the host logs what command 7 does in between).
@@ -169,8 +154,7 @@ TEST_F(EntryPointTest, RefreshSequence)
     EXPECT_EQ(log.back(), expected.back());
 }
 
-TEST_F(EntryPointTest, RectangleCommandArmsTheMouseMode)
-{
+TEST_F(EntryPointTest, RectangleCommandArmsTheMouseMode) {
     StartAddOn();
     const int32_t before = XgoGetMouseMode();
     EXPECT_EQ(Event(7, 1312), 1);
@@ -178,22 +162,19 @@ TEST_F(EntryPointTest, RectangleCommandArmsTheMouseMode)
     EXPECT_EQ(XgoGetMouseMode(), Shell().rectMouseMode);
 }
 
-TEST_F(EntryPointTest, ConfirmationsOfDeletionAndCrossReferences)
-{
+TEST_F(EntryPointTest, ConfirmationsOfDeletionAndCrossReferences) {
     StartAddOn();
     SetCurrentMap(map, L"Nord");
     user->answerMessageBox(plat::ui::IDCANCEL, L"Etes vous sûr de vouloir supprimer les tuiles sélectionnées ?",
                            L"OrvalisV47");
     EXPECT_EQ(Event(7, 1309), 1);
-    user->answerMessageBox(plat::ui::IDOK, L"Etes vous sûr de vouloir mettre à jour tous les renvois ?",
-                           L"OrvalisV47");
+    user->answerMessageBox(plat::ui::IDOK, L"Etes vous sûr de vouloir mettre à jour tous les renvois ?", L"OrvalisV47");
     EXPECT_EQ(Event(7, 1319), 1);
     EXPECT_FALSE(user->failure().has_value()) << plat::toUtf8(user->failure().value_or(L""));
     EXPECT_EQ(user->pending(), 0u);
 }
 
-TEST_F(EntryPointTest, UnknownCommandsDoNothing)
-{
+TEST_F(EntryPointTest, UnknownCommandsDoNothing) {
     StartAddOn();
     for (int id : {0, 201, 1318, 1343, 1381, 99999})
         EXPECT_EQ(Event(7, id), 1) << id;

@@ -10,35 +10,31 @@
 namespace {
 
 struct ExpectedItem {
-    int id;       // 0 = separator
-    int parentId; // id of the submenu holding it; 0 = the menu bar
+    int id;        // 0 = separator
+    int parentId;  // id of the submenu holding it; 0 = the menu bar
     unsigned flags;
 };
 
 // Insertion order, with the submenu each item lands in.
 const std::vector<ExpectedItem> kTree = {
-    {1300, 0, 6},     {1310, 1300, 13}, {1305, 1310, 72}, {1315, 1310, 64}, {1319, 1310, 64},
-    {1370, 1310, 64}, {1375, 1310, 64}, {0, 1300, 96},    {1313, 1300, 5},  {1308, 1313, 9},
-    {1309, 1313, 1},  {0, 1300, 96},    {1314, 1300, 5},  {1306, 1314, 9},  {1307, 1314, 1},
-    {0, 1300, 96},    {1340, 1300, 5},  {1341, 1340, 9},  {1342, 1340, 1},  {0, 1300, 96},
-    {201, 1300, 5},   {200, 201, 9},    {0, 1300, 96},    {1320, 1300, 5},  {1325, 1320, 9},
-    {1326, 1320, 1},  {0, 1300, 96},    {1330, 1300, 5},  {1333, 1330, 9},  {1332, 1330, 1},
-    {1331, 1330, 1},  {1334, 1330, 1},  {0, 1300, 96},    {1350, 1300, 5},  {1351, 1350, 9},
-    {1352, 1350, 1},  {1353, 1350, 1},  {1354, 1350, 1},  {0, 1300, 96},    {1360, 1300, 1},
+    {1300, 0, 6},     {1310, 1300, 13}, {1305, 1310, 72}, {1315, 1310, 64}, {1319, 1310, 64}, {1370, 1310, 64},
+    {1375, 1310, 64}, {0, 1300, 96},    {1313, 1300, 5},  {1308, 1313, 9},  {1309, 1313, 1},  {0, 1300, 96},
+    {1314, 1300, 5},  {1306, 1314, 9},  {1307, 1314, 1},  {0, 1300, 96},    {1340, 1300, 5},  {1341, 1340, 9},
+    {1342, 1340, 1},  {0, 1300, 96},    {201, 1300, 5},   {200, 201, 9},    {0, 1300, 96},    {1320, 1300, 5},
+    {1325, 1320, 9},  {1326, 1320, 1},  {0, 1300, 96},    {1330, 1300, 5},  {1333, 1330, 9},  {1332, 1330, 1},
+    {1331, 1330, 1},  {1334, 1330, 1},  {0, 1300, 96},    {1350, 1300, 5},  {1351, 1350, 9},  {1352, 1350, 1},
+    {1353, 1350, 1},  {1354, 1350, 1},  {0, 1300, 96},    {1360, 1300, 1},
 };
 
-std::vector<const xgo::MenuTree::Item*> AddOnItems()
-{
+std::vector<const xgo::MenuTree::Item*> AddOnItems() {
     std::vector<const xgo::MenuTree::Item*> items;
     for (const auto& item : xgo::Services::current().menus().items())
-        if (!item.host)
-            items.push_back(&item);
+        if (!item.host) items.push_back(&item);
     return items;
 }
 
 // Ids of the entries of a submenu in display order (0 for separators).
-std::vector<int> ChildIds(int32_t parent)
-{
+std::vector<int> ChildIds(int32_t parent) {
     std::vector<int> ids;
     const auto& menus = xgo::Services::current().menus();
     for (int32_t h : menus.children(parent))
@@ -46,12 +42,11 @@ std::vector<int> ChildIds(int32_t parent)
     return ids;
 }
 
-} // namespace
+}  // namespace
 
 using MenuTreeTest = ShellFixture;
 
-TEST_F(MenuTreeTest, InsertionsFollowTheTableWithConfiguredCaptions)
-{
+TEST_F(MenuTreeTest, InsertionsFollowTheTableWithConfiguredCaptions) {
     StartAddOn();
     const auto items = AddOnItems();
     ASSERT_EQ(items.size(), kTree.size());
@@ -86,8 +81,7 @@ TEST_F(MenuTreeTest, InsertionsFollowTheTableWithConfiguredCaptions)
     EXPECT_EQ(ChildIds(items[33]->handle), (std::vector<int>{1351, 1352, 1353, 1354}));
 }
 
-TEST_F(MenuTreeTest, EmptyMenusSectionGivesInvalidRegistryCaptionsAndAFullTree)
-{
+TEST_F(MenuTreeTest, EmptyMenusSectionGivesInvalidRegistryCaptionsAndAFullTree) {
     plat::Registry::current().deleteKey(L"Software\\KV\\OrvalisV47\\Menus");
     StartAddOn();
     const auto items = AddOnItems();
@@ -101,8 +95,7 @@ TEST_F(MenuTreeTest, EmptyMenusSectionGivesInvalidRegistryCaptionsAndAFullTree)
     EXPECT_EQ(GeoConceptAdd(38, 1375), 0);
 }
 
-TEST_F(MenuTreeTest, CommandsOutsideTheTreeStillRun)
-{
+TEST_F(MenuTreeTest, CommandsOutsideTheTreeStillRun) {
     StartAddOn();
     for (int id : {1311, 1312, 1316, 1317, 1321, 1322, 1323, 1324, 1380})
         EXPECT_EQ(xgo::Services::current().menus().findCommand(id), nullptr) << id;
@@ -113,8 +106,7 @@ TEST_F(MenuTreeTest, CommandsOutsideTheTreeStillRun)
     EXPECT_FALSE(user->failure().has_value());
 }
 
-TEST_F(MenuTreeTest, AccentedCaptionsSurviveTheAnsiCodePage)
-{
+TEST_F(MenuTreeTest, AccentedCaptionsSurviveTheAnsiCodePage) {
     ShellFixture::SetValue(L"Software\\KV\\OrvalisV47\\Menus", L"mnuAtlas", L"Atlas été");
     StartAddOn();
     EXPECT_EQ(AddOnItems().front()->caption, L"Atlas été");

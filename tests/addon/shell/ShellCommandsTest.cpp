@@ -14,8 +14,7 @@ constexpr wchar_t kSociete[] = L"Software\\KV\\Societe";
 
 using ShellCommandsTest = ShellFixture;
 
-TEST_F(ShellCommandsTest, AboutBoxShowsTheCompanyValues)
-{
+TEST_F(ShellCommandsTest, AboutBoxShowsTheCompanyValues) {
     SetValue(kSociete, L"Nom", L"Cartographie Ségur");
     SetValue(kSociete, L"Rue", L"12 rue des Écoles");
     SetValue(kSociete, L"Ville", L"Nîmes");
@@ -34,8 +33,7 @@ TEST_F(ShellCommandsTest, AboutBoxShowsTheCompanyValues)
     dlg.destroyWindow();
 }
 
-TEST_F(ShellCommandsTest, AboutBoxWithoutCompanyKeyShowsEmptyTexts)
-{
+TEST_F(ShellCommandsTest, AboutBoxWithoutCompanyKeyShowsEmptyTexts) {
     plat::Registry::current().deleteKey(kSociete);
     KvDlgAbout dlg;
     ASSERT_TRUE(dlg.create(false));
@@ -46,8 +44,7 @@ TEST_F(ShellCommandsTest, AboutBoxWithoutCompanyKeyShowsEmptyTexts)
     EXPECT_EQ(ReadSocieteValue(L"Nom"), L"");
 }
 
-TEST_F(ShellCommandsTest, AboutBoxClosesOnAMouseRelease)
-{
+TEST_F(ShellCommandsTest, AboutBoxClosesOnAMouseRelease) {
     StartAddOn();
     user->queue(DialogAction::clickDialog().in(195));
     EXPECT_EQ(GeoConceptAdd(7, 1380), 1);
@@ -55,8 +52,7 @@ TEST_F(ShellCommandsTest, AboutBoxClosesOnAMouseRelease)
     EXPECT_TRUE(user->transcriptContains(L"dialog closed 195"));
 }
 
-TEST_F(ShellCommandsTest, IndexViewerOpensTheChosenFile)
-{
+TEST_F(ShellCommandsTest, IndexViewerOpensTheChosenFile) {
     StartAddOn();
     const auto file = TempPath("index.txt");
     std::ofstream(file) << "Rue de la Gare;12;B3\n";
@@ -70,8 +66,7 @@ TEST_F(ShellCommandsTest, IndexViewerOpensTheChosenFile)
     EXPECT_EQ(requests[0].requested, plat::fromUtf8(file.string()));
 }
 
-TEST_F(ShellCommandsTest, IndexViewerCancelledOpensNothing)
-{
+TEST_F(ShellCommandsTest, IndexViewerCancelledOpensNothing) {
     StartAddOn();
     user->cancelFile();
     GeoConceptAdd(7, 1342);
@@ -79,11 +74,10 @@ TEST_F(ShellCommandsTest, IndexViewerCancelledOpensNothing)
     EXPECT_TRUE(processes->sink().requests().empty());
 }
 
-TEST_F(ShellCommandsTest, AdministrationProgramIsStartedFromItsDirectory)
-{
+TEST_F(ShellCommandsTest, AdministrationProgramIsStartedFromItsDirectory) {
     SetValue(L"Software\\KV\\OrvalisV47\\Repertoires", L"Administration", L"D:\\Outils\\Admin");
     StartAddOn();
-    processes->sink().failWith("not found"); // a failure is not reported
+    processes->sink().failWith("not found");  // a failure is not reported
     EXPECT_EQ(GeoConceptAdd(7, 1360), 1);
     const auto requests = processes->sink().requests();
     ASSERT_EQ(requests.size(), 1u);

@@ -23,8 +23,7 @@
 
 class ShellFixture : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         static std::atomic<int> counter{0};
         m_dir = std::filesystem::temp_directory_path() /
                 ("atlas-shell-test-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
@@ -44,8 +43,7 @@ protected:
         ASSERT_NE(map, nullptr);
     }
 
-    void TearDown() override
-    {
+    void TearDown() override {
         ResetAddOnState();
         XgoSessionDestroy();
         processes.reset();
@@ -63,8 +61,7 @@ protected:
     static void StartAddOn() { xgo::Services::current().startAddOns(); }
     static xgo::Services& Host() { return xgo::Services::current(); }
 
-    static void SetValue(const std::wstring& key, const std::wstring& name, const std::wstring& text)
-    {
+    static void SetValue(const std::wstring& key, const std::wstring& name, const std::wstring& text) {
         plat::Registry::current().set(key, name, plat::RegValue::str(text));
     }
 

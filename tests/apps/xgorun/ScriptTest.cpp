@@ -5,8 +5,7 @@
 
 using namespace xgorun;
 
-TEST(ScriptTokens, QuotesAndEscapes)
-{
+TEST(ScriptTokens, QuotesAndEscapes) {
     struct Case {
         std::string line;
         std::vector<std::string> words;
@@ -33,16 +32,16 @@ TEST(ScriptTokens, QuotesAndEscapes)
     }
 }
 
-TEST(ScriptSteps, AnswersBelongToTheCommandBeforeThem)
-{
-    const std::string text = "# comment\n"
-                             "  @195 clickdialog\n"         // before any command: start-up
-                             "map new \"Ville\"\r\n"
-                             "\n"
-                             "MENU 1375\n"
-                             "  @168 select 1047 \"Nord\"\n"
-                             "  answer IDYES \"x\"\n"
-                             "expect \"done\"";
+TEST(ScriptSteps, AnswersBelongToTheCommandBeforeThem) {
+    const std::string text =
+        "# comment\n"
+        "  @195 clickdialog\n"  // before any command: start-up
+        "map new \"Ville\"\r\n"
+        "\n"
+        "MENU 1375\n"
+        "  @168 select 1047 \"Nord\"\n"
+        "  answer IDYES \"x\"\n"
+        "expect \"done\"";
     ScriptError error;
     auto steps = parseScript(text, error);
     ASSERT_TRUE(steps) << error.line << ": " << error.reason;
@@ -59,8 +58,7 @@ TEST(ScriptSteps, AnswersBelongToTheCommandBeforeThem)
     EXPECT_EQ((*steps)[3].command.args, (std::vector<std::string>{"done"}));
 }
 
-TEST(ScriptSteps, ErrorsNameTheLine)
-{
+TEST(ScriptSteps, ErrorsNameTheLine) {
     struct Case {
         std::string text;
         int line;
@@ -81,8 +79,7 @@ TEST(ScriptSteps, ErrorsNameTheLine)
     }
 }
 
-TEST(ScriptSteps, EmptyScriptHasNoStep)
-{
+TEST(ScriptSteps, EmptyScriptHasNoStep) {
     ScriptError error;
     auto steps = parseScript("", error);
     ASSERT_TRUE(steps);

@@ -34,12 +34,11 @@ namespace {
 // trip through the registry file between the two programs.
 const std::wstring kNewName = L"Jésus";
 constexpr int32_t kNewWidth = 560, kNewHeight = 760, kNewBand = 18;
-constexpr uint32_t kNewScale = 7500; // not among the installed scales
+constexpr uint32_t kNewScale = 7500;  // not among the installed scales
 
 class AddonLinkTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         static std::atomic<int> counter{0};
         m_dir = std::filesystem::temp_directory_path() /
                 ("fmtadm-addon-link-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
@@ -50,8 +49,7 @@ protected:
         ASSERT_TRUE(plat::installFirstRunSettings());
     }
 
-    void TearDown() override
-    {
+    void TearDown() override {
         EndSession();
         std::error_code ec;
         std::filesystem::remove_all(m_dir, ec);
@@ -59,8 +57,7 @@ protected:
 
     // A host session that loads the add-on: events 4 then 61. The lists are
     // emptied first so what they hold afterwards comes from this start-up.
-    void StartSession()
-    {
+    void StartSession() {
         ASSERT_TRUE(XgoSessionCreate());
         m_sessionOpen = true;
         ResetAddOnState();
@@ -74,10 +71,8 @@ protected:
         xgo::Services::current().startAddOns();
     }
 
-    void EndSession()
-    {
-        if (!m_sessionOpen)
-            return;
+    void EndSession() {
+        if (!m_sessionOpen) return;
         ResetAddOnState();
         XgoSessionDestroy();
         m_sessionOpen = false;
@@ -89,22 +84,19 @@ protected:
     }
 
     // Runs fmtadm's editor on the registry file; its exit status.
-    int RunEditor(const std::wstring& name, int32_t width, int32_t height, int32_t band, uint32_t scale)
-    {
+    int RunEditor(const std::wstring& name, int32_t width, int32_t height, int32_t band, uint32_t scale) {
         const std::string nameUtf8 = plat::toUtf8(name);
-        std::vector<std::string> args = {EDITOR_DRIVER_PATH,         registryFile().string(),
-                                         nameUtf8,                   std::to_string(width),
-                                         std::to_string(height),     std::to_string(band),
+        std::vector<std::string> args = {EDITOR_DRIVER_PATH,    registryFile().string(), nameUtf8,
+                                         std::to_string(width), std::to_string(height),  std::to_string(band),
                                          std::to_string(scale)};
         std::vector<char*> argv;
-        for (auto& a : args) argv.push_back(a.data());
+        for (auto& a : args)
+            argv.push_back(a.data());
         argv.push_back(nullptr);
         pid_t pid = 0;
-        if (::posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0)
-            return -1;
+        if (::posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return -1;
         int status = 0;
-        if (::waitpid(pid, &status, 0) != pid || !WIFEXITED(status))
-            return -1;
+        if (::waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
         return WEXITSTATUS(status);
     }
 
@@ -119,21 +111,17 @@ private:
     std::unique_ptr<plat::ScopedRecordingProcessSink> m_processes;
 };
 
-bool Offers(const std::vector<AtlFormat>& formats, const std::wstring& name)
-{
+bool Offers(const std::vector<AtlFormat>& formats, const std::wstring& name) {
     return std::any_of(formats.begin(), formats.end(), [&](const AtlFormat& f) { return f.m_name == name; });
 }
 
-bool Offers(const std::vector<AtlScale>& scales, uint32_t denominator)
-{
-    return std::any_of(scales.begin(), scales.end(),
-                       [&](const AtlScale& s) { return s.m_denominator == denominator; });
+bool Offers(const std::vector<AtlScale>& scales, uint32_t denominator) {
+    return std::any_of(scales.begin(), scales.end(), [&](const AtlScale& s) { return s.m_denominator == denominator; });
 }
 
-} // namespace
+}  // namespace
 
-TEST_F(AddonLinkTest, EntriesAddedInTheEditorAreOfferedAtTheNextStartUp)
-{
+TEST_F(AddonLinkTest, EntriesAddedInTheEditorAreOfferedAtTheNextStartUp) {
     StartSession();
     const std::vector<AtlFormat> formatsBefore = GetFormatList();
     const std::vector<AtlScale> scalesBefore = GetScaleList();

@@ -21,8 +21,7 @@
 
 namespace {
 
-void type(QLineEdit* box, const QString& text)
-{
+void type(QLineEdit* box, const QString& text) {
     box->clear();
     // QTest presses keys for ASCII characters only; others are inserted.
     for (QChar c : text) {
@@ -33,8 +32,7 @@ void type(QLineEdit* box, const QString& text)
     }
 }
 
-bool click(QPushButton* button, const char* what)
-{
+bool click(QPushButton* button, const char* what) {
     if (!button->isEnabled()) {
         std::fprintf(stderr, "%s: button greyed\n", what);
         return false;
@@ -43,10 +41,9 @@ bool click(QPushButton* button, const char* what)
     return true;
 }
 
-} // namespace
+}  // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     if (argc != 7) {
         std::fprintf(stderr, "usage: %s <registry file> <name> <width> <height> <band> <scale>\n", argv[0]);
         return 2;

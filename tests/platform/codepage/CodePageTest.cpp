@@ -33,8 +33,8 @@ TEST_F(CodePageTest, Windows1252MapsFrenchCharactersBothWays) {
 
 TEST_F(CodePageTest, UnmappableCharactersBecomeQuestionMarks) {
     EXPECT_EQ(plat::toAnsi(L"Plan 中文 é"), "Plan ?? \xE9");
-    EXPECT_EQ(plat::toAnsi(L"\U0001F5FA"), "?");                 // outside the BMP
-    EXPECT_EQ(plat::toAnsi(std::wstring(1, wchar_t(0x0080))), "?"); // C1 slot that 1252 uses for €
+    EXPECT_EQ(plat::toAnsi(L"\U0001F5FA"), "?");                     // outside the BMP
+    EXPECT_EQ(plat::toAnsi(std::wstring(1, wchar_t(0x0080))), "?");  // C1 slot that 1252 uses for €
     EXPECT_EQ(plat::toAnsi(L"€", plat::kCodePageLatin1), "?");
 }
 
@@ -87,18 +87,20 @@ TEST_F(CodePageTest, MalformedUtf8DecodesToReplacementCharacters) {
         const char* bytes;
         std::wstring expected;
     } cases[] = {
-        {"a\xC3", L"a" + R},                 // truncated sequence
-        {"\xC0\xAF", R + R},                 // overlong '/'
-        {"\xE0\x80\xAF", R + R + R},         // overlong three-byte form
-        {"\xED\xA0\x80", R + R + R},         // encoded surrogate
-        {"\xF4\x90\x80\x80", R + R + R + R}, // above U+10FFFF
-        {"\xE2\x82" "A", R + L"A"},          // sequence cut by an ASCII byte
+        {"a\xC3", L"a" + R},                  // truncated sequence
+        {"\xC0\xAF", R + R},                  // overlong '/'
+        {"\xE0\x80\xAF", R + R + R},          // overlong three-byte form
+        {"\xED\xA0\x80", R + R + R},          // encoded surrogate
+        {"\xF4\x90\x80\x80", R + R + R + R},  // above U+10FFFF
+        {"\xE2\x82"
+         "A",
+         R + L"A"},  // sequence cut by an ASCII byte
         {"\xFF\xFE", R + R},
-        {"\x80x", R + L"x"},                 // stray continuation byte
-        {"\xF0\x9D\x84", R},                 // four-byte form cut short at the end
+        {"\x80x", R + L"x"},  // stray continuation byte
+        {"\xF0\x9D\x84", R},  // four-byte form cut short at the end
     };
     for (const auto& c : cases)
         EXPECT_EQ(plat::fromUtf8(c.bytes), c.expected) << c.bytes;
 }
 
-} // namespace
+}  // namespace

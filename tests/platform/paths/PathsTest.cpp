@@ -72,10 +72,10 @@ TEST_F(PathsTest, ComponentsResolveWithoutRegardToCaseAndExistingNamesWin) {
     } cases[] = {
         {L"C:\\ATLAS\\export\\DONNÉES\\Nouveau.TXT", c / "Atlas" / "Export" / "Données" / "Nouveau.TXT"},
         {L"C:\\atlas\\EXPORT\\", c / "Atlas" / "Export"},
-        {L"C:\\atlas\\Nouveau\\SOUS", c / "Atlas" / "Nouveau" / "SOUS"}, // new names keep their spelling
-        {L"C:\\Mixed\\Dir", c / "Mixed" / "Dir"},                          // exact match wins
+        {L"C:\\atlas\\Nouveau\\SOUS", c / "Atlas" / "Nouveau" / "SOUS"},  // new names keep their spelling
+        {L"C:\\Mixed\\Dir", c / "Mixed" / "Dir"},                         // exact match wins
         {L"C:\\Mixed\\DIR", c / "Mixed" / "DIR"},
-        {L"C:\\Mixed\\dir", c / "Mixed" / "DIR"},                          // otherwise the first by name
+        {L"C:\\Mixed\\dir", c / "Mixed" / "DIR"},  // otherwise the first by name
     };
     for (const auto& t : cases)
         EXPECT_EQ(plat::toNative(t.win), t.expected) << plat::toNative(t.win);
@@ -147,4 +147,4 @@ TEST_F(PathsTest, SubfoldersAreListedForAFolderChooser) {
     EXPECT_EQ(plat::listSubfolders(plat::fromUtf8((drives_ / "C").string())), (std::vector<std::wstring>{L"Atlas"}));
 }
 
-} // namespace
+}  // namespace

@@ -15,8 +15,7 @@ const std::wstring kKey = L"Software\\KV\\OrvalisV47\\Types";
 
 class FirstRunTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         ::setenv("ATLAS_REGISTRY", (dir / "registry.reg").c_str(), 1);
         ::setenv("ATLAS_CONFIG_DIR", (dir / "config").c_str(), 1);
         ::unsetenv("ATLAS_REGISTRY_MACHINE");
@@ -28,15 +27,16 @@ protected:
     TempDir dir;
 };
 
-} // namespace
+}  // namespace
 
-TEST_F(FirstRunTest, InstallsOnlyWhatTheUserLacks)
-{
-    writeFile(dir / "config/b.reg", kHeader + "[HKEY_CURRENT_USER\\Software\\KV\\OrvalisV47\\Types]\n"
-                                              "\"TypeAtlas\"=\"from b\"\n\"FromB\"=\"b\"\n");
-    writeFile(dir / "config/a.reg", kHeader + "[HKEY_CURRENT_USER\\Software\\KV\\OrvalisV47\\Types]\n"
-                                              "\"TypeAtlas\"=\"Atlas\"\n\"Mine\"=\"shipped\"\n"
-                                              "[HKEY_CURRENT_USER\\Software\\KV\\Index]\n\"ColSep\"=\";\"\n");
+TEST_F(FirstRunTest, InstallsOnlyWhatTheUserLacks) {
+    writeFile(dir / "config/b.reg", kHeader +
+                                        "[HKEY_CURRENT_USER\\Software\\KV\\OrvalisV47\\Types]\n"
+                                        "\"TypeAtlas\"=\"from b\"\n\"FromB\"=\"b\"\n");
+    writeFile(dir / "config/a.reg", kHeader +
+                                        "[HKEY_CURRENT_USER\\Software\\KV\\OrvalisV47\\Types]\n"
+                                        "\"TypeAtlas\"=\"Atlas\"\n\"Mine\"=\"shipped\"\n"
+                                        "[HKEY_CURRENT_USER\\Software\\KV\\Index]\n\"ColSep\"=\";\"\n");
     writeFile(dir / "config/notes.txt", "not a registry file");
     ASSERT_TRUE(reg().set(kKey, L"mine", RegValue::str(L"user value")));
 
@@ -62,8 +62,7 @@ TEST_F(FirstRunTest, InstallsOnlyWhatTheUserLacks)
     EXPECT_EQ(reg().get(kKey, L"Mine"), RegValue::str(L"user value"));
 }
 
-TEST_F(FirstRunTest, ABadFileIsReportedAndTheOthersInstalled)
-{
+TEST_F(FirstRunTest, ABadFileIsReportedAndTheOthersInstalled) {
     writeFile(dir / "config/a.reg", kHeader + "[HKEY_CURRENT_USER\\Software\\A]\n\"x\"=dword:nope\n");
     writeFile(dir / "config/b.reg", kHeader + "[HKEY_CURRENT_USER\\Software\\B]\n\"y\"=\"1\"\n");
     writeFile(dir / "config/c.reg", kHeader + "[-HKEY_CURRENT_USER\\Software\\B]\n");
@@ -75,10 +74,10 @@ TEST_F(FirstRunTest, ABadFileIsReportedAndTheOthersInstalled)
     EXPECT_FALSE(reg().keyExists(L"Software\\A"));
 }
 
-TEST_F(FirstRunTest, InstallDefaultsNeverOverwrites)
-{
-    writeFile(dir / "defaults.reg", kHeader + "[HKEY_CURRENT_USER\\Software\\KV\\Societe]\n"
-                                              "\"Nom\"=\"Société\"\n\"Ville\"=\"Lyon\"\n");
+TEST_F(FirstRunTest, InstallDefaultsNeverOverwrites) {
+    writeFile(dir / "defaults.reg", kHeader +
+                                        "[HKEY_CURRENT_USER\\Software\\KV\\Societe]\n"
+                                        "\"Nom\"=\"Société\"\n\"Ville\"=\"Lyon\"\n");
     ASSERT_TRUE(reg().set(L"Software\\KV\\Societe", L"Nom", RegValue::str(L"Ma société")));
     ASSERT_TRUE(reg().installDefaults(dir / "defaults.reg"));
     EXPECT_EQ(reg().get(L"Software\\KV\\Societe", L"Nom"), RegValue::str(L"Ma société"));
@@ -88,8 +87,7 @@ TEST_F(FirstRunTest, InstallDefaultsNeverOverwrites)
 }
 
 // Every settings file shipped with the system must install cleanly.
-TEST_F(FirstRunTest, ShippedSettingsFilesAreValid)
-{
+TEST_F(FirstRunTest, ShippedSettingsFilesAreValid) {
     ::setenv("ATLAS_CONFIG_DIR", ATLAS_CONFIG_DIR, 1);
     EXPECT_EQ(configDirectory(), std::filesystem::path(ATLAS_CONFIG_DIR));
     std::string problems;

@@ -9,25 +9,22 @@ using regtest::kHeader;
 
 namespace {
 
-RegFileContent parseOk(const std::string& text, const RegParseOptions& options = {})
-{
+RegFileContent parseOk(const std::string& text, const RegParseOptions& options = {}) {
     RegParseError error;
     auto content = parseRegText(text, &error, options);
     EXPECT_TRUE(content) << "line " << error.line << ": " << error.reason;
     return content.value_or(RegFileContent{});
 }
 
-const RegHiveData& user(const RegFileContent& c)
-{
+const RegHiveData& user(const RegFileContent& c) {
     static const RegHiveData empty;
     auto it = c.hives.find(Hive::CurrentUser);
     return it == c.hives.end() ? empty : it->second;
 }
 
-} // namespace
+}  // namespace
 
-TEST(RegText, EveryValueTypeSurvivesARoundTrip)
-{
+TEST(RegText, EveryValueTypeSurvivesARoundTrip) {
     RegHiveData data;
     auto& values = data.keys[L"Software\\KV\\Test"].values;
     values[L""] = RegValue::str(L"défaut");
@@ -36,7 +33,8 @@ TEST(RegText, EveryValueTypeSurvivesARoundTrip)
     values[L"Empty"] = RegValue::str(L"");
     values[L"Lines"] = RegValue::str(L"one\r\ntwo\nthree\x01");
     values[L"Tab"] = RegValue::str(L"a\tb");
-    values[L"Expand"] = RegValue::expand(L"%HOME%\\Atlas é — suite très longue pour passer sur plusieurs lignes du fichier");
+    values[L"Expand"] =
+        RegValue::expand(L"%HOME%\\Atlas é — suite très longue pour passer sur plusieurs lignes du fichier");
     values[L"ExpandEmpty"] = RegValue::expand(L"");
     values[L"Astral"] = RegValue::expand(L"\U0001F5FA map");
     values[L"Zero"] = RegValue::dword(0);
@@ -50,7 +48,8 @@ TEST(RegText, EveryValueTypeSurvivesARoundTrip)
     EXPECT_NE(text.find("\"Accents\"=\"é è à ç œ\"\n"), std::string::npos) << text;
     EXPECT_NE(text.find("\"Ten\"=dword:0000000a\n"), std::string::npos);
     EXPECT_NE(text.find("@=\"défaut\"\n"), std::string::npos);
-    EXPECT_NE(text.find("\"Quotes \\\"and\\\" \\\\slashes\\\\\"=\"C:\\\\Atlas\\\\\\\"x\\\"\\\\\"\n"), std::string::npos);
+    EXPECT_NE(text.find("\"Quotes \\\"and\\\" \\\\slashes\\\\\"=\"C:\\\\Atlas\\\\\\\"x\\\"\\\\\"\n"),
+              std::string::npos);
     EXPECT_NE(text.find("\"Lines\"=hex(1):"), std::string::npos);
     EXPECT_NE(text.find("\"Expand\"=hex(2):25,00,48,00,4f,00,4d,00,45,00,25,00,"), std::string::npos);
     EXPECT_NE(text.find("\\\n  "), std::string::npos) << "long hex data goes on over indented lines";
@@ -60,8 +59,7 @@ TEST(RegText, EveryValueTypeSurvivesARoundTrip)
     EXPECT_EQ(formatRegText(Hive::CurrentUser, user(back)), text);
 }
 
-TEST(RegText, ReadsRegeditExportsInUtf16AndCrlf)
-{
+TEST(RegText, ReadsRegeditExportsInUtf16AndCrlf) {
     auto utf16 = [](const std::wstring& wide) {
         std::string bytes = "\xFF\xFE";
         for (wchar_t c : wide) {
@@ -74,7 +72,9 @@ TEST(RegText, ReadsRegeditExportsInUtf16AndCrlf)
         return L"Windows Registry Editor Version 5.00\r\n\r\n"
                L"; exported by hand\r\n"
                L"[HKEY_CURRENT_USER\\Software\\KV\\Index]\r\n"
-               L"\"ColSep\"=\"" + colSep + L"\"\r\n"
+               L"\"ColSep\"=\"" +
+               colSep +
+               L"\"\r\n"
                L"\"Path\"=hex(2):25,00,41,00,\\\r\n"
                L"  25,00,00,00\r\n"
                L"\"Count\"=DWORD:FF\r\n"
@@ -96,13 +96,13 @@ TEST(RegText, ReadsRegeditExportsInUtf16AndCrlf)
     EXPECT_TRUE(user(content).keys.count(L"software\\kv")) << "parent keys are present";
 
     // The same in UTF-8 with a BOM and CRLF line ends.
-    auto utf8 = parseOk("\xEF\xBB\xBFWindows Registry Editor Version 5.00\r\n[HKEY_CURRENT_USER\\A]\r\n\"x\"=\"é\"\r\n");
+    auto utf8 =
+        parseOk("\xEF\xBB\xBFWindows Registry Editor Version 5.00\r\n[HKEY_CURRENT_USER\\A]\r\n\"x\"=\"é\"\r\n");
     EXPECT_EQ(user(utf8).keys.at(L"A").values.at(L"x"), RegValue::str(L"é"));
 }
 
-TEST(RegText, BadLinesAreRejectedWithTheirLineNumber)
-{
-    const std::string key = kHeader + "[HKEY_CURRENT_USER\\Software\\Test]\n"; // lines 1-3
+TEST(RegText, BadLinesAreRejectedWithTheirLineNumber) {
+    const std::string key = kHeader + "[HKEY_CURRENT_USER\\Software\\Test]\n";  // lines 1-3
     struct Case {
         std::string text;
         int line;
@@ -145,7 +145,9 @@ TEST(RegText, BadLinesAreRejectedWithTheirLineNumber)
         {key + "junk\n", 4, "unrecognised line"},
         {key + "\n\n\n\"ok\"=\"1\"\n@\n", 8, "expected '='"},
         {"\xFE\xFFxx", 1, "big-endian"},
-        {"\xFF\xFE" "W", 1, "odd number of bytes"},
+        {"\xFF\xFE"
+         "W",
+         1, "odd number of bytes"},
         {kHeader + "[-HKEY_CURRENT_USER\\A]\n\"a\"=\"x\"\n", 4, "deleted key"},
     };
     for (const auto& c : cases) {
@@ -156,8 +158,7 @@ TEST(RegText, BadLinesAreRejectedWithTheirLineNumber)
     }
 }
 
-TEST(RegText, DeletionsFollowTheOrderOfTheFile)
-{
+TEST(RegText, DeletionsFollowTheOrderOfTheFile) {
     auto content = parseOk(kHeader +
                            "[HKEY_CURRENT_USER\\A\\B]\n\"x\"=\"1\"\n"
                            "[-HKEY_CURRENT_USER\\A]\n"
@@ -182,8 +183,7 @@ TEST(RegText, DeletionsFollowTheOrderOfTheFile)
     EXPECT_EQ(error.line, 4);
 }
 
-TEST(RegText, KeyOrderAndNamesIgnoreCase)
-{
+TEST(RegText, KeyOrderAndNamesIgnoreCase) {
     RegLess less;
     EXPECT_FALSE(less(L"software\\kv", L"SOFTWARE\\KV"));
     EXPECT_FALSE(less(L"SOFTWARE\\KV", L"software\\kv"));

@@ -23,8 +23,7 @@ struct ToolRun {
 
 class RegToolTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         ::setenv("ATLAS_REGISTRY", registry().c_str(), 1);
         ::unsetenv("ATLAS_REGISTRY_MACHINE");
         writeFile(dir / "config/fixture.reg",
@@ -37,10 +36,10 @@ protected:
     std::filesystem::path registry() const { return dir / "registry.reg"; }
 
     // Arguments are single-quoted for the shell; none of ours holds a quote.
-    ToolRun run(const std::vector<std::string>& args, const std::string& input = "")
-    {
+    ToolRun run(const std::vector<std::string>& args, const std::string& input = "") {
         std::string cmd = "'" REGTOOL_PATH "'";
-        for (const auto& a : args) cmd += " '" + a + "'";
+        for (const auto& a : args)
+            cmd += " '" + a + "'";
         writeFile(dir / "stdin", input);
         cmd += " <'" + (dir / "stdin").string() + "' >'" + (dir / "stdout").string() + "' 2>'" +
                (dir / "stderr").string() + "'";
@@ -55,18 +54,18 @@ protected:
     TempDir dir;
 };
 
-} // namespace
+}  // namespace
 
-TEST_F(RegToolTest, FirstRunThenImportGetPrintExport)
-{
+TEST_F(RegToolTest, FirstRunThenImportGetPrintExport) {
     auto r = run({"get", "Software\\KV\\OrvalisV47\\Types", "TypeAtlas"});
     EXPECT_EQ(r.code, 0) << r.err;
     EXPECT_FALSE(r.out.empty());
     EXPECT_EQ(r.out.back(), '\n');
 
-    writeFile(dir / "in.reg", kHeader + "[HKEY_CURRENT_USER\\Software\\KV\\Essai]\n"
-                                        "\"Nom\"=\"é è à ç œ\"\n\"N\"=dword:0000000a\n"
-                                        "\"Chemin\"=hex(2):25,00,41,00,25,00,00,00\n");
+    writeFile(dir / "in.reg", kHeader +
+                                  "[HKEY_CURRENT_USER\\Software\\KV\\Essai]\n"
+                                  "\"Nom\"=\"é è à ç œ\"\n\"N\"=dword:0000000a\n"
+                                  "\"Chemin\"=hex(2):25,00,41,00,25,00,00,00\n");
     r = run({"import", (dir / "in.reg").string()});
     ASSERT_EQ(r.code, 0) << r.err;
     EXPECT_EQ(run({"get", "HKCU\\Software\\KV\\Essai", "Nom"}).out, "é è à ç œ\n");
@@ -76,17 +75,17 @@ TEST_F(RegToolTest, FirstRunThenImportGetPrintExport)
 
     r = run({"print", "Software\\KV\\Essai"});
     ASSERT_EQ(r.code, 0);
-    EXPECT_EQ(r.out, kHeader + "[HKEY_CURRENT_USER\\Software\\KV\\Essai]\n"
-                               "\"Chemin\"=hex(2):25,00,41,00,25,00,00,00\n"
-                               "\"N\"=dword:0000000a\n\"Nom\"=\"é è à ç œ\"\n\n");
+    EXPECT_EQ(r.out, kHeader +
+                         "[HKEY_CURRENT_USER\\Software\\KV\\Essai]\n"
+                         "\"Chemin\"=hex(2):25,00,41,00,25,00,00,00\n"
+                         "\"N\"=dword:0000000a\n\"Nom\"=\"é è à ç œ\"\n\n");
     EXPECT_EQ(run({"print", "Software\\KV\\Nope"}).code, 1);
 
     ASSERT_EQ(run({"export", (dir / "out.reg").string(), "HKCU\\Software\\KV\\Essai"}).code, 0);
     EXPECT_EQ(readFile(dir / "out.reg"), r.out);
 }
 
-TEST_F(RegToolTest, BadFileIsRefusedWithItsLineAndChangesNothing)
-{
+TEST_F(RegToolTest, BadFileIsRefusedWithItsLineAndChangesNothing) {
     ASSERT_EQ(run({"set", "Software\\KV\\Test", "Keep", "1"}).code, 0);
     const std::string before = readFile(registry());
     writeFile(dir / "bad.reg", kHeader + "[HKEY_CURRENT_USER\\Software\\KV\\Test]\n\"Keep\"=\"2\"\n\"x\"=\"open\n");
@@ -99,8 +98,7 @@ TEST_F(RegToolTest, BadFileIsRefusedWithItsLineAndChangesNothing)
     EXPECT_EQ(run({"set", "HKLM\\Software\\X", "a", "b"}).code, 2);
 }
 
-TEST_F(RegToolTest, SetAndDeleteValuesOfEveryType)
-{
+TEST_F(RegToolTest, SetAndDeleteValuesOfEveryType) {
     const std::string key = "HKCU\\Software\\KV\\Test";
     EXPECT_EQ(run({"set", key, "D", "0x0000ffff", "--type", "dword"}).code, 0);
     EXPECT_EQ(run({"set", key, "E", "%HOME%\\x", "--type", "expand"}).code, 0);
@@ -122,8 +120,7 @@ TEST_F(RegToolTest, SetAndDeleteValuesOfEveryType)
     EXPECT_EQ(run({"delete", key}).code, 1);
 }
 
-TEST_F(RegToolTest, SetPasswordStoresOnlyASaltedHash)
-{
+TEST_F(RegToolTest, SetPasswordStoresOnlyASaltedHash) {
     auto r = run({"set-password", "cartographe"}, "Mötdepässe-42\n");
     ASSERT_EQ(r.code, 0) << r.err;
     EXPECT_EQ(r.out.find("Mötdepässe"), std::string::npos);

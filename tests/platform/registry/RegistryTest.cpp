@@ -25,18 +25,16 @@ protected:
     std::filesystem::path file = dir / "config/atlas/registry.reg";
 };
 
-std::vector<std::filesystem::path> tempFilesIn(const std::filesystem::path& dir)
-{
+std::vector<std::filesystem::path> tempFilesIn(const std::filesystem::path& dir) {
     std::vector<std::filesystem::path> out;
     for (const auto& e : std::filesystem::directory_iterator(dir))
         if (e.path().filename().string().find(".tmp.") != std::string::npos) out.push_back(e.path());
     return out;
 }
 
-} // namespace
+}  // namespace
 
-TEST_F(RegistryTest, WritesAreSeenByOtherInstancesAndKeepTheFirstCase)
-{
+TEST_F(RegistryTest, WritesAreSeenByOtherInstancesAndKeepTheFirstCase) {
     Registry a(file), b(file);
     EXPECT_FALSE(b.get(kKey, L"Nom"));
     ASSERT_TRUE(a.set(kKey, L"Nom", RegValue::str(L"é è à ç œ"))) << a.lastError();
@@ -55,8 +53,7 @@ TEST_F(RegistryTest, WritesAreSeenByOtherInstancesAndKeepTheFirstCase)
     EXPECT_NE(text.find("\"Nom\"=dword:00000003"), std::string::npos);
 }
 
-TEST_F(RegistryTest, DeletesKeysWithTheirSubkeysAndReportsMissingOnes)
-{
+TEST_F(RegistryTest, DeletesKeysWithTheirSubkeysAndReportsMissingOnes) {
     Registry reg(file);
     ASSERT_TRUE(reg.set(kKey + L"\\Sub\\Deeper", L"x", RegValue::str(L"1")));
     ASSERT_TRUE(reg.set(kKey, L"y", RegValue::str(L"2")));
@@ -77,15 +74,15 @@ TEST_F(RegistryTest, DeletesKeysWithTheirSubkeysAndReportsMissingOnes)
     EXPECT_FALSE(reg.set(L"Software\\\\Bad", L"x", RegValue::str(L"x")));
     EXPECT_FALSE(reg.transact([](RegHiveData& d) {
         d.keys.clear();
-        return false; // abandoned: nothing written
+        return false;  // abandoned: nothing written
     }));
     EXPECT_TRUE(reg.keyExists(L"Software\\KV\\Test2"));
 }
 
-TEST_F(RegistryTest, MachineHiveIsAReadOnlyFallback)
-{
+TEST_F(RegistryTest, MachineHiveIsAReadOnlyFallback) {
     const auto machine = dir / "machine.reg";
-    writeFile(machine, kHeader + "[HKEY_LOCAL_MACHINE\\Software\\KV\\Test]\n\"Shared\"=\"machine\"\n\"Both\"=\"machine\"\n");
+    writeFile(machine,
+              kHeader + "[HKEY_LOCAL_MACHINE\\Software\\KV\\Test]\n\"Shared\"=\"machine\"\n\"Both\"=\"machine\"\n");
     const std::string machineBefore = readFile(machine);
     Registry reg(file, machine);
     EXPECT_EQ(reg.get(kKey, L"Shared"), RegValue::str(L"machine"));
@@ -98,14 +95,14 @@ TEST_F(RegistryTest, MachineHiveIsAReadOnlyFallback)
     EXPECT_FALSE(reg.snapshot().keys.at(kKey).values.count(L"Shared"));
 }
 
-TEST_F(RegistryTest, ImportIsAllOrNothing)
-{
+TEST_F(RegistryTest, ImportIsAllOrNothing) {
     Registry reg(file);
     ASSERT_TRUE(reg.set(kKey, L"Keep", RegValue::str(L"before")));
     ASSERT_TRUE(reg.set(L"Software\\Old", L"x", RegValue::str(L"1")));
     const std::string before = readFile(file);
 
-    writeFile(dir / "bad.reg", kHeader + "[HKEY_CURRENT_USER\\Software\\KV\\Test]\n\"Keep\"=\"after\"\n\"x\"=dword:zz\n");
+    writeFile(dir / "bad.reg",
+              kHeader + "[HKEY_CURRENT_USER\\Software\\KV\\Test]\n\"Keep\"=\"after\"\n\"x\"=dword:zz\n");
     RegParseError error;
     EXPECT_FALSE(reg.importRegFile(dir / "bad.reg", &error));
     EXPECT_EQ(error.line, 5);
@@ -116,16 +113,17 @@ TEST_F(RegistryTest, ImportIsAllOrNothing)
     EXPECT_EQ(error.line, 3);
     EXPECT_EQ(readFile(file), before);
 
-    writeFile(dir / "good.reg", kHeader + "[-HKEY_CURRENT_USER\\Software\\Old]\n"
-                                          "[HKEY_CURRENT_USER\\Software\\KV\\Test]\n\"Keep\"=\"after\"\n\"N\"=dword:00000007\n");
+    writeFile(dir / "good.reg",
+              kHeader +
+                  "[-HKEY_CURRENT_USER\\Software\\Old]\n"
+                  "[HKEY_CURRENT_USER\\Software\\KV\\Test]\n\"Keep\"=\"after\"\n\"N\"=dword:00000007\n");
     ASSERT_TRUE(reg.importRegFile(dir / "good.reg", &error)) << error.reason;
     EXPECT_EQ(reg.get(kKey, L"Keep"), RegValue::str(L"after"));
     EXPECT_EQ(reg.get(kKey, L"N"), RegValue::dword(7));
     EXPECT_FALSE(reg.keyExists(L"Software\\Old"));
 }
 
-TEST_F(RegistryTest, ABrokenFileIsNeverOverwritten)
-{
+TEST_F(RegistryTest, ABrokenFileIsNeverOverwritten) {
     writeFile(file, kHeader + "[HKEY_CURRENT_USER\\Software\\KV]\n\"a\"=\"unterminated\n");
     const std::string before = readFile(file);
     Registry reg(file);
@@ -138,8 +136,7 @@ TEST_F(RegistryTest, ABrokenFileIsNeverOverwritten)
 
 // Two processes write different values at the same time: the lock and the
 // re-read make every value survive.
-TEST_F(RegistryTest, ConcurrentWritersLoseNothing)
-{
+TEST_F(RegistryTest, ConcurrentWritersLoseNothing) {
     constexpr int kPerWriter = 100;
     Registry(file).createKey(kKey);
     pid_t children[2];
@@ -169,8 +166,7 @@ TEST_F(RegistryTest, ConcurrentWritersLoseNothing)
 
 // A writer killed after writing its temporary file but before the rename
 // leaves the previous file intact, and the lock is free again.
-TEST_F(RegistryTest, AWriterKilledMidWriteLeavesThePreviousFile)
-{
+TEST_F(RegistryTest, AWriterKilledMidWriteLeavesThePreviousFile) {
     Registry reg(file);
     ASSERT_TRUE(reg.set(kKey, L"Value", RegValue::str(L"old")));
     const std::string before = readFile(file);
@@ -187,7 +183,7 @@ TEST_F(RegistryTest, AWriterKilledMidWriteLeavesThePreviousFile)
     while (tempFilesIn(file.parent_path()).empty() && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     ASSERT_FALSE(tempFilesIn(file.parent_path()).empty()) << "the writer never wrote its temporary file";
-    std::this_thread::sleep_for(std::chrono::milliseconds(50)); // let it reach the pause
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));  // let it reach the pause
     ::kill(child, SIGKILL);
     int status = 0;
     ::waitpid(child, &status, 0);
@@ -200,8 +196,7 @@ TEST_F(RegistryTest, AWriterKilledMidWriteLeavesThePreviousFile)
     EXPECT_EQ(Registry(file).get(kKey, L"Value"), RegValue::str(L"old"));
 }
 
-TEST_F(RegistryTest, CurrentFollowsTheEnvironment)
-{
+TEST_F(RegistryTest, CurrentFollowsTheEnvironment) {
     ::setenv("ATLAS_REGISTRY", file.c_str(), 1);
     Registry::resetCurrent();
     EXPECT_EQ(Registry::current().userFile(), file);

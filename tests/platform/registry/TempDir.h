@@ -11,14 +11,12 @@ namespace regtest {
 
 class TempDir {
 public:
-    TempDir()
-    {
+    TempDir() {
         std::string pattern = (std::filesystem::temp_directory_path() / "atlas-reg-XXXXXX").string();
         if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
         path_ = pattern;
     }
-    ~TempDir()
-    {
+    ~TempDir() {
         std::error_code ec;
         std::filesystem::remove_all(path_, ec);
     }
@@ -31,15 +29,13 @@ private:
     std::filesystem::path path_;
 };
 
-inline void writeFile(const std::filesystem::path& p, const std::string& bytes)
-{
+inline void writeFile(const std::filesystem::path& p, const std::string& bytes) {
     std::filesystem::create_directories(p.parent_path());
     std::ofstream out(p, std::ios::binary | std::ios::trunc);
     out << bytes;
 }
 
-inline std::string readFile(const std::filesystem::path& p)
-{
+inline std::string readFile(const std::filesystem::path& p) {
     std::ifstream in(p, std::ios::binary);
     std::stringstream s;
     s << in.rdbuf();
@@ -48,4 +44,4 @@ inline std::string readFile(const std::filesystem::path& p)
 
 inline const std::string kHeader = "Windows Registry Editor Version 5.00\n\n";
 
-} // namespace regtest
+}  // namespace regtest

@@ -6,8 +6,7 @@
 
 using namespace plat;
 
-TEST(PasswordHash, VerifiesOnlyTheExactPassword)
-{
+TEST(PasswordHash, VerifiesOnlyTheExactPassword) {
     const std::wstring hash = makePasswordHash(L"KZTRV");
     const std::string narrow(hash.begin(), hash.end());
     EXPECT_TRUE(std::regex_match(narrow, std::regex("pbkdf2-sha256\\$100000\\$[0-9a-f]{32}\\$[0-9a-f]{64}"))) << narrow;
@@ -23,8 +22,7 @@ TEST(PasswordHash, VerifiesOnlyTheExactPassword)
     EXPECT_FALSE(verifyPassword(L"e e a c oe", accented));
 }
 
-TEST(PasswordHash, KnownVectorAndMalformedValues)
-{
+TEST(PasswordHash, KnownVectorAndMalformedValues) {
     // PBKDF2-HMAC-SHA256("password", "salt", 1 iteration), RFC 7914 style vector.
     const std::wstring known =
         L"pbkdf2-sha256$1$73616c74$120fb6cffcf8b32c43e7225256c4f837a86548c92ccc35480805987cb70be17b";
@@ -34,7 +32,9 @@ TEST(PasswordHash, KnownVectorAndMalformedValues)
     std::wstring tampered = known;
     tampered.back() = L'a';
     const std::wstring malformed[] = {
-        L"", L"KZTRV", tampered,
+        L"",
+        L"KZTRV",
+        tampered,
         L"pbkdf2-sha1$1$73616c74$120fb6cffcf8b32c43e7225256c4f837a86548c92ccc35480805987cb70be17b",
         L"pbkdf2-sha256$0$73616c74$120fb6cffcf8b32c43e7225256c4f837a86548c92ccc35480805987cb70be17b",
         L"pbkdf2-sha256$99999999$73616c74$120fb6cffcf8b32c43e7225256c4f837a86548c92ccc35480805987cb70be17b",

@@ -14,7 +14,7 @@ TEST(ClockTest, VirtualSleepReturnsAtOnceAndMovesTimeForward) {
     auto realStart = steady_clock::now();
     clock.sleepFor(milliseconds(5000));
     clock.sleepFor(milliseconds(5000));
-    clock.sleepFor(milliseconds(-20)); // counted, but time never goes back
+    clock.sleepFor(milliseconds(-20));  // counted, but time never goes back
     EXPECT_LT(steady_clock::now() - realStart, seconds(1));
     EXPECT_EQ(clock.now(), system_clock::time_point(seconds(1010)));
     EXPECT_EQ(clock.monotonic(), seconds(10));
@@ -26,7 +26,7 @@ TEST(ClockTest, VirtualSleepReturnsAtOnceAndMovesTimeForward) {
     EXPECT_EQ(clock.now(), system_clock::time_point(milliseconds(1010250)));
     clock.setNow(system_clock::time_point(seconds(5)));
     EXPECT_EQ(clock.time(), 5);
-    EXPECT_EQ(clock.monotonic(), milliseconds(10250)); // unaffected by setting the wall time
+    EXPECT_EQ(clock.monotonic(), milliseconds(10250));  // unaffected by setting the wall time
 }
 
 TEST(ClockTest, HostSelectsTheProcessWideClock) {
@@ -40,7 +40,7 @@ TEST(ClockTest, HostSelectsTheProcessWideClock) {
         EXPECT_EQ(scoped.clock().now(), system_clock::time_point(seconds(2005)));
     }
     EXPECT_NE(dynamic_cast<plat::RealClock*>(plat::currentClock().get()), nullptr);
-    plat::setCurrentClock(nullptr); // null means the real clock
+    plat::setCurrentClock(nullptr);  // null means the real clock
     EXPECT_NE(dynamic_cast<plat::RealClock*>(plat::currentClock().get()), nullptr);
 }
 
@@ -61,7 +61,7 @@ TEST(ClockTest, LocalDateFollowsTheTimeZone) {
 
     setenv("TZ", "CET-1CEST,M3.5.0,M10.5.0/3", 1);
     tzset();
-    plat::LocalDateTime paris = plat::toLocalDateTime(std::time_t(1183766400)); // 2007-07-07 00:00 UTC
+    plat::LocalDateTime paris = plat::toLocalDateTime(std::time_t(1183766400));  // 2007-07-07 00:00 UTC
     EXPECT_EQ(paris.day, 7);
     EXPECT_EQ(paris.month, 7);
     EXPECT_EQ(paris.year, 2007);
@@ -70,4 +70,4 @@ TEST(ClockTest, LocalDateFollowsTheTimeZone) {
     tzset();
 }
 
-} // namespace
+}  // namespace

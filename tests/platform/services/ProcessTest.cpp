@@ -18,8 +18,7 @@ namespace {
 bool waitFor(const std::function<bool()>& condition) {
     auto deadline = steady_clock::now() + seconds(10);
     while (steady_clock::now() < deadline) {
-        if (condition())
-            return true;
+        if (condition()) return true;
         std::this_thread::sleep_for(milliseconds(10));
     }
     return condition();
@@ -64,7 +63,7 @@ TEST_F(ProcessTest, ArgumentsReachTheProgramVerbatimWithoutAShell) {
     ASSERT_TRUE(result.ok) << result.error;
     EXPECT_GT(result.pid, 0);
     EXPECT_TRUE(waitFor([&] { return fs::exists(target); }));
-    EXPECT_EQ(std::distance(fs::directory_iterator(tmp_), fs::directory_iterator()), 2); // drives + the file
+    EXPECT_EQ(std::distance(fs::directory_iterator(tmp_), fs::directory_iterator()), 2);  // drives + the file
 }
 
 TEST_F(ProcessTest, WindowsProgramPathsResolveThroughDrivesAndDropExe) {
@@ -93,7 +92,7 @@ TEST_F(ProcessTest, MissingOrNonExecutableProgramsFailCleanly) {
         EXPECT_FALSE(result.ok);
         EXPECT_FALSE(result.error.empty());
     }
-    EXPECT_TRUE(plat::resolveProgram(L"true.exe")); // bare names are looked up in $PATH
+    EXPECT_TRUE(plat::resolveProgram(L"true.exe"));  // bare names are looked up in $PATH
 }
 
 TEST_F(ProcessTest, RecordingSinkCapturesRequestsAndStartsNothing) {
@@ -122,7 +121,8 @@ TEST_F(ProcessTest, RecordingSinkCapturesRequestsAndStartsNothing) {
 }
 
 TEST_F(ProcessTest, ShellOpenPassesOneArgumentToTheOpener) {
-    EXPECT_EQ(plat::shellOpenCommand("/data/Index Centre.txt"), (std::vector<std::string>{"xdg-open", "/data/Index Centre.txt"}));
+    EXPECT_EQ(plat::shellOpenCommand("/data/Index Centre.txt"),
+              (std::vector<std::string>{"xdg-open", "/data/Index Centre.txt"}));
     EXPECT_EQ(plat::shellOpenCommand("-rf"), (std::vector<std::string>{"xdg-open", "./-rf"}));
     setenv("ATLAS_OPENER", "/opt/viewer", 1);
     EXPECT_EQ(plat::shellOpenCommand("x.txt")[0], "/opt/viewer");
@@ -141,4 +141,4 @@ TEST_F(ProcessTest, ShellOpenRunsTheOpenerOnAnExistingFile) {
     EXPECT_TRUE(waitFor([&] { return fs::last_write_time(file) != before; }));
 }
 
-} // namespace
+}  // namespace

@@ -52,4 +52,4 @@ TEST_F(ScreenTest, InvalidValuesAreIgnored) {
     }
 }
 
-} // namespace
+}  // namespace

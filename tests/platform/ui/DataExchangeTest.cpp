@@ -16,7 +16,7 @@ namespace {
 struct Members {
     std::wstring name = L"Atlas";
     int overlap = 1000;
-    int orientation = 1; // index in the radio group A, B
+    int orientation = 1;  // index in the radio group A, B
     int check = BST_CHECKED;
     std::wstring format = L"A3";
     int scale = 1;
@@ -30,14 +30,17 @@ public:
     static DialogTemplate plainSpinEdit() {
         DialogTemplate t = allKindsTemplate();
         for (auto& c : t.controls)
-            if (c.id == kSpinEdit) c.style = ES_AUTOHSCROLL; // takes decimals here
+            if (c.id == kSpinEdit) c.style = ES_AUTOHSCROLL;  // takes decimals here
         return t;
     }
     ExchangeDialog() : RecordingDialog(plainSpinEdit()) {
         init = [](RecordingDialog& d) {
-            for (auto f : {L"A4", L"A3", L"A0"}) d.addString(kCombo, f);
-            for (auto s : {L"1/2500", L"1/25000"}) d.addString(kComboEdit, s);
-            for (auto t : {L"Carreau", L"Tuile"}) d.addString(kList, t);
+            for (auto f : {L"A4", L"A3", L"A0"})
+                d.addString(kCombo, f);
+            for (auto s : {L"1/2500", L"1/25000"})
+                d.addString(kComboEdit, s);
+            for (auto t : {L"Carreau", L"Tuile"})
+                d.addString(kList, t);
         };
         exchange = [this](DataExchange& dx) {
             ddxText(dx, kEdit, m.name);
@@ -54,7 +57,7 @@ public:
     }
     bool onInitDialog() override {
         if (init) init(*this);
-        Dialog::onInitDialog(); // lists first, then the members into the controls
+        Dialog::onInitDialog();  // lists first, then the members into the controls
         return true;
     }
 };
@@ -73,7 +76,7 @@ TEST(DataExchange, LoadsMembersIntoControlsAndSavesThemBack) {
     EXPECT_EQ(dlg.getText(kSpinEdit), L"0.5");
 
     dlg.events.clear();
-    EXPECT_TRUE(dlg.updateData(false)); // unchanged values are not rewritten
+    EXPECT_TRUE(dlg.updateData(false));  // unchanged values are not rewritten
     EXPECT_FALSE(dlg.saw("cmd 1100 EN_CHANGE"));
 
     UserInput::typeText(dlg, kEdit, L"Centre");
@@ -126,8 +129,7 @@ public:
         DialogTemplate t;
         t.id = 170;
         t.caption = L"Choix du répertoire";
-        t.controls = {ctl::label(1202, L"Choix du répertoire", {5, 5, 200, 10}),
-                      ctl::treeView(1201, {5, 20, 200, 150}),
+        t.controls = {ctl::label(1202, L"Choix du répertoire", {5, 5, 200, 10}), ctl::treeView(1201, {5, 20, 200, 150}),
                       ctl::defButton(IDOK, L"Valider", {5, 175, 50, 14}, WS_TABSTOP | WS_DISABLED),
                       ctl::button(IDCANCEL, L"Annuler", {60, 175, 50, 14})};
         return t;
@@ -154,12 +156,13 @@ public:
                     tvInsertItem(id, ins);
                 }
             } else {
-                tvSetChildrenMark(id, info.treeItem, false); // empty drive
+                tvSetChildrenMark(id, info.treeItem, false);  // empty drive
             }
         }
         if (code == TVN_SELCHANGED) {
             std::wstring p;
-            for (TreeItem i = info.treeItem; i; i = tvGetParent(id, i)) p = tvGetItemText(id, i) + L"\\" + p;
+            for (TreeItem i = info.treeItem; i; i = tvGetParent(id, i))
+                p = tvGetItemText(id, i) + L"\\" + p;
             setText(1202, p);
             enable(IDOK, true);
         }
@@ -174,8 +177,8 @@ public:
 TEST(ScriptedTree, FolderChooserDrivenModally) {
     ScriptedUser user;
     ScopedBackend scope(user);
-    for (const wchar_t* line : {L"expand 1201 \"c:\"", L"expand 1201 \"D:\"", L"selectitem 1201 \"C:\\\\atlas\"",
-                                L"ok"}) {
+    for (const wchar_t* line :
+         {L"expand 1201 \"c:\"", L"expand 1201 \"D:\"", L"selectitem 1201 \"C:\\\\atlas\"", L"ok"}) {
         std::wstring error;
         auto step = ScriptedUser::parseStep(line, &error);
         ASSERT_TRUE(step) << plat::toUtf8(error);
@@ -185,7 +188,7 @@ TEST(ScriptedTree, FolderChooserDrivenModally) {
     EXPECT_EQ(dlg.doModal(), IDOK);
     EXPECT_EQ(dlg.path, L"C:\\Atlas\\");
     EXPECT_EQ(dlg.fills, 2);
-    EXPECT_FALSE(dlg.tvItemHasChildren(1201, dlg.tvGetNextSibling(1201, dlg.tvGetRoot(1201)))); // D: lost its button
+    EXPECT_FALSE(dlg.tvItemHasChildren(1201, dlg.tvGetNextSibling(1201, dlg.tvGetRoot(1201))));  // D: lost its button
 
     // Selecting inside a collapsed item is not something a user can do.
     ScriptedUser again;
@@ -219,4 +222,4 @@ TEST(ScriptedNesting, DialogOpenedFromADialogTakesTheNextActions) {
     user.expectTranscript(L"dialog closed 181", c);
 }
 
-} // namespace
+}  // namespace

@@ -21,15 +21,15 @@ protected:
 };
 
 TEST_F(DialogTest, EditChangeFiresForProgramAndUserButNotForTemplateText) {
-    EXPECT_TRUE(dlg.events.empty() || !dlg.saw("cmd 1102 EN_CHANGE")); // template text is silent
+    EXPECT_TRUE(dlg.events.empty() || !dlg.saw("cmd 1102 EN_CHANGE"));  // template text is silent
     dlg.setText(kEdit, L"abc");
     EXPECT_EQ(dlg.count("cmd 1100 EN_CHANGE"), 1);
-    dlg.setText(kEdit, L"abc"); // the same text again still notifies, as on Windows
+    dlg.setText(kEdit, L"abc");  // the same text again still notifies, as on Windows
     EXPECT_EQ(dlg.count("cmd 1100 EN_CHANGE"), 2);
 
     dlg.events.clear();
     UserInput::typeText(dlg, kNumber, L"12a3");
-    EXPECT_EQ(dlg.getText(kNumber), L"123"); // digits-only edit drops refused keystrokes
+    EXPECT_EQ(dlg.getText(kNumber), L"123");  // digits-only edit drops refused keystrokes
     EXPECT_TRUE(dlg.saw("cmd 1101 EN_SETFOCUS"));
     EXPECT_TRUE(dlg.saw("cmd 1101 EN_CHANGE"));
     UserInput::typeText(dlg, kEdit, L"x");
@@ -44,7 +44,7 @@ TEST_F(DialogTest, ListAndComboSelectionNotifyOnlyForUser) {
         dlg.addString(kListQuiet, t);
         dlg.addString(kCombo, t);
     }
-    EXPECT_EQ(dlg.getItemText(kListQuiet, 0), L"Bandeau"); // LBS_SORT
+    EXPECT_EQ(dlg.getItemText(kListQuiet, 0), L"Bandeau");  // LBS_SORT
     dlg.setCurSel(kList, 1);
     dlg.setCurSel(kCombo, 2);
     EXPECT_FALSE(dlg.saw("cmd 1130 LBN_SELCHANGE"));
@@ -53,14 +53,14 @@ TEST_F(DialogTest, ListAndComboSelectionNotifyOnlyForUser) {
 
     UserInput::selectText(dlg, kList, L"Tuile");
     UserInput::selectIndex(dlg, kListQuiet, 2);
-    UserInput::selectText(dlg, kCombo, L"carreau"); // case-insensitive when no exact entry
+    UserInput::selectText(dlg, kCombo, L"carreau");  // case-insensitive when no exact entry
     EXPECT_TRUE(dlg.saw("cmd 1130 LBN_SELCHANGE"));
-    EXPECT_FALSE(dlg.saw("cmd 1131 LBN_SELCHANGE")); // no LBS_NOTIFY
+    EXPECT_FALSE(dlg.saw("cmd 1131 LBN_SELCHANGE"));  // no LBS_NOTIFY
     EXPECT_TRUE(dlg.saw("cmd 1140 CBN_SELCHANGE"));
     EXPECT_EQ(dlg.getCurSel(kList), 0);
     EXPECT_EQ(dlg.getText(kCombo), L"Carreau");
     EXPECT_THROW(UserInput::selectText(dlg, kCombo, L"Absent"), UiError);
-    EXPECT_THROW(UserInput::typeText(dlg, kCombo, L"x"), UiError); // drop-down list: no typing
+    EXPECT_THROW(UserInput::typeText(dlg, kCombo, L"x"), UiError);  // drop-down list: no typing
 
     UserInput::typeText(dlg, kComboEdit, L"libre");
     EXPECT_TRUE(dlg.saw("cmd 1141 CBN_EDITCHANGE"));
@@ -68,14 +68,15 @@ TEST_F(DialogTest, ListAndComboSelectionNotifyOnlyForUser) {
 }
 
 TEST_F(DialogTest, MultiSelectionListAndSearches) {
-    for (auto t : {L"a/b", L"A/C", L"d"}) dlg.addString(kMulti, t);
+    for (auto t : {L"a/b", L"A/C", L"d"})
+        dlg.addString(kMulti, t);
     UserInput::selectIndexes(dlg, kMulti, {0, 2});
     EXPECT_EQ(dlg.getSelItems(kMulti), (std::vector<int>{0, 2}));
     dlg.deleteString(kMulti, 0);
     EXPECT_EQ(dlg.getSelItems(kMulti), (std::vector<int>{1}));
     EXPECT_EQ(dlg.findString(kMulti, -1, L"a/"), 0);
     EXPECT_EQ(dlg.findStringExact(kMulti, -1, L"a/c"), 0);
-    EXPECT_EQ(dlg.findString(kMulti, 0, L"a/"), 0); // wraps around
+    EXPECT_EQ(dlg.findString(kMulti, 0, L"a/"), 0);  // wraps around
     EXPECT_EQ(dlg.findString(kMulti, -1, L"z"), LB_ERR);
 }
 
@@ -85,7 +86,7 @@ TEST_F(DialogTest, RadioGroupsAndCheckBoxes) {
     dlg.checkDlgButton(kRadioC, BST_CHECKED);
     UserInput::click(dlg, kRadioA);
     EXPECT_EQ(dlg.isDlgButtonChecked(kRadioB), BST_UNCHECKED);
-    EXPECT_EQ(dlg.isDlgButtonChecked(kRadioC), BST_CHECKED); // another group
+    EXPECT_EQ(dlg.isDlgButtonChecked(kRadioC), BST_CHECKED);  // another group
     EXPECT_EQ(dlg.getCheckedRadioButton(kRadioA, kRadioB), kRadioA);
     UserInput::click(dlg, kCheck);
     EXPECT_EQ(dlg.isDlgButtonChecked(kCheck), BST_CHECKED);
@@ -106,14 +107,14 @@ TEST_F(DialogTest, ListViewLabelEditCanBeRefusedOrAccepted) {
         if (code != LVN_ENDLABELEDIT) return 0;
         if (!info.text) return 0;
         for (int i = 0; i < d.lvItemCount(kListView); ++i)
-            if (d.lvGetItemText(kListView, i, 0) == *info.text) return 0; // number in use: refused
+            if (d.lvGetItemText(kListView, i, 0) == *info.text) return 0;  // number in use: refused
         return 1;
     };
     UserInput::editLabel(dlg, kListView, 1, std::wstring(L"1010"));
     EXPECT_EQ(dlg.lvGetItemText(kListView, 1, 0), L"1011");
     UserInput::editLabel(dlg, kListView, 1, std::wstring(L"2000"));
     EXPECT_EQ(dlg.lvGetItemText(kListView, 1, 0), L"2000");
-    UserInput::editLabel(dlg, kListView, 2, std::nullopt); // Escape
+    UserInput::editLabel(dlg, kListView, 2, std::nullopt);  // Escape
     EXPECT_EQ(dlg.lvGetItemText(kListView, 2, 0), L"1012");
     EXPECT_EQ(dlg.count("notify 1150 LVN_BEGINLABELEDIT"), 3);
     EXPECT_EQ(dlg.count("notify 1150 LVN_ENDLABELEDIT"), 3);
@@ -136,7 +137,7 @@ TEST_F(DialogTest, ListViewEditStartedByTheProgramFromItsClickHandler) {
         if (code == NM_CLICK) d.lvEditLabel(id, info.item);
         if (code == LVN_BEGINLABELEDIT) ++begins;
         if (code == LVN_ENDLABELEDIT) {
-            d.lvDeleteAllItems(id); // the handler rebuilds the list
+            d.lvDeleteAllItems(id);  // the handler rebuilds the list
             d.lvInsertItem(id, 0, *info.text);
             return 0;
         }
@@ -168,14 +169,14 @@ TEST_F(DialogTest, TreeExpandingNotifiesFirstProgramExpansionAndEveryUserExpansi
     EXPECT_TRUE(dlg.tvExpand(kTree, c));
     EXPECT_EQ(fills, 1);
     dlg.tvExpand(kTree, c, TVE_COLLAPSE);
-    dlg.tvExpand(kTree, c); // expanded once: no notification
+    dlg.tvExpand(kTree, c);  // expanded once: no notification
     EXPECT_EQ(dlg.count("notify 1160 TVN_ITEMEXPANDING"), 1);
 
     dlg.tvExpand(kTree, c, TVE_COLLAPSE);
     UserInput::expandTreeItem(dlg, kTree, c);
     EXPECT_EQ(dlg.count("notify 1160 TVN_ITEMEXPANDING"), 2);
     EXPECT_EQ(UserInput::findTreePath(dlg, kTree, L"c:\\data"), dlg.tvGetChild(kTree, c));
-    EXPECT_THROW(UserInput::findTreePath(dlg, kTree, L"D:\\Data"), UiError); // D: not filled yet
+    EXPECT_THROW(UserInput::findTreePath(dlg, kTree, L"D:\\Data"), UiError);  // D: not filled yet
     UserInput::selectTreeItem(dlg, kTree, dlg.tvGetChild(kTree, c));
     EXPECT_TRUE(dlg.saw("notify 1160 TVN_SELCHANGED"));
 
@@ -212,7 +213,7 @@ TEST_F(DialogTest, TabDatePictureAndSpin) {
     dlg.setBitmap(kPicture, 212);
     EXPECT_EQ(dlg.getBitmap(kPicture), 212);
 
-    EXPECT_EQ(dlg.spinGetBuddy(kSpin), kSpinEdit); // auto buddy: the control before
+    EXPECT_EQ(dlg.spinGetBuddy(kSpin), kSpinEdit);  // auto buddy: the control before
     dlg.spinSetRange(kSpin, 0, 30000);
     dlg.spinSetPos(kSpin, 29999);
     EXPECT_EQ(dlg.getText(kSpinEdit), L"29999");
@@ -220,7 +221,7 @@ TEST_F(DialogTest, TabDatePictureAndSpin) {
     UserInput::spin(dlg, kSpin, 5);
     EXPECT_EQ(dlg.spinGetPos(kSpin), 30000);
     UserInput::typeText(dlg, kSpinEdit, L"120");
-    EXPECT_EQ(dlg.spinGetPos(kSpin), 120); // read back from the buddy
+    EXPECT_EQ(dlg.spinGetPos(kSpin), 120);  // read back from the buddy
 }
 
 TEST_F(DialogTest, MisuseIsReportedNotIgnored) {
@@ -275,12 +276,12 @@ TEST(DialogCustomControl, UnregisteredClassFailsCreationRegisteredOneGetsMessage
     unregisterCustomControlClass(L"XgoCtl TSTFList");
 }
 
-} // namespace
+}  // namespace
 
 namespace {
 
 TEST(DialogDatePicker, StartsAtTodayOfThePlatformClock) {
-    plat::ScopedVirtualClock clock(plat::Clock::TimePoint(std::chrono::seconds(1173268800))); // 7 March 2007, noon UTC
+    plat::ScopedVirtualClock clock(plat::Clock::TimePoint(std::chrono::seconds(1173268800)));  // 7 March 2007, noon UTC
     ScriptedUser user;
     ScopedBackend scope(user);
     RecordingDialog dlg;
@@ -295,4 +296,4 @@ TEST(DialogDatePicker, StartsAtTodayOfThePlatformClock) {
     EXPECT_EQ(other.dateGet(kDate), (DateTime{2010, 1, 2}));
 }
 
-} // namespace
+}  // namespace

@@ -56,7 +56,7 @@ TEST_F(ScriptedUserTest, RangeCheckRefusesOutOfRangeAndKeepsTheDialogOpen) {
         u.queue(DialogAction::click(IDOK));
         if (!c.accepted) {
             u.answerMessageBox(IDOK, c.message, L"OrvalisV47");
-            u.queue(DialogAction::type(kEdit, L"42")); // the focus came back: correct the value
+            u.queue(DialogAction::type(kEdit, L"42"));  // the focus came back: correct the value
             u.queue(DialogAction::ok());
         }
         EXPECT_EQ(dlg.doModal(), IDOK);
@@ -104,7 +104,8 @@ TEST_F(ScriptedUserTest, ModalDialogDrivenByAScript) {
     EXPECT_EQ(dlg.getText(kCombo), L"A3");
     std::size_t opened = user.expectTranscript(L"dialog opened 500 \"Paramétrage de l'atlas\"");
     std::size_t box = user.expectTranscript(
-        L"message box \"ATLAS\" MB_YESNO|MB_ICONQUESTION \"L'atlas existe déjà.\\nVoulez-vous le remplacer ?\" -> IDYES",
+        L"message box \"ATLAS\" MB_YESNO|MB_ICONQUESTION \"L'atlas existe déjà.\\nVoulez-vous le remplacer ?\" -> "
+        L"IDYES",
         opened);
     user.expectTranscript(L"dialog closed 500 \"Paramétrage de l'atlas\" -> IDOK", box);
     ASSERT_EQ(user.messageBoxes().size(), 1u);
@@ -157,7 +158,7 @@ TEST_F(ScriptedUserTest, UnansweredMessageBoxFailsAtOnceAndTheFailureSticks) {
     };
     user.queue(DialogAction::click(kButton));
     user.queue(DialogAction::cancel());
-    EXPECT_THROW(dlg.doModal(), ScriptFailure); // the swallowed failure still ends the run
+    EXPECT_THROW(dlg.doModal(), ScriptFailure);  // the swallowed failure still ends the run
     ASSERT_TRUE(user.failure());
     EXPECT_EQ(*user.failure(),
               L"FAILED: message box \"Erreur\" MB_OK \"Veuillez saisir un nom\" has no scripted answer; the next "
@@ -171,13 +172,16 @@ TEST_F(ScriptedUserTest, MessageBoxAnswerMustFitTheBoxAndItsText) {
         const wchar_t* expected;
         bool ok;
     };
-    const Case cases[] = {{IDYES, L"", true}, {IDOK, L"", false}, {IDNO, L"remplacer", true}, {IDNO, L"supprimer", false}};
+    const Case cases[] = {
+        {IDYES, L"", true}, {IDOK, L"", false}, {IDNO, L"remplacer", true}, {IDNO, L"supprimer", false}};
     for (const auto& c : cases) {
         ScriptedUser u;
         ScopedBackend s(u);
         u.answerMessageBox(c.answer, c.expected);
-        if (c.ok) EXPECT_EQ(messageBox(nullptr, L"Voulez-vous le remplacer ?", L"ATLAS", MB_YESNO), c.answer);
-        else EXPECT_THROW(messageBox(nullptr, L"Voulez-vous le remplacer ?", L"ATLAS", MB_YESNO), ScriptFailure);
+        if (c.ok)
+            EXPECT_EQ(messageBox(nullptr, L"Voulez-vous le remplacer ?", L"ATLAS", MB_YESNO), c.answer);
+        else
+            EXPECT_THROW(messageBox(nullptr, L"Voulez-vous le remplacer ?", L"ATLAS", MB_YESNO), ScriptFailure);
     }
 }
 
@@ -185,7 +189,7 @@ TEST_F(ScriptedUserTest, ModelessWindowIsActedOnBetweenCommands) {
     RecordingDialog wizard(allKindsTemplate(216));
     wizard.command = [](RecordingDialog& d, int id, int code) {
         if (id == kButton && code == BN_CLICKED) {
-            d.showWindow(false); // like "Saisie à la souris"
+            d.showWindow(false);  // like "Saisie à la souris"
             return true;
         }
         if (id == IDCANCEL && code == BN_CLICKED) {
@@ -220,11 +224,11 @@ TEST_F(ScriptedUserTest, ModelessWindowIsActedOnBetweenCommands) {
     EXPECT_EQ(user.drainWindowActions(), 2u);
     EXPECT_EQ(wizard.getText(kEdit), L"non");
     EXPECT_EQ(wizard.getText(kNumber), L"7");
-    EXPECT_EQ(user.pending(), 1u); // the file answer waits for its dialog
+    EXPECT_EQ(user.pending(), 1u);  // the file answer waits for its dialog
     user.clearQueue();
 
     user.act(DialogAction::click(kButton).in(216));
-    EXPECT_THROW(user.act(DialogAction::type(kEdit, L"x").in(216)), ScriptFailure); // hidden
+    EXPECT_THROW(user.act(DialogAction::type(kEdit, L"x").in(216)), ScriptFailure);  // hidden
     user.clearFailure();
     wizard.showWindow(true);
     user.act(DialogAction::click(IDCANCEL).in(216));
@@ -241,13 +245,14 @@ TEST_F(ScriptedUserTest, FileAndFolderDialogsTakeQueuedAnswers) {
     user.cancelFile();
     user.answerFolder(L"D:\\Export\\");
     auto saved = saveFileDialog(L"Fichier txt|*.txt|Tous *.*|*.*||", L"txt", L"*.txt");
-    EXPECT_EQ(saved, std::optional<std::wstring>(L"C:\\Atlas\\index.txt")); // default extension added
+    EXPECT_EQ(saved, std::optional<std::wstring>(L"C:\\Atlas\\index.txt"));  // default extension added
     EXPECT_EQ(openFileDialog(L"Fichier paramétrage|*.xml|Tous *.*|*.*||", L"xml"), std::nullopt);
     FolderDialogRequest folder;
     folder.title = L"Choix du répertoire";
     EXPECT_EQ(folderDialog(folder), std::optional<std::wstring>(L"D:\\Export\\"));
-    user.expectTranscript(L"file dialog save filter \"Fichier txt|*.txt|Tous *.*|*.*||\" name \"*.txt\" -> "
-                          L"\"C:\\\\Atlas\\\\index.txt\"");
+    user.expectTranscript(
+        L"file dialog save filter \"Fichier txt|*.txt|Tous *.*|*.*||\" name \"*.txt\" -> "
+        L"\"C:\\\\Atlas\\\\index.txt\"");
     user.expectTranscript(L"file dialog open filter \"Fichier paramétrage|*.xml|Tous *.*|*.*||\" -> cancel");
     // A file dialog with no queued answer fails; so does a message box answer in its place.
     user.answerMessageBox(IDOK);
@@ -271,12 +276,25 @@ TEST_F(ScriptedUserTest, HostStatusAndProgressLinesAreRecorded) {
 
 TEST(ScriptStepParser, TextFormRoundTripsAndRejectsMalformedLines) {
     const wchar_t* good[] = {
-        L"@167 type 1100 \"Atlas \\\"A\\\"\"", L"click 1", L"check 1107 off", L"select 1104 \"A4\"",
-        L"select 1002 #0 #2",                 L"@181 label 1047 3 \"1012\"",   L"label 1047 0 cancel",
-        L"tab 1177 2",                         L"expand 1201 \"C:\\\\Data\"",   L"date 1109 2007-03-07",
-        L"spin 1049 -1",                       L"custom 1001 \"select 2/3\"",   L"answer IDYES \"remplacer\"",
-        L"file \"C:\\\\a.txt\"",               L"file cancel",                   L"folder \"D:\\\\\"",
-        L"ok",                                 L"close",                         L"dblclick 1047 #1",
+        L"@167 type 1100 \"Atlas \\\"A\\\"\"",
+        L"click 1",
+        L"check 1107 off",
+        L"select 1104 \"A4\"",
+        L"select 1002 #0 #2",
+        L"@181 label 1047 3 \"1012\"",
+        L"label 1047 0 cancel",
+        L"tab 1177 2",
+        L"expand 1201 \"C:\\\\Data\"",
+        L"date 1109 2007-03-07",
+        L"spin 1049 -1",
+        L"custom 1001 \"select 2/3\"",
+        L"answer IDYES \"remplacer\"",
+        L"file \"C:\\\\a.txt\"",
+        L"file cancel",
+        L"folder \"D:\\\\\"",
+        L"ok",
+        L"close",
+        L"dblclick 1047 #1",
     };
     for (const wchar_t* line : good) {
         std::wstring error;
@@ -285,12 +303,21 @@ TEST(ScriptStepParser, TextFormRoundTripsAndRejectsMalformedLines) {
         EXPECT_EQ(step->describe(), line);
     }
     std::wstring error;
-    auto path = ScriptedUser::parseStep(L"file \"C:\\Atlas\\Export\"", &error); // single backslashes
+    auto path = ScriptedUser::parseStep(L"file \"C:\\Atlas\\Export\"", &error);  // single backslashes
     ASSERT_TRUE(path);
     EXPECT_EQ(path->file.path, L"C:\\Atlas\\Export");
-    const wchar_t* bad[] = {L"",           L"type 1100",           L"type x \"a\"",     L"select 1104",
-                            L"answer PEUT-ETRE", L"date 1109 2007-02-30", L"@0 click 1", L"@12 answer IDOK",
-                            L"tab 1177 -1", L"type 1100 \"open",   L"frobnicate 3",   L"check 1107 maybe"};
+    const wchar_t* bad[] = {L"",
+                            L"type 1100",
+                            L"type x \"a\"",
+                            L"select 1104",
+                            L"answer PEUT-ETRE",
+                            L"date 1109 2007-02-30",
+                            L"@0 click 1",
+                            L"@12 answer IDOK",
+                            L"tab 1177 -1",
+                            L"type 1100 \"open",
+                            L"frobnicate 3",
+                            L"check 1107 maybe"};
     for (const wchar_t* line : bad) {
         std::wstring error;
         EXPECT_FALSE(ScriptedUser::parseStep(line, &error)) << plat::toUtf8(line);
@@ -298,4 +325,4 @@ TEST(ScriptStepParser, TextFormRoundTripsAndRejectsMalformedLines) {
     }
 }
 
-} // namespace
+}  // namespace

@@ -48,7 +48,7 @@ inline DialogTemplate allKindsTemplate(int id = 500) {
         ctl::edit(kReadOnly, {5, 35, 60, 12}, ES_READONLY, L"fixe"),
         ctl::radio(kRadioA, L"A", {5, 50, 30, 10}, true),
         ctl::radio(kRadioB, L"B", {40, 50, 30, 10}, false),
-        ctl::radio(kRadioC, L"C", {75, 50, 30, 10}, true), // a group of its own
+        ctl::radio(kRadioC, L"C", {75, 50, 30, 10}, true),  // a group of its own
         ctl::check(kCheck, L"Case", {5, 65, 60, 10}),
         ctl::listBox(kList, {5, 80, 60, 40}),
         ctl::listBox(kListQuiet, {70, 80, 60, 40}, LBS_SORT),
@@ -105,7 +105,8 @@ public:
     }
     int count(const std::string& e) const {
         int n = 0;
-        for (const auto& x : events) n += x == e;
+        for (const auto& x : events)
+            n += x == e;
         return n;
     }
 
@@ -113,43 +114,68 @@ private:
     std::string commandName(int id, int code) const {
         if (!hasControl(id)) return std::to_string(code);
         switch (control(id).kind()) {
-        case ControlKind::Edit:
-            return code == EN_CHANGE ? "EN_CHANGE" : code == EN_SETFOCUS ? "EN_SETFOCUS"
-                 : code == EN_KILLFOCUS ? "EN_KILLFOCUS" : code == EN_UPDATE ? "EN_UPDATE" : std::to_string(code);
-        case ControlKind::ListBox:
-            return code == LBN_SELCHANGE ? "LBN_SELCHANGE" : code == LBN_DBLCLK ? "LBN_DBLCLK"
-                 : code == LBN_SETFOCUS ? "LBN_SETFOCUS" : code == LBN_KILLFOCUS ? "LBN_KILLFOCUS" : std::to_string(code);
-        case ControlKind::ComboBox:
-            return code == CBN_SELCHANGE ? "CBN_SELCHANGE" : code == CBN_EDITCHANGE ? "CBN_EDITCHANGE"
-                 : code == CBN_SETFOCUS ? "CBN_SETFOCUS" : code == CBN_KILLFOCUS ? "CBN_KILLFOCUS"
-                 : code == CBN_SELENDOK ? "CBN_SELENDOK" : std::to_string(code);
-        case ControlKind::Picture:
-        case ControlKind::Static:
-            return code == STN_CLICKED ? "STN_CLICKED" : std::to_string(code);
-        default:
-            return code == BN_CLICKED ? "BN_CLICKED" : std::to_string(code);
+            case ControlKind::Edit:
+                return code == EN_CHANGE      ? "EN_CHANGE"
+                       : code == EN_SETFOCUS  ? "EN_SETFOCUS"
+                       : code == EN_KILLFOCUS ? "EN_KILLFOCUS"
+                       : code == EN_UPDATE    ? "EN_UPDATE"
+                                              : std::to_string(code);
+            case ControlKind::ListBox:
+                return code == LBN_SELCHANGE   ? "LBN_SELCHANGE"
+                       : code == LBN_DBLCLK    ? "LBN_DBLCLK"
+                       : code == LBN_SETFOCUS  ? "LBN_SETFOCUS"
+                       : code == LBN_KILLFOCUS ? "LBN_KILLFOCUS"
+                                               : std::to_string(code);
+            case ControlKind::ComboBox:
+                return code == CBN_SELCHANGE    ? "CBN_SELCHANGE"
+                       : code == CBN_EDITCHANGE ? "CBN_EDITCHANGE"
+                       : code == CBN_SETFOCUS   ? "CBN_SETFOCUS"
+                       : code == CBN_KILLFOCUS  ? "CBN_KILLFOCUS"
+                       : code == CBN_SELENDOK   ? "CBN_SELENDOK"
+                                                : std::to_string(code);
+            case ControlKind::Picture:
+            case ControlKind::Static:
+                return code == STN_CLICKED ? "STN_CLICKED" : std::to_string(code);
+            default:
+                return code == BN_CLICKED ? "BN_CLICKED" : std::to_string(code);
         }
     }
     static std::string notifyName(int code) {
         switch (code) {
-        case NM_CLICK: return "NM_CLICK";
-        case NM_DBLCLK: return "NM_DBLCLK";
-        case NM_SETFOCUS: return "NM_SETFOCUS";
-        case NM_KILLFOCUS: return "NM_KILLFOCUS";
-        case LVN_ITEMCHANGED: return "LVN_ITEMCHANGED";
-        case LVN_BEGINLABELEDIT: return "LVN_BEGINLABELEDIT";
-        case LVN_ENDLABELEDIT: return "LVN_ENDLABELEDIT";
-        case TVN_SELCHANGING: return "TVN_SELCHANGING";
-        case TVN_SELCHANGED: return "TVN_SELCHANGED";
-        case TVN_ITEMEXPANDING: return "TVN_ITEMEXPANDING";
-        case TVN_ITEMEXPANDED: return "TVN_ITEMEXPANDED";
-        case TCN_SELCHANGING: return "TCN_SELCHANGING";
-        case TCN_SELCHANGE: return "TCN_SELCHANGE";
-        case DTN_DATETIMECHANGE: return "DTN_DATETIMECHANGE";
-        case UDN_DELTAPOS: return "UDN_DELTAPOS";
-        default: return std::to_string(code);
+            case NM_CLICK:
+                return "NM_CLICK";
+            case NM_DBLCLK:
+                return "NM_DBLCLK";
+            case NM_SETFOCUS:
+                return "NM_SETFOCUS";
+            case NM_KILLFOCUS:
+                return "NM_KILLFOCUS";
+            case LVN_ITEMCHANGED:
+                return "LVN_ITEMCHANGED";
+            case LVN_BEGINLABELEDIT:
+                return "LVN_BEGINLABELEDIT";
+            case LVN_ENDLABELEDIT:
+                return "LVN_ENDLABELEDIT";
+            case TVN_SELCHANGING:
+                return "TVN_SELCHANGING";
+            case TVN_SELCHANGED:
+                return "TVN_SELCHANGED";
+            case TVN_ITEMEXPANDING:
+                return "TVN_ITEMEXPANDING";
+            case TVN_ITEMEXPANDED:
+                return "TVN_ITEMEXPANDED";
+            case TCN_SELCHANGING:
+                return "TCN_SELCHANGING";
+            case TCN_SELCHANGE:
+                return "TCN_SELCHANGE";
+            case DTN_DATETIMECHANGE:
+                return "DTN_DATETIMECHANGE";
+            case UDN_DELTAPOS:
+                return "UDN_DELTAPOS";
+            default:
+                return std::to_string(code);
         }
     }
 };
 
-} // namespace uitest
+}  // namespace uitest

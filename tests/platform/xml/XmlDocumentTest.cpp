@@ -83,7 +83,7 @@ TEST_F(XmlTest, LoadFailureGivesTheParserReasonAndLineAndKeepsTheDocument) {
     EXPECT_NE(error.reason.find(L"LISTE"), std::wstring::npos) << plat::toUtf8(error.reason);
     EXPECT_EQ(error.line, 4);
     EXPECT_NE(error.describe().find(L"ligne 4"), std::wstring::npos);
-    EXPECT_EQ(doc.root().name(), L"A"); // unchanged
+    EXPECT_EQ(doc.root().name(), L"A");  // unchanged
 
     EXPECT_FALSE(doc.loadFile(dir / "absent.xml", &error));
     EXPECT_EQ(error.reason, L"le fichier n'existe pas ou ne peut pas être lu");
@@ -94,8 +94,8 @@ TEST_F(XmlTest, LoadFailureGivesTheParserReasonAndLineAndKeepsTheDocument) {
 
 TEST_F(XmlTest, ExternalEntitiesAreNotExpanded) {
     write(dir / "secret.txt", "secret");
-    std::string text = "<?xml version='1.0'?>\n<!DOCTYPE a [<!ENTITY e SYSTEM '" + (dir / "secret.txt").string() +
-                       "'>]>\n<a>&e;</a>";
+    std::string text =
+        "<?xml version='1.0'?>\n<!DOCTYPE a [<!ENTITY e SYSTEM '" + (dir / "secret.txt").string() + "'>]>\n<a>&e;</a>";
     XmlDocument doc;
     if (doc.loadBytes(text)) {
         EXPECT_EQ(doc.root().text().find(L"secret"), std::wstring::npos);
@@ -109,7 +109,7 @@ TEST_F(XmlTest, XPathSelectsAsTheParameterReaderDoes) {
     EXPECT_EQ(refs[1].text(), L"Atlas/Carreaux[NumCarro]");
     EXPECT_EQ(doc.selectSingleNode(L"INTERFACE/XGOCOMBO[@nom = 'SousTypeIndexe']/VALEUR").text(), L"Rue/");
     EXPECT_TRUE(doc.selectSingleNode(L"INTERFACE/OPTION[@nom = 'TypeIndexation']/VALEUR").isNull());
-    EXPECT_EQ(doc.root().selectNodes(L"LISTE/VALEUR").size(), 2u); // relative to a node
+    EXPECT_EQ(doc.root().selectNodes(L"LISTE/VALEUR").size(), 2u);  // relative to a node
     EXPECT_EQ(*doc.root().attribute(L"nom"), L"Création d'index");
     EXPECT_FALSE(doc.root().attribute(L"absent"));
     XmlError error;
@@ -130,10 +130,12 @@ TEST_F(XmlTest, TransformAndSaveKeepIso88591AndSpecialCharacters) {
 
     std::string bytes = read(dir / "index.xml");
     EXPECT_EQ(bytes.rfind("<?xml version=\"1.0\" encoding=\"iso-8859-1\"?>", 0), 0u) << bytes;
-    EXPECT_NE(bytes.find("Tuiles &amp; Carreaux &lt;\xE9&gt;"), std::string::npos) << bytes; // é as one byte
-    EXPECT_NE(bytes.find("Cr\xE9" "ation d'index"), std::string::npos);
-    EXPECT_NE(bytes.find("\n  <LISTE"), std::string::npos) << bytes; // indented by the style sheet
-    EXPECT_EQ(bytes.find("<?xml", 5), std::string::npos);           // one declaration only
+    EXPECT_NE(bytes.find("Tuiles &amp; Carreaux &lt;\xE9&gt;"), std::string::npos) << bytes;  // é as one byte
+    EXPECT_NE(bytes.find("Cr\xE9"
+                         "ation d'index"),
+              std::string::npos);
+    EXPECT_NE(bytes.find("\n  <LISTE"), std::string::npos) << bytes;  // indented by the style sheet
+    EXPECT_EQ(bytes.find("<?xml", 5), std::string::npos);             // one declaration only
 
     XmlDocument back;
     ASSERT_TRUE(back.loadFile(dir / "index.xml", &error)) << plat::toUtf8(error.reason);
@@ -157,7 +159,8 @@ TEST_F(XmlTest, StyleSheetFailuresAreReportedAndNothingIsWritten) {
 
     // A style sheet that tries to write a file of its own is stopped.
     write(dir / "writer.xsl", R"(<xsl:stylesheet version="1.1" xmlns:xsl="http://www.w3.org/1999/XSL/Transform">
-  <xsl:template match="/"><xsl:document href=")" + (dir / "leak.txt").string() +
+  <xsl:template match="/"><xsl:document href=")" +
+                                  (dir / "leak.txt").string() +
                                   R"(" method="text">x</xsl:document><r/></xsl:template>
 </xsl:stylesheet>)");
     XsltStyleSheet writer;
@@ -175,18 +178,18 @@ TEST_F(XmlTest, BuildingRefusesWhatXmlCannotHold) {
     XmlNode b = doc.createElement(L"B");
     ASSERT_TRUE(doc.setRoot(a));
     EXPECT_TRUE(a.appendChild(b));
-    EXPECT_TRUE(b.appendChild(a).isNull());                     // would make a cycle
-    EXPECT_TRUE(a.appendChild(other.createElement(L"C")).isNull()); // another document
+    EXPECT_TRUE(b.appendChild(a).isNull());                          // would make a cycle
+    EXPECT_TRUE(a.appendChild(other.createElement(L"C")).isNull());  // another document
     EXPECT_FALSE(a.setAttribute(L"1x", L"v"));
-    XmlNode unattached = doc.createElement(L"Libre"); // freed with the document
+    XmlNode unattached = doc.createElement(L"Libre");  // freed with the document
     unattached.appendChild(doc.createTextNode(L"t"));
     EXPECT_TRUE(b.setText(L"x"));
-    EXPECT_TRUE(b.appendChild(doc.createTextNode(L"y"))); // merges with the text before it
+    EXPECT_TRUE(b.appendChild(doc.createTextNode(L"y")));  // merges with the text before it
     EXPECT_EQ(b.text(), L"xy");
     XmlNode c = doc.createElement(L"C");
     EXPECT_TRUE(a.insertBefore(c, b));
     EXPECT_EQ(a.firstChild().name(), L"C");
-    EXPECT_TRUE(a.setText(L"plus d'enfants")); // drops B and C
+    EXPECT_TRUE(a.setText(L"plus d'enfants"));  // drops B and C
     EXPECT_EQ(a.childElements().size(), 0u);
     EXPECT_EQ(doc.toBytes(), "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<A>plus d'enfants</A>\n");
     XmlError error;
@@ -194,4 +197,4 @@ TEST_F(XmlTest, BuildingRefusesWhatXmlCannotHold) {
     EXPECT_FALSE(doc.save(dir / "no" / "such" / "dir.xml", &error));
 }
 
-} // namespace
+}  // namespace

@@ -13,217 +13,225 @@ using namespace xgo;
 namespace {
 
 class DocumentTest : public IoTest {
- protected:
-  // A map using every part a document keeps: all field types, accents,
-  // line breaks, column names SQLite would confuse, deleted objects and
-  // subtypes (numbers must not shift), hidden objects, a point keeping its
-  // former outline, styles per level and per object, a label layer, tabs.
-  void buildRichMap() {
-    XgoHostSetMapUnit(map, XgoGetUnitCode("m"));
-    XgoHostSetMapPrecision(map, 2);
-    auto [tv, rue] = makeSubtype(L"Voirie", L"Rue", XGO_KIND_LINE,
-                                 {{L"Nom", 1}, {L"Longueur", 3}, {L"Voies", 2}, {L"Éclairée", 4}, {L"Créée", 5},
-                                  {L"Heure", 6}, {L"Notes", 11}, {L"nom", 1}, {L"fid", 2}});
-    auto [tgone, gone] = makeSubtype(L"Provisoire", L"Brouillon", XGO_KIND_POINT);
-    auto [tv2, place] = makeSubtype(L"Voirie", L"Place", XGO_KIND_SURFACE, {{L"Nom", 1}});
-    auto [tr, arbre] = makeSubtype(L"Repères", L"Arbre", XGO_KIND_POINT, {{L"Essence", 1}});
-    auto [tr2, etiquette] = makeSubtype(L"Repères", L"Étiquette", XGO_KIND_TEXT, {{L"Texte", 1}});
-    typeVoirie = tv;
-    subRue = rue;
+protected:
+    // A map using every part a document keeps: all field types, accents,
+    // line breaks, column names SQLite would confuse, deleted objects and
+    // subtypes (numbers must not shift), hidden objects, a point keeping its
+    // former outline, styles per level and per object, a label layer, tabs.
+    void buildRichMap() {
+        XgoHostSetMapUnit(map, XgoGetUnitCode("m"));
+        XgoHostSetMapPrecision(map, 2);
+        auto [tv, rue] = makeSubtype(L"Voirie", L"Rue", XGO_KIND_LINE,
+                                     {{L"Nom", 1},
+                                      {L"Longueur", 3},
+                                      {L"Voies", 2},
+                                      {L"Éclairée", 4},
+                                      {L"Créée", 5},
+                                      {L"Heure", 6},
+                                      {L"Notes", 11},
+                                      {L"nom", 1},
+                                      {L"fid", 2}});
+        auto [tgone, gone] = makeSubtype(L"Provisoire", L"Brouillon", XGO_KIND_POINT);
+        auto [tv2, place] = makeSubtype(L"Voirie", L"Place", XGO_KIND_SURFACE, {{L"Nom", 1}});
+        auto [tr, arbre] = makeSubtype(L"Repères", L"Arbre", XGO_KIND_POINT, {{L"Essence", 1}});
+        auto [tr2, etiquette] = makeSubtype(L"Repères", L"Étiquette", XGO_KIND_TEXT, {{L"Texte", 1}});
+        typeVoirie = tv;
+        subRue = rue;
 
-    const int32_t l1[] = {1000, 0, 0, 500};
-    XGOOBJECT* a = XgoCreateObject(map, tv, rue, 650000, 6860000, 2, l1);
-    setField(a, 1, L"Rue de l'Église");
-    setField(a, 2, L"123.25");
-    setField(a, 3, L"-2");
-    setField(a, 4, L"1");
-    setField(a, 5, L"07/03/2007");
-    setField(a, 6, L"12:30:00");
-    setField(a, 7, L"ligne 1\nligne 2\ttabulée \"citée\" \\ fin");
-    setField(a, 8, L"minuscule");
-    setField(a, 9, L"42");
-    XGOOBJECT* doomed = XgoCreateObject(map, tv, rue, 0, 0, 2, l1);
-    const int32_t l2[] = {-300, 700};
-    XGOOBJECT* b = XgoCreateObject(map, tv, rue, 651000, 6861000, 1, l2);
-    setField(b, 1, L"Boulevard Gambetta");
-    setField(b, 2, L"0.1");
-    ASSERT_TRUE(XgoDeleteObject(map, doomed));  // identifier 2 stays unused
-    const int32_t single[] = {0, 0};
-    XgoCreateObject(map, tv, rue, 5, 5, 0, single);  // a one-point line
-    XGOOBJECT* made = XgoCreateObject(map, tv, rue, 100, 100, 2, l1);
-    ASSERT_TRUE(XgoMakePoint(map, made, 1));
-    const int32_t sq[] = {400, 0, 0, 400, -400, 0, 0, -400};
-    XGOOBJECT* p = XgoCreateObject(map, tv2, place, 652000, 6862000, 4, sq);
-    setField(p, 1, L"Place du Marché — côté œuvre");
-    ASSERT_TRUE(XgoSetObjectVisible(map, p, 0));
-    XGOOBJECT* t1 = XgoCreatePointObject(map, tr, arbre, 653000, 6863000, nullptr);
-    setField(t1, 1, L"Chêne");
-    XGOOBJECT* e = XgoCreateObject(map, tr2, etiquette, 653500, 6863500, 0, nullptr);
-    setField(e, 1, L"Été");
-    SchemaDeletionRecord del{tgone, 0, 0};
-    ASSERT_EQ(XgoDeleteSchema(map, 1, &del), 1);
+        const int32_t l1[] = {1000, 0, 0, 500};
+        XGOOBJECT* a = XgoCreateObject(map, tv, rue, 650000, 6860000, 2, l1);
+        setField(a, 1, L"Rue de l'Église");
+        setField(a, 2, L"123.25");
+        setField(a, 3, L"-2");
+        setField(a, 4, L"1");
+        setField(a, 5, L"07/03/2007");
+        setField(a, 6, L"12:30:00");
+        setField(a, 7, L"ligne 1\nligne 2\ttabulée \"citée\" \\ fin");
+        setField(a, 8, L"minuscule");
+        setField(a, 9, L"42");
+        XGOOBJECT* doomed = XgoCreateObject(map, tv, rue, 0, 0, 2, l1);
+        const int32_t l2[] = {-300, 700};
+        XGOOBJECT* b = XgoCreateObject(map, tv, rue, 651000, 6861000, 1, l2);
+        setField(b, 1, L"Boulevard Gambetta");
+        setField(b, 2, L"0.1");
+        ASSERT_TRUE(XgoDeleteObject(map, doomed));  // identifier 2 stays unused
+        const int32_t single[] = {0, 0};
+        XgoCreateObject(map, tv, rue, 5, 5, 0, single);  // a one-point line
+        XGOOBJECT* made = XgoCreateObject(map, tv, rue, 100, 100, 2, l1);
+        ASSERT_TRUE(XgoMakePoint(map, made, 1));
+        const int32_t sq[] = {400, 0, 0, 400, -400, 0, 0, -400};
+        XGOOBJECT* p = XgoCreateObject(map, tv2, place, 652000, 6862000, 4, sq);
+        setField(p, 1, L"Place du Marché — côté œuvre");
+        ASSERT_TRUE(XgoSetObjectVisible(map, p, 0));
+        XGOOBJECT* t1 = XgoCreatePointObject(map, tr, arbre, 653000, 6863000, nullptr);
+        setField(t1, 1, L"Chêne");
+        XGOOBJECT* e = XgoCreateObject(map, tr2, etiquette, 653500, 6863500, 0, nullptr);
+        setField(e, 1, L"Été");
+        SchemaDeletionRecord del{tgone, 0, 0};
+        ASSERT_EQ(XgoDeleteSchema(map, 1, &del), 1);
 
-    XGOSTYLE st = XgoGetSubtypeStyle(map, 1, tv, rue);
-    ASSERT_NE(st, nullptr);
-    XgoSetStyleColor1(st, 0x0000FF);
-    XgoSetStyleWidth1(st, 7);
-    XgoApplyStyleToLevel(map, st, tv, rue, 3);
-    XgoSetStyleColor1(st, 0x00FF00);
-    XgoSetStylePattern(st, 4);
-    ASSERT_TRUE(XgoApplyStyleToObject(map, b, st));
-    ASSERT_EQ(XgoSetSubtypeVisible(map, tr, arbre, 0), 1);
+        XGOSTYLE st = XgoGetSubtypeStyle(map, 1, tv, rue);
+        ASSERT_NE(st, nullptr);
+        XgoSetStyleColor1(st, 0x0000FF);
+        XgoSetStyleWidth1(st, 7);
+        XgoApplyStyleToLevel(map, st, tv, rue, 3);
+        XgoSetStyleColor1(st, 0x00FF00);
+        XgoSetStylePattern(st, 4);
+        ASSERT_TRUE(XgoApplyStyleToObject(map, b, st));
+        ASSERT_EQ(XgoSetSubtypeVisible(map, tr, arbre, 0), 1);
 
-    XGOLAYER layer = XgoCreateVirtualLayer(map, tv, rue, tv, 16);
-    ASSERT_NE(layer, nullptr);
-    int32_t field = 1;
-    ASSERT_TRUE(XgoSetLayerProperty(layer, 100, 4, &field));
-    auto* display = Services::current().display(map);
-    ASSERT_TRUE(display->nameLayer(reinterpret_cast<LabelLayer*>(layer), "Noms des rues"));
-    long tab = XgoCreateTab(map, "\xC9t\xE9", 1);  // "Été" in the ANSI code page
-    ASSERT_GT(tab, 0);
-    ASSERT_TRUE(XgoStoreTab(map, tab));
-    XgoCreateTab(map, "Vide", 0);
-    ASSERT_TRUE(display->setCurrentView(3));
-  }
-  short typeVoirie = 0, subRue = 0;
+        XGOLAYER layer = XgoCreateVirtualLayer(map, tv, rue, tv, 16);
+        ASSERT_NE(layer, nullptr);
+        int32_t field = 1;
+        ASSERT_TRUE(XgoSetLayerProperty(layer, 100, 4, &field));
+        auto* display = Services::current().display(map);
+        ASSERT_TRUE(display->nameLayer(reinterpret_cast<LabelLayer*>(layer), "Noms des rues"));
+        long tab = XgoCreateTab(map, "\xC9t\xE9", 1);  // "Été" in the ANSI code page
+        ASSERT_GT(tab, 0);
+        ASSERT_TRUE(XgoStoreTab(map, tab));
+        XgoCreateTab(map, "Vide", 0);
+        ASSERT_TRUE(display->setCurrentView(3));
+    }
+    short typeVoirie = 0, subRue = 0;
 };
 
 TEST_F(DocumentTest, OpenRestoresTheMapExactly) {
-  buildRichMap();
-  const std::string before = dump(map);
-  const std::string file = path("ville.gpkg");
-  io::saveMapDocument(engineMap(), file);
+    buildRichMap();
+    const std::string before = dump(map);
+    const std::string file = path("ville.gpkg");
+    io::saveMapDocument(engineMap(), file);
 
-  Map& opened = io::openMapDocument(file);
-  EXPECT_EQ(Session::get()->currentMap(), &opened);
-  EXPECT_EQ(opened.name(), "carte");
-  EXPECT_EQ(dump(opened.handle()), before);
+    Map& opened = io::openMapDocument(file);
+    EXPECT_EQ(Session::get()->currentMap(), &opened);
+    EXPECT_EQ(opened.name(), "carte");
+    EXPECT_EQ(dump(opened.handle()), before);
 
-  // The reopened map works through the host interface as the original did.
-  XGOMAP m = opened.handle();
-  EXPECT_EQ(XgoGetSubtypeNo(m, "Voirie", "Place"), 2);
-  EXPECT_EQ(XgoFindTab(m, "\xC9t\xE9"), 1);  // "Été" in the ANSI code page
-  EXPECT_NE(XgoFindVirtualLayer(m, "Noms des rues", 16), nullptr);
-  EXPECT_EQ(XgoHostGetObjectId(m, XgoHostGetObjectAt(m, 2)), 3);  // identifier 2 was deleted
+    // The reopened map works through the host interface as the original did.
+    XGOMAP m = opened.handle();
+    EXPECT_EQ(XgoGetSubtypeNo(m, "Voirie", "Place"), 2);
+    EXPECT_EQ(XgoFindTab(m, "\xC9t\xE9"), 1);  // "Été" in the ANSI code page
+    EXPECT_NE(XgoFindVirtualLayer(m, "Noms des rues", 16), nullptr);
+    EXPECT_EQ(XgoHostGetObjectId(m, XgoHostGetObjectAt(m, 2)), 3);  // identifier 2 was deleted
 
-  // Saving the reopened map gives the same map again.
-  io::saveMapDocument(opened, path("copie.gpkg"));
-  EXPECT_EQ(dump(io::openMapDocument(path("copie.gpkg")).handle()), before);
+    // Saving the reopened map gives the same map again.
+    io::saveMapDocument(opened, path("copie.gpkg"));
+    EXPECT_EQ(dump(io::openMapDocument(path("copie.gpkg")).handle()), before);
 }
 
 TEST_F(DocumentTest, FeatureTablesAreOrdinaryGeoPackageLayers) {
-  buildRichMap();
-  const std::string file = path("ville.gpkg");
-  io::saveMapDocument(engineMap(), file);
+    buildRichMap();
+    const std::string file = path("ville.gpkg");
+    io::saveMapDocument(engineMap(), file);
 
-  GDALAllRegister();
-  GDALDataset* ds = GDALDataset::Open(file.c_str(), GDAL_OF_VECTOR | GDAL_OF_READONLY);
-  ASSERT_NE(ds, nullptr);
-  OGRLayer* rues = ds->GetLayerByName("Voirie_Rue");
-  ASSERT_NE(rues, nullptr);
-  EXPECT_EQ(wkbFlatten(rues->GetGeomType()), wkbLineString);
-  OGRFeatureDefn* defn = rues->GetLayerDefn();
-  EXPECT_EQ(defn->GetFieldDefn(defn->GetFieldIndex("Nom"))->GetType(), OFTString);
-  EXPECT_EQ(defn->GetFieldDefn(defn->GetFieldIndex("Longueur"))->GetType(), OFTReal);
-  EXPECT_EQ(defn->GetFieldDefn(defn->GetFieldIndex("Voies"))->GetType(), OFTInteger64);
-  EXPECT_GE(defn->GetFieldIndex("nom_8"), 0);  // SQLite names ignore case: renamed
-  EXPECT_EQ(rues->GetFeatureCount(), 4);
+    GDALAllRegister();
+    GDALDataset* ds = GDALDataset::Open(file.c_str(), GDAL_OF_VECTOR | GDAL_OF_READONLY);
+    ASSERT_NE(ds, nullptr);
+    OGRLayer* rues = ds->GetLayerByName("Voirie_Rue");
+    ASSERT_NE(rues, nullptr);
+    EXPECT_EQ(wkbFlatten(rues->GetGeomType()), wkbLineString);
+    OGRFeatureDefn* defn = rues->GetLayerDefn();
+    EXPECT_EQ(defn->GetFieldDefn(defn->GetFieldIndex("Nom"))->GetType(), OFTString);
+    EXPECT_EQ(defn->GetFieldDefn(defn->GetFieldIndex("Longueur"))->GetType(), OFTReal);
+    EXPECT_EQ(defn->GetFieldDefn(defn->GetFieldIndex("Voies"))->GetType(), OFTInteger64);
+    EXPECT_GE(defn->GetFieldIndex("nom_8"), 0);  // SQLite names ignore case: renamed
+    EXPECT_EQ(rues->GetFeatureCount(), 4);
 
-  OGRFeature* f = rues->GetFeature(1);
-  ASSERT_NE(f, nullptr);
-  EXPECT_STREQ(f->GetFieldAsString("Nom"), "Rue de l'Église");
-  EXPECT_DOUBLE_EQ(f->GetFieldAsDouble("Longueur"), 123.25);
-  const OGRLineString* line = f->GetGeometryRef()->toLineString();
-  // Unit metre, precision 2: stored 650000 is 6500 m.
-  EXPECT_DOUBLE_EQ(line->getX(0), 6500.0);
-  EXPECT_DOUBLE_EQ(line->getY(2), 68605.0);
-  OGRFeature::DestroyFeature(f);
+    OGRFeature* f = rues->GetFeature(1);
+    ASSERT_NE(f, nullptr);
+    EXPECT_STREQ(f->GetFieldAsString("Nom"), "Rue de l'Église");
+    EXPECT_DOUBLE_EQ(f->GetFieldAsDouble("Longueur"), 123.25);
+    const OGRLineString* line = f->GetGeometryRef()->toLineString();
+    // Unit metre, precision 2: stored 650000 is 6500 m.
+    EXPECT_DOUBLE_EQ(line->getX(0), 6500.0);
+    EXPECT_DOUBLE_EQ(line->getY(2), 68605.0);
+    OGRFeature::DestroyFeature(f);
 
-  OGRLayer* places = ds->GetLayerByName("Voirie_Place");
-  ASSERT_NE(places, nullptr);
-  EXPECT_EQ(wkbFlatten(places->GetGeomType()), wkbPolygon);
-  OGRLayer* arbres = ds->GetLayerByName("Repères_Arbre");
-  ASSERT_NE(arbres, nullptr);
-  EXPECT_EQ(wkbFlatten(arbres->GetGeomType()), wkbPoint);
-  EXPECT_EQ(ds->GetLayerByName("Provisoire_Brouillon"), nullptr);  // deleted with its type
-  GDALClose(ds);
+    OGRLayer* places = ds->GetLayerByName("Voirie_Place");
+    ASSERT_NE(places, nullptr);
+    EXPECT_EQ(wkbFlatten(places->GetGeomType()), wkbPolygon);
+    OGRLayer* arbres = ds->GetLayerByName("Repères_Arbre");
+    ASSERT_NE(arbres, nullptr);
+    EXPECT_EQ(wkbFlatten(arbres->GetGeomType()), wkbPoint);
+    EXPECT_EQ(ds->GetLayerByName("Provisoire_Brouillon"), nullptr);  // deleted with its type
+    GDALClose(ds);
 }
 
 TEST_F(DocumentTest, FailedSaveLeavesThePreviousFileIntact) {
-  auto [t, s] = makeSubtype(L"T", L"S", XGO_KIND_POINT, {{L"Nom", 1}});
-  XgoCreatePointObject(map, t, s, 1, 2, nullptr);
-  const std::string file = path("carte.gpkg");
-  io::saveMapDocument(engineMap(), file);
-  const std::string saved = dump(map);
+    auto [t, s] = makeSubtype(L"T", L"S", XGO_KIND_POINT, {{L"Nom", 1}});
+    XgoCreatePointObject(map, t, s, 1, 2, nullptr);
+    const std::string file = path("carte.gpkg");
+    io::saveMapDocument(engineMap(), file);
+    const std::string saved = dump(map);
 
-  XgoCreatePointObject(map, t, s, 3, 4, nullptr);
-  io::SaveOptions failing;
-  failing.beforeReplace = [](const std::string& tmp) {
-    ASSERT_TRUE(std::filesystem::exists(tmp));
-    throw std::runtime_error("disque plein");
-  };
-  EXPECT_THROW(io::saveMapDocument(engineMap(), file, failing), std::runtime_error);
-  // A save into a missing directory fails before touching anything.
-  EXPECT_THROW(io::saveMapDocument(engineMap(), path("absent/carte.gpkg")), io::IoError);
+    XgoCreatePointObject(map, t, s, 3, 4, nullptr);
+    io::SaveOptions failing;
+    failing.beforeReplace = [](const std::string& tmp) {
+        ASSERT_TRUE(std::filesystem::exists(tmp));
+        throw std::runtime_error("disque plein");
+    };
+    EXPECT_THROW(io::saveMapDocument(engineMap(), file, failing), std::runtime_error);
+    // A save into a missing directory fails before touching anything.
+    EXPECT_THROW(io::saveMapDocument(engineMap(), path("absent/carte.gpkg")), io::IoError);
 
-  EXPECT_EQ(dump(io::openMapDocument(file).handle()), saved);
-  int files = 0;
-  for (auto& entry : std::filesystem::directory_iterator(dir)) {
-    (void)entry;
-    ++files;
-  }
-  EXPECT_EQ(files, 1) << "no temporary file may stay behind";
+    EXPECT_EQ(dump(io::openMapDocument(file).handle()), saved);
+    int files = 0;
+    for (auto& entry : std::filesystem::directory_iterator(dir)) {
+        (void)entry;
+        ++files;
+    }
+    EXPECT_EQ(files, 1) << "no temporary file may stay behind";
 }
 
 TEST_F(DocumentTest, OpeningSomethingElseFailsAndChangesNothing) {
-  const std::string garbage = path("faux.gpkg");
-  std::ofstream(garbage) << "pas une base";
-  Session* session = Session::get();
-  EXPECT_THROW(io::openMapDocument(garbage), io::IoError);
-  EXPECT_THROW(io::openMapDocument(path("absent.gpkg")), io::IoError);
+    const std::string garbage = path("faux.gpkg");
+    std::ofstream(garbage) << "pas une base";
+    Session* session = Session::get();
+    EXPECT_THROW(io::openMapDocument(garbage), io::IoError);
+    EXPECT_THROW(io::openMapDocument(path("absent.gpkg")), io::IoError);
 
-  // A GeoPackage without the document tables.
-  GDALAllRegister();
-  GDALDataset* ds = GetGDALDriverManager()->GetDriverByName("GPKG")->Create(path("autre.gpkg").c_str(), 0, 0, 0,
+    // A GeoPackage without the document tables.
+    GDALAllRegister();
+    GDALDataset* ds = GetGDALDriverManager()->GetDriverByName("GPKG")->Create(path("autre.gpkg").c_str(), 0, 0, 0,
                                                                               GDT_Unknown, nullptr);
-  ds->CreateLayer("routes", nullptr, wkbLineString, nullptr);
-  GDALClose(ds);
-  try {
-    io::openMapDocument(path("autre.gpkg"));
-    FAIL() << "opened a foreign GeoPackage";
-  } catch (const io::IoError& e) {
-    EXPECT_NE(std::string(e.what()).find("autre.gpkg"), std::string::npos) << e.what();
-  }
-  EXPECT_EQ(session->maps().size(), 1u);
-  EXPECT_EQ(session->currentMap(), &engineMap());
+    ds->CreateLayer("routes", nullptr, wkbLineString, nullptr);
+    GDALClose(ds);
+    try {
+        io::openMapDocument(path("autre.gpkg"));
+        FAIL() << "opened a foreign GeoPackage";
+    } catch (const io::IoError& e) {
+        EXPECT_NE(std::string(e.what()).find("autre.gpkg"), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(session->maps().size(), 1u);
+    EXPECT_EQ(session->currentMap(), &engineMap());
 }
 
 TEST_F(DocumentTest, RegisteredSectionsTravelWithTheMap) {
-  // What a subsystem such as the print layouts keeps in the document.
-  static io::NamedDocuments loaded;
-  static int loads = 0;
-  io::registerDocumentSection({"test-mises-en-page",
-                               [](Map& m) {
-                                 return io::NamedDocuments{{"Page " + m.name(), "<page format=\"A4\"/>\nété"},
-                                                           {"Légende", ""}};
-                               },
-                               [](Map&, const io::NamedDocuments& docs) {
-                                 loaded = docs;
-                                 ++loads;
-                               }});
-  io::saveMapDocument(engineMap(), path("vide.gpkg"));
-  Map& opened = io::openMapDocument(path("vide.gpkg"));
-  EXPECT_EQ(dump(opened.handle()), dump(map));  // an empty map round trips too
-  EXPECT_EQ(loads, 1);
-  EXPECT_EQ(loaded, (io::NamedDocuments{{"Page carte", "<page format=\"A4\"/>\nété"}, {"Légende", ""}}));
+    // What a subsystem such as the print layouts keeps in the document.
+    static io::NamedDocuments loaded;
+    static int loads = 0;
+    io::registerDocumentSection(
+        {"test-mises-en-page",
+         [](Map& m) {
+             return io::NamedDocuments{{"Page " + m.name(), "<page format=\"A4\"/>\nété"}, {"Légende", ""}};
+         },
+         [](Map&, const io::NamedDocuments& docs) {
+             loaded = docs;
+             ++loads;
+         }});
+    io::saveMapDocument(engineMap(), path("vide.gpkg"));
+    Map& opened = io::openMapDocument(path("vide.gpkg"));
+    EXPECT_EQ(dump(opened.handle()), dump(map));  // an empty map round trips too
+    EXPECT_EQ(loads, 1);
+    EXPECT_EQ(loaded, (io::NamedDocuments{{"Page carte", "<page format=\"A4\"/>\nété"}, {"Légende", ""}}));
 
-  // A section that refuses its content makes the whole open fail.
-  io::registerDocumentSection({"test-mises-en-page", nullptr,
-                               [](Map&, const io::NamedDocuments&) { throw std::runtime_error("mise en page illisible"); }});
-  const std::size_t maps = Session::get()->maps().size();
-  EXPECT_THROW(io::openMapDocument(path("vide.gpkg")), io::IoError);
-  EXPECT_EQ(Session::get()->maps().size(), maps);
-  io::registerDocumentSection({"test-mises-en-page", nullptr, nullptr});
+    // A section that refuses its content makes the whole open fail.
+    io::registerDocumentSection({"test-mises-en-page", nullptr, [](Map&, const io::NamedDocuments&) {
+                                     throw std::runtime_error("mise en page illisible");
+                                 }});
+    const std::size_t maps = Session::get()->maps().size();
+    EXPECT_THROW(io::openMapDocument(path("vide.gpkg")), io::IoError);
+    EXPECT_EQ(Session::get()->maps().size(), maps);
+    io::registerDocumentSection({"test-mises-en-page", nullptr, nullptr});
 }
 
 }  // namespace

@@ -17,128 +17,130 @@ namespace {
 constexpr int32_t kRed = 0x0000FF, kBlue = 0xFF0000, kGreen = 0x00FF00;
 
 class RendererTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    ASSERT_EQ(XgoSessionCreate(), 1);
-    map = XgoHostNewMap("rendu");
-    // Surfaces "Quartier" filled red, lines "Rue" blue and 1 mm wide.
-    quartier = XgoCreateSubtype(map, L"Ville", L"Quartier", XGO_KIND_SURFACE);
-    rue = XgoCreateSubtype(map, L"Ville", L"Rue", XGO_KIND_LINE);
-    t = XgoGetTypeNo(map, "Ville");
-    SchemaRecord field{};
-    field.typeName = L"Ville";
-    field.subtypeName = L"Rue";
-    field.fieldName = L"Nom";
-    field.code = XGO_FIELD_CHARACTER;
-    ASSERT_EQ(XgoCreateSchema(map, 1, &field), 1);
-    style(quartier, kRed, 1);
-    style(rue, kBlue, 0);
-  }
-  void TearDown() override { XgoSessionDestroy(); }
+protected:
+    void SetUp() override {
+        ASSERT_EQ(XgoSessionCreate(), 1);
+        map = XgoHostNewMap("rendu");
+        // Surfaces "Quartier" filled red, lines "Rue" blue and 1 mm wide.
+        quartier = XgoCreateSubtype(map, L"Ville", L"Quartier", XGO_KIND_SURFACE);
+        rue = XgoCreateSubtype(map, L"Ville", L"Rue", XGO_KIND_LINE);
+        t = XgoGetTypeNo(map, "Ville");
+        SchemaRecord field{};
+        field.typeName = L"Ville";
+        field.subtypeName = L"Rue";
+        field.fieldName = L"Nom";
+        field.code = XGO_FIELD_CHARACTER;
+        ASSERT_EQ(XgoCreateSchema(map, 1, &field), 1);
+        style(quartier, kRed, 1);
+        style(rue, kBlue, 0);
+    }
+    void TearDown() override { XgoSessionDestroy(); }
 
-  void style(short subtype, int32_t colour, int32_t pattern) {
-    XGOSTYLE st = XgoGetSubtypeStyle(map, 1, t, subtype);
-    XgoSetStyleColor1(st, colour);
-    XgoSetStyleColor2(st, colour);
-    XgoSetStylePattern(st, pattern);
-    XgoSetStyleWidth1(st, 10);
-    for (long level = 1; level <= 12; ++level) XgoApplyStyleToLevel(map, st, t, subtype, level);
-  }
-  XGOOBJECT* square(short subtype, int x, int y, int side) {
-    const int32_t moves[] = {side, 0, 0, side, -side, 0, 0, -side};
-    return XgoCreateObject(map, t, subtype, x, y, 4, moves);
-  }
-  render::RenderOptions region100() {
-    render::RenderOptions o;
-    o.region = {0, 0, 1000, 1000};
-    o.width = 100;
-    o.height = 100;
-    return o;
-  }
-  Map& engineMap() { return *Session::get()->map(map); }
-  // Pixel of map position (x, y) in a 100 px image of (0,0)-(1000,1000).
-  QColor at(const QImage& img, int x, int y) { return img.pixelColor(x / 10, 99 - y / 10); }
+    void style(short subtype, int32_t colour, int32_t pattern) {
+        XGOSTYLE st = XgoGetSubtypeStyle(map, 1, t, subtype);
+        XgoSetStyleColor1(st, colour);
+        XgoSetStyleColor2(st, colour);
+        XgoSetStylePattern(st, pattern);
+        XgoSetStyleWidth1(st, 10);
+        for (long level = 1; level <= 12; ++level)
+            XgoApplyStyleToLevel(map, st, t, subtype, level);
+    }
+    XGOOBJECT* square(short subtype, int x, int y, int side) {
+        const int32_t moves[] = {side, 0, 0, side, -side, 0, 0, -side};
+        return XgoCreateObject(map, t, subtype, x, y, 4, moves);
+    }
+    render::RenderOptions region100() {
+        render::RenderOptions o;
+        o.region = {0, 0, 1000, 1000};
+        o.width = 100;
+        o.height = 100;
+        return o;
+    }
+    Map& engineMap() { return *Session::get()->map(map); }
+    // Pixel of map position (x, y) in a 100 px image of (0,0)-(1000,1000).
+    QColor at(const QImage& img, int x, int y) { return img.pixelColor(x / 10, 99 - y / 10); }
 
-  XGOMAP map = nullptr;
-  short t = 0, quartier = 0, rue = 0;
+    XGOMAP map = nullptr;
+    short t = 0, quartier = 0, rue = 0;
 };
 
 TEST_F(RendererTest, DrawsStylesAndHonoursVisibility) {
-  square(quartier, 100, 100, 300);                 // drawn
-  XGOOBJECT* hidden = square(quartier, 600, 100, 300);
-  XgoSetObjectVisible(map, hidden, 0);
-  const int32_t east[] = {800, 0};
-  XgoCreateObject(map, t, rue, 100, 700, 1, east);  // a horizontal street at y = 700
+    square(quartier, 100, 100, 300);  // drawn
+    XGOOBJECT* hidden = square(quartier, 600, 100, 300);
+    XgoSetObjectVisible(map, hidden, 0);
+    const int32_t east[] = {800, 0};
+    XgoCreateObject(map, t, rue, 100, 700, 1, east);  // a horizontal street at y = 700
 
-  QImage img = render::renderImage(engineMap(), region100());
-  EXPECT_EQ(at(img, 250, 250), QColor(Qt::red));
-  EXPECT_EQ(at(img, 750, 250), QColor(Qt::white)) << "hidden object drawn";
-  EXPECT_EQ(at(img, 500, 705), QColor(Qt::blue));
-  EXPECT_EQ(at(img, 500, 900), QColor(Qt::white));
+    QImage img = render::renderImage(engineMap(), region100());
+    EXPECT_EQ(at(img, 250, 250), QColor(Qt::red));
+    EXPECT_EQ(at(img, 750, 250), QColor(Qt::white)) << "hidden object drawn";
+    EXPECT_EQ(at(img, 500, 705), QColor(Qt::blue));
+    EXPECT_EQ(at(img, 500, 900), QColor(Qt::white));
 
-  // A hidden subtype disappears; an object's own style wins over its subtype's.
-  XgoSetSubtypeVisible(map, t, rue, 0);
-  XGOSTYLE own = XgoGetSubtypeStyle(map, 1, t, quartier);  // levels keep their red
-  XgoSetStyleColor2(own, kGreen);
-  XgoSetStylePattern(own, 1);
-  XgoApplyStyleToObject(map, XgoHostGetObjectAt(map, 1), own);
-  img = render::renderImage(engineMap(), region100());
-  EXPECT_EQ(at(img, 500, 705), QColor(Qt::white));
-  EXPECT_EQ(at(img, 250, 250), QColor(Qt::green));
+    // A hidden subtype disappears; an object's own style wins over its subtype's.
+    XgoSetSubtypeVisible(map, t, rue, 0);
+    XGOSTYLE own = XgoGetSubtypeStyle(map, 1, t, quartier);  // levels keep their red
+    XgoSetStyleColor2(own, kGreen);
+    XgoSetStylePattern(own, 1);
+    XgoApplyStyleToObject(map, XgoHostGetObjectAt(map, 1), own);
+    img = render::renderImage(engineMap(), region100());
+    EXPECT_EQ(at(img, 500, 705), QColor(Qt::white));
+    EXPECT_EQ(at(img, 250, 250), QColor(Qt::green));
 }
 
 TEST_F(RendererTest, LabelLayersWriteTheFieldAndAvoidOverlaps) {
-  for (int i = 0; i < 3; ++i) {
-    const int32_t east[] = {600, 0};
-    XGOOBJECT* o = XgoCreateObject(map, t, rue, 200, 500 + i * 5, 1, east);  // three streets on top of each other
-    XGORECORD r = XgoOpenObjectRecord(map, o);
-    XgoSetFieldText(map, r, 1, L"Rue de la Paix");
-    XgoCommitObjectRecord(map, r);
-  }
-  render::RenderOptions o = region100();
-  o.width = o.height = 400;
-  render::RenderStats stats;
-  render::renderImage(engineMap(), o, &stats);
-  EXPECT_EQ(stats.labelsDrawn, 0u) << "no label layer yet";
+    for (int i = 0; i < 3; ++i) {
+        const int32_t east[] = {600, 0};
+        XGOOBJECT* o = XgoCreateObject(map, t, rue, 200, 500 + i * 5, 1, east);  // three streets on top of each other
+        XGORECORD r = XgoOpenObjectRecord(map, o);
+        XgoSetFieldText(map, r, 1, L"Rue de la Paix");
+        XgoCommitObjectRecord(map, r);
+    }
+    render::RenderOptions o = region100();
+    o.width = o.height = 400;
+    render::RenderStats stats;
+    render::renderImage(engineMap(), o, &stats);
+    EXPECT_EQ(stats.labelsDrawn, 0u) << "no label layer yet";
 
-  XGOLAYER layer = XgoCreateVirtualLayer(map, t, rue, t, 16);
-  int32_t field = 1;
-  ASSERT_TRUE(XgoSetLayerProperty(layer, 100, 4, &field));
-  QImage img = render::renderImage(engineMap(), o, &stats);
-  EXPECT_EQ(stats.labelsDrawn, 1u);
-  EXPECT_EQ(stats.labelsHidden, 2u);
-  // Label ink (black by default) somewhere along the street's middle.
-  int dark = 0;
-  for (int y = 180; y < 220; ++y)
-    for (int x = 120; x < 280; ++x) dark += img.pixelColor(x, y).lightness() < 60;
-  EXPECT_GT(dark, 20);
+    XGOLAYER layer = XgoCreateVirtualLayer(map, t, rue, t, 16);
+    int32_t field = 1;
+    ASSERT_TRUE(XgoSetLayerProperty(layer, 100, 4, &field));
+    QImage img = render::renderImage(engineMap(), o, &stats);
+    EXPECT_EQ(stats.labelsDrawn, 1u);
+    EXPECT_EQ(stats.labelsHidden, 2u);
+    // Label ink (black by default) somewhere along the street's middle.
+    int dark = 0;
+    for (int y = 180; y < 220; ++y)
+        for (int x = 120; x < 280; ++x)
+            dark += img.pixelColor(x, y).lightness() < 60;
+    EXPECT_GT(dark, 20);
 }
 
 TEST_F(RendererTest, SizeFromScaleAndSnapshotFile) {
-  square(quartier, 0, 0, 10000);
-  render::RenderOptions o;
-  o.region = {0, 0, 10000, 5000};  // 1000 m x 500 m in decimetres
-  o.scaleDenominator = 10000;       // 10 cm x 5 cm of paper
-  o.dpi = 254;                      // 10 px per mm
-  EXPECT_EQ(render::outputSize(engineMap(), o), QSize(1000, 500));
-  EXPECT_EQ(render::levelForScale(10000), 4);
+    square(quartier, 0, 0, 10000);
+    render::RenderOptions o;
+    o.region = {0, 0, 10000, 5000};  // 1000 m x 500 m in decimetres
+    o.scaleDenominator = 10000;      // 10 cm x 5 cm of paper
+    o.dpi = 254;                     // 10 px per mm
+    EXPECT_EQ(render::outputSize(engineMap(), o), QSize(1000, 500));
+    EXPECT_EQ(render::levelForScale(10000), 4);
 
-  o.scaleDenominator = 1;  // far too large an image
-  EXPECT_THROW(render::outputSize(engineMap(), o), std::invalid_argument);
-  o.region = {5, 5, 5, 9};
-  o.width = 10;
-  EXPECT_THROW(render::outputSize(engineMap(), o), std::invalid_argument);
+    o.scaleDenominator = 1;  // far too large an image
+    EXPECT_THROW(render::outputSize(engineMap(), o), std::invalid_argument);
+    o.region = {5, 5, 5, 9};
+    o.width = 10;
+    EXPECT_THROW(render::outputSize(engineMap(), o), std::invalid_argument);
 
-  std::string dir = (std::filesystem::temp_directory_path() / "xgo_render_XXXXXX").string();
-  ASSERT_NE(mkdtemp(dir.data()), nullptr);
-  const std::string png = dir + "/vue.png";
-  render::RenderOptions small = region100();
-  render::writeSnapshot(engineMap(), small, png);
-  QImage back(QString::fromStdString(png));
-  EXPECT_EQ(back.size(), QSize(100, 100));
-  EXPECT_EQ(back.pixelColor(50, 50), QColor(Qt::red));
-  EXPECT_THROW(render::writeSnapshot(engineMap(), small, dir + "/absent/vue.png"), std::runtime_error);
-  std::filesystem::remove_all(dir);
+    std::string dir = (std::filesystem::temp_directory_path() / "xgo_render_XXXXXX").string();
+    ASSERT_NE(mkdtemp(dir.data()), nullptr);
+    const std::string png = dir + "/vue.png";
+    render::RenderOptions small = region100();
+    render::writeSnapshot(engineMap(), small, png);
+    QImage back(QString::fromStdString(png));
+    EXPECT_EQ(back.size(), QSize(100, 100));
+    EXPECT_EQ(back.pixelColor(50, 50), QColor(Qt::red));
+    EXPECT_THROW(render::writeSnapshot(engineMap(), small, dir + "/absent/vue.png"), std::runtime_error);
+    std::filesystem::remove_all(dir);
 }
 
 }  // namespace

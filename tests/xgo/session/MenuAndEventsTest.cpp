@@ -17,147 +17,150 @@ int g_instance;  // stands for the add-on's module handle
 // (id, anchor, flags) where the anchor is 99, 'A' (first item), 'S' (the
 // separator just before), 'P' (previous item) or '2' (second item).
 long AtlasLikeAddOn(long event, long param) {
-  g_received.push_back("atlas " + std::to_string(event) + " " + std::to_string(param));
-  if (event == 4) {
-    struct Row {
-      int id;
-      char anchor;
-      int flags;
-    } rows[] = {{1300, '9', 6},  {1310, 'A', 13}, {1305, '2', 72}, {1315, '2', 64}, {1319, '2', 64},
-                {1370, '2', 64}, {1375, '2', 64}, {0, 'A', 96},    {1313, 'S', 5},  {1308, 'P', 9},
-                {1309, 'P', 1},  {0, 'A', 96},    {1314, 'S', 5},  {1306, 'P', 9},  {1307, 'P', 1},
-                {0, 'A', 96},    {1360, 'S', 1}};
-    int32_t first = 0, second = 0, previous = 0;
-    for (const Row& r : rows) {
-      int32_t anchor = r.anchor == '9' ? 99 : r.anchor == 'A' ? first : r.anchor == '2' ? second : previous;
-      const std::string caption = r.id ? "Item " + std::to_string(r.id) : "";
-      const int32_t handle = XgoAddMenuItem(&g_instance, r.id ? caption.c_str() : nullptr, anchor, r.id, r.flags);
-      if (!handle) return 0;
-      if (!first) first = handle;
-      else if (!second) second = handle;
-      previous = handle;
+    g_received.push_back("atlas " + std::to_string(event) + " " + std::to_string(param));
+    if (event == 4) {
+        struct Row {
+            int id;
+            char anchor;
+            int flags;
+        } rows[] = {{1300, '9', 6},  {1310, 'A', 13}, {1305, '2', 72}, {1315, '2', 64}, {1319, '2', 64},
+                    {1370, '2', 64}, {1375, '2', 64}, {0, 'A', 96},    {1313, 'S', 5},  {1308, 'P', 9},
+                    {1309, 'P', 1},  {0, 'A', 96},    {1314, 'S', 5},  {1306, 'P', 9},  {1307, 'P', 1},
+                    {0, 'A', 96},    {1360, 'S', 1}};
+        int32_t first = 0, second = 0, previous = 0;
+        for (const Row& r : rows) {
+            int32_t anchor = r.anchor == '9' ? 99 : r.anchor == 'A' ? first : r.anchor == '2' ? second : previous;
+            const std::string caption = r.id ? "Item " + std::to_string(r.id) : "";
+            const int32_t handle = XgoAddMenuItem(&g_instance, r.id ? caption.c_str() : nullptr, anchor, r.id, r.flags);
+            if (!handle) return 0;
+            if (!first)
+                first = handle;
+            else if (!second)
+                second = handle;
+            previous = handle;
+        }
+        return 1;
     }
+    if (event == 38) return param == 1305 ? 0x20000 : param == 1308 ? 0x10000 : 0;
+    if (event == 0x8085) return 7;
     return 1;
-  }
-  if (event == 38) return param == 1305 ? 0x20000 : param == 1308 ? 0x10000 : 0;
-  if (event == 0x8085) return 7;
-  return 1;
 }
 
 long OtherAddOn(long event, long param) {
-  g_received.push_back("other " + std::to_string(event) + " " + std::to_string(param));
-  if (event == 4) return XgoAddMenuItem(nullptr, "Autre", 99, 500, 2) ? 1 : 0;
-  return 1;
+    g_received.push_back("other " + std::to_string(event) + " " + std::to_string(param));
+    if (event == 4) return XgoAddMenuItem(nullptr, "Autre", 99, 500, 2) ? 1 : 0;
+    return 1;
 }
 
 // Refuses to load after inserting an item.
 long RefusingAddOn(long event, long) {
-  if (event == 4) {
-    XgoAddMenuItem(nullptr, "Fant\xF4me", 99, 900, 2);
-    return 0;
-  }
-  g_received.push_back("refusing " + std::to_string(event));
-  return 1;
+    if (event == 4) {
+        XgoAddMenuItem(nullptr, "Fant\xF4me", 99, 900, 2);
+        return 0;
+    }
+    g_received.push_back("refusing " + std::to_string(event));
+    return 1;
 }
 
 class MenuAndEventsTest : public SessionTest {
- protected:
-  void SetUp() override {
-    SessionTest::SetUp();
-    g_received.clear();
-  }
-  std::vector<int> ids(int32_t parent) {
-    std::vector<int> out;
-    for (int32_t h : services().menus().children(parent)) out.push_back(services().menus().find(h)->id);
-    return out;
-  }
-  int32_t handleOf(int id) { return services().menus().findCommand(id)->handle; }
+protected:
+    void SetUp() override {
+        SessionTest::SetUp();
+        g_received.clear();
+    }
+    std::vector<int> ids(int32_t parent) {
+        std::vector<int> out;
+        for (int32_t h : services().menus().children(parent))
+            out.push_back(services().menus().find(h)->id);
+        return out;
+    }
+    int32_t handleOf(int id) { return services().menus().findCommand(id)->handle; }
 };
 
 TEST_F(MenuAndEventsTest, MenuTreeFollowsAnchorsAndFlags) {
-  ASSERT_TRUE(services().registerAddOn(L"ORVALISV47", &AtlasLikeAddOn));
-  services().startAddOns();
-  const MenuTree& menus = services().menus();
+    ASSERT_TRUE(services().registerAddOn(L"ORVALISV47", &AtlasLikeAddOn));
+    services().startAddOns();
+    const MenuTree& menus = services().menus();
 
-  // The add-on's menu sits in the menu bar just before the host's "?" menu.
-  const auto bar = menus.children(MenuTree::kMenuBar);
-  ASSERT_GE(bar.size(), 2u);
-  EXPECT_EQ(menus.find(bar[bar.size() - 2])->id, 1300);
-  EXPECT_EQ(bar.back(), MenuTree::kHostHelpMenu);
+    // The add-on's menu sits in the menu bar just before the host's "?" menu.
+    const auto bar = menus.children(MenuTree::kMenuBar);
+    ASSERT_GE(bar.size(), 2u);
+    EXPECT_EQ(menus.find(bar[bar.size() - 2])->id, 1300);
+    EXPECT_EQ(bar.back(), MenuTree::kHostHelpMenu);
 
-  // Submenus after separators, each filled in order, the last entry a plain item.
-  EXPECT_EQ(ids(handleOf(1300)), (std::vector<int>{1310, 0, 1313, 0, 1314, 0, 1360}));
-  EXPECT_EQ(ids(handleOf(1310)), (std::vector<int>{1305, 1315, 1319, 1370, 1375}));
-  EXPECT_EQ(ids(handleOf(1313)), (std::vector<int>{1308, 1309}));
-  EXPECT_EQ(ids(handleOf(1314)), (std::vector<int>{1306, 1307}));
-  EXPECT_TRUE(menus.find(handleOf(1313))->popup);
-  EXPECT_FALSE(menus.find(handleOf(1360))->popup);
-  EXPECT_EQ(menus.find(handleOf(1360))->flags, 1u);
-  EXPECT_EQ(menus.find(handleOf(1308))->caption, L"Item 1308");
-  EXPECT_EQ(menus.find(handleOf(1308))->owner, L"ORVALISV47");
+    // Submenus after separators, each filled in order, the last entry a plain item.
+    EXPECT_EQ(ids(handleOf(1300)), (std::vector<int>{1310, 0, 1313, 0, 1314, 0, 1360}));
+    EXPECT_EQ(ids(handleOf(1310)), (std::vector<int>{1305, 1315, 1319, 1370, 1375}));
+    EXPECT_EQ(ids(handleOf(1313)), (std::vector<int>{1308, 1309}));
+    EXPECT_EQ(ids(handleOf(1314)), (std::vector<int>{1306, 1307}));
+    EXPECT_TRUE(menus.find(handleOf(1313))->popup);
+    EXPECT_FALSE(menus.find(handleOf(1360))->popup);
+    EXPECT_EQ(menus.find(handleOf(1360))->flags, 1u);
+    EXPECT_EQ(menus.find(handleOf(1308))->caption, L"Item 1308");
+    EXPECT_EQ(menus.find(handleOf(1308))->owner, L"ORVALISV47");
 
-  // Anchors that cannot take the item are refused.
-  EXPECT_EQ(XgoAddMenuItem(nullptr, "x", 123456, 1, 1), 0);           // unknown anchor
-  EXPECT_EQ(XgoAddMenuItem(nullptr, "x", handleOf(1360), 1, 64), 0);  // not a submenu
+    // Anchors that cannot take the item are refused.
+    EXPECT_EQ(XgoAddMenuItem(nullptr, "x", 123456, 1, 1), 0);           // unknown anchor
+    EXPECT_EQ(XgoAddMenuItem(nullptr, "x", handleOf(1360), 1, 64), 0);  // not a submenu
 }
 
 TEST_F(MenuAndEventsTest, StartUpSendsLoadThenReadyAndRoutesMenuEvents) {
-  ASSERT_TRUE(services().registerAddOn(L"ORVALISV47", &AtlasLikeAddOn));
-  ASSERT_TRUE(services().registerAddOn(L"Other", &OtherAddOn));
-  ASSERT_TRUE(services().registerAddOn(L"Refusing", &RefusingAddOn));
-  EXPECT_FALSE(services().registerAddOn(L"orvalisv47", &OtherAddOn));  // names are case-insensitive
-  services().startAddOns();
-  EXPECT_EQ(g_received, (std::vector<std::string>{"atlas 4 0", "other 4 0", "atlas 61 0", "other 61 0"}));
-  services().startAddOns();  // nothing new to start
-  EXPECT_EQ(g_received.size(), 4u);
-  // The refusing add-on's menu went with it, and it receives nothing more.
-  EXPECT_EQ(services().menus().findCommand(900), nullptr);
-  EXPECT_NE(services().menus().findCommand(500), nullptr);
+    ASSERT_TRUE(services().registerAddOn(L"ORVALISV47", &AtlasLikeAddOn));
+    ASSERT_TRUE(services().registerAddOn(L"Other", &OtherAddOn));
+    ASSERT_TRUE(services().registerAddOn(L"Refusing", &RefusingAddOn));
+    EXPECT_FALSE(services().registerAddOn(L"orvalisv47", &OtherAddOn));  // names are case-insensitive
+    services().startAddOns();
+    EXPECT_EQ(g_received, (std::vector<std::string>{"atlas 4 0", "other 4 0", "atlas 61 0", "other 61 0"}));
+    services().startAddOns();  // nothing new to start
+    EXPECT_EQ(g_received.size(), 4u);
+    // The refusing add-on's menu went with it, and it receives nothing more.
+    EXPECT_EQ(services().menus().findCommand(900), nullptr);
+    EXPECT_NE(services().menus().findCommand(500), nullptr);
 
-  g_received.clear();
-  EXPECT_EQ(services().menuState(1305), 0x20000);
-  EXPECT_EQ(services().menuState(1308), 0x10000);
-  EXPECT_EQ(services().menuState(4242), 0x10000);  // nobody inserted it
-  EXPECT_EQ(services().runMenuCommand(500), 1);
-  EXPECT_EQ(g_received, (std::vector<std::string>{"atlas 38 1305", "atlas 38 1308", "other 7 500"}));
+    g_received.clear();
+    EXPECT_EQ(services().menuState(1305), 0x20000);
+    EXPECT_EQ(services().menuState(1308), 0x10000);
+    EXPECT_EQ(services().menuState(4242), 0x10000);  // nobody inserted it
+    EXPECT_EQ(services().runMenuCommand(500), 1);
+    EXPECT_EQ(g_received, (std::vector<std::string>{"atlas 38 1305", "atlas 38 1308", "other 7 500"}));
 }
 
 TEST_F(MenuAndEventsTest, EventsReachAddOnsByNameAndUnknownNamesAreDropped) {
-  ASSERT_TRUE(services().registerAddOn(L"ORVALISV47", &AtlasLikeAddOn));
-  services().startAddOns();
-  g_received.clear();
-  services().activity().log.clear();
+    ASSERT_TRUE(services().registerAddOn(L"ORVALISV47", &AtlasLikeAddOn));
+    services().startAddOns();
+    g_received.clear();
+    services().activity().log.clear();
 
-  // The display refresh sequence the add-on runs around host commands.
-  EXPECT_EQ(XgoSendAddOnEvent("ZETA42_MAJ_COURANTE", 33068, 0), 0);
-  EXPECT_TRUE(XgoUpdateInterface());
-  EXPECT_TRUE(XgoRunHostCommand(7));
-  EXPECT_EQ(XgoSendAddOnEvent("ZETA42_MAJ_COURANTE", 33168, 0), 0);
-  EXPECT_EQ(XgoSendAddOnEvent("OrvalisV47", 0x8085, 0), 7);
-  EXPECT_EQ(XgoSendAddOnEvent(nullptr, 1, 0), 0);
+    // The display refresh sequence the add-on runs around host commands.
+    EXPECT_EQ(XgoSendAddOnEvent("ZETA42_MAJ_COURANTE", 33068, 0), 0);
+    EXPECT_TRUE(XgoUpdateInterface());
+    EXPECT_TRUE(XgoRunHostCommand(7));
+    EXPECT_EQ(XgoSendAddOnEvent("ZETA42_MAJ_COURANTE", 33168, 0), 0);
+    EXPECT_EQ(XgoSendAddOnEvent("OrvalisV47", 0x8085, 0), 7);
+    EXPECT_EQ(XgoSendAddOnEvent(nullptr, 1, 0), 0);
 
-  EXPECT_EQ(g_received, (std::vector<std::string>{"atlas 32901 0"}));
-  const auto dropped = services().addOns().dropped();
-  ASSERT_EQ(dropped.size(), 2u);
-  EXPECT_EQ(dropped[0].name, L"ZETA42_MAJ_COURANTE");
-  EXPECT_EQ(dropped[0].event, 33068);
-  EXPECT_EQ(dropped[1].event, 33168);
-  EXPECT_EQ(services().activity().log,
-            (std::vector<std::wstring>{L"event 33068 to ZETA42_MAJ_COURANTE dropped", L"update interface",
-                                       L"host command 7", L"redraw map",
-                                       L"event 33168 to ZETA42_MAJ_COURANTE dropped", L"event 32901 to OrvalisV47"}));
-  EXPECT_FALSE(XgoRunHostCommand(12345));
+    EXPECT_EQ(g_received, (std::vector<std::string>{"atlas 32901 0"}));
+    const auto dropped = services().addOns().dropped();
+    ASSERT_EQ(dropped.size(), 2u);
+    EXPECT_EQ(dropped[0].name, L"ZETA42_MAJ_COURANTE");
+    EXPECT_EQ(dropped[0].event, 33068);
+    EXPECT_EQ(dropped[1].event, 33168);
+    EXPECT_EQ(services().activity().log,
+              (std::vector<std::wstring>{L"event 33068 to ZETA42_MAJ_COURANTE dropped", L"update interface",
+                                         L"host command 7", L"redraw map",
+                                         L"event 33168 to ZETA42_MAJ_COURANTE dropped", L"event 32901 to OrvalisV47"}));
+    EXPECT_FALSE(XgoRunHostCommand(12345));
 }
 
 TEST_F(MenuAndEventsTest, ServicesEndWithTheSession) {
-  ASSERT_TRUE(services().registerAddOn(L"ORVALISV47", &AtlasLikeAddOn));
-  services().startAddOns();
-  ASSERT_NE(services().menus().findCommand(1305), nullptr);
-  XgoSessionDestroy();
-  ASSERT_TRUE(XgoSessionCreate());
-  map = XgoHostNewMap("again");
-  EXPECT_EQ(services().menus().findCommand(1305), nullptr);
-  EXPECT_TRUE(services().addOns().addOns().empty());
+    ASSERT_TRUE(services().registerAddOn(L"ORVALISV47", &AtlasLikeAddOn));
+    services().startAddOns();
+    ASSERT_NE(services().menus().findCommand(1305), nullptr);
+    XgoSessionDestroy();
+    ASSERT_TRUE(XgoSessionCreate());
+    map = XgoHostNewMap("again");
+    EXPECT_EQ(services().menus().findCommand(1305), nullptr);
+    EXPECT_TRUE(services().addOns().addOns().empty());
 }
 
 }  // namespace

@@ -8,23 +8,23 @@
 #include "xgo_host.h"
 
 class SessionTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    ASSERT_TRUE(XgoSessionCreate());
-    map = XgoHostNewMap("test");
-    ASSERT_NE(map, nullptr);
-  }
-  void TearDown() override {
-    xgo::Services::setHooks(nullptr);
-    XgoSessionDestroy();
-  }
-  xgo::Services& services() { return xgo::Services::current(); }
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(XgoSessionCreate());
+        map = XgoHostNewMap("test");
+        ASSERT_NE(map, nullptr);
+    }
+    void TearDown() override {
+        xgo::Services::setHooks(nullptr);
+        XgoSessionDestroy();
+    }
+    xgo::Services& services() { return xgo::Services::current(); }
 
-  // A subtype of the given kind in type "T" (created on demand).
-  short subtype(const wchar_t* name, short kind = XGO_KIND_SURFACE) {
-    return XgoCreateSubtype(map, L"T", name, kind);
-  }
-  short typeT() { return XgoGetTypeNo(map, "T"); }
+    // A subtype of the given kind in type "T" (created on demand).
+    short subtype(const wchar_t* name, short kind = XGO_KIND_SURFACE) {
+        return XgoCreateSubtype(map, L"T", name, kind);
+    }
+    short typeT() { return XgoGetTypeNo(map, "T"); }
 
-  XGOMAP map = nullptr;
+    XGOMAP map = nullptr;
 };
