@@ -2,6 +2,7 @@
 
 #include "addon/atlas/AtlFormat.h"
 #include "addon/atlas/AtlGridCells.h"
+#include "addon/atlas/AtlasName.h"
 #include "addon/atlas/CATLAS.h"
 #include "addon/res/AtlasDialogTemplates.h"
 #include "addon/shell/KvExcept.h"
@@ -34,7 +35,7 @@ AtlDlgNewAtlas::AtlDlgNewAtlas() : Dialog(*FindAtlasDialogTemplate(IDD_ATLAS_PAR
 bool AtlDlgNewAtlas::onInitDialog() {
     Dialog::onInitDialog();
     m_suppress = 1;
-    setCaption(GetMenuCaption(1311));
+    setCaption(GetMenuCaptionForDialog(1311));
     setText(IDC_PAR_PORTRAIT, kOrientPortrait);
     setText(IDC_PAR_PAYSAGE, kOrientPaysage);
     setText(IDC_PAR_NOM, m_nom);
@@ -158,7 +159,7 @@ bool AtlDlgNewAtlas::onCommand(int id, int notifyCode) {
     }
 }
 
-bool AtlDlgNewAtlas::Calculer() {
+CATLAS AtlDlgNewAtlas::AtlasFromControls() const {
     CATLAS atlas;
     atlas.NomAtlas = getText(IDC_PAR_NOM);
     atlas.OrientAtlas = isDlgButtonChecked(IDC_PAR_PORTRAIT) == BST_CHECKED ? kOrientPortrait : kOrientPaysage;
@@ -170,7 +171,11 @@ bool AtlDlgNewAtlas::Calculer() {
     atlas.Debord = DecimalToLong(getText(IDC_PAR_DEBORD_H));
     atlas.DebordV = DecimalToLong(getText(IDC_PAR_DEBORD_V));
     atlas.Carte = XgoGetCurrentMap();
+    return atlas;
+}
 
+bool AtlDlgNewAtlas::Calculer() {
+    CATLAS atlas = AtlasFromControls();
     GridTexts t{getText(IDC_PAR_NOMBRE_LARGEUR), getText(IDC_PAR_NOMBRE_HAUTEUR), getText(IDC_PAR_TAILLE_LARGEUR),
                 getText(IDC_PAR_TAILLE_HAUTEUR)};
     if (!RunGridCalculation(atlas, t)) return false;
@@ -221,6 +226,19 @@ void AtlDlgNewAtlas::onOK() {
         setFocus(IDC_PAR_NOM);
         return;
     }
+    if (const auto problem = AtlasNameProblem(name)) {
+        KvExceptWarn(*problem).Show();
+        setFocus(IDC_PAR_NOM);
+        return;
+    }
+
+    // The page must be drawable as generation will draw it; say so now
+    // rather than at page creation.
+    CATLAS atlas = AtlasFromControls();
+    atlas.CarroX = DecimalToLong(t.countAcross);
+    atlas.CarroY = DecimalToLong(t.countDown);
+    atlas.BandeauExterieurDebord = GetCurrentBandPosition();
+    if (atlas.Carte && !atlas.PAR_VerifierPage()) return;
 
     m_nom = name;
     m_orientation = isDlgButtonChecked(IDC_PAR_PORTRAIT) == BST_CHECKED ? kOrientPortrait : kOrientPaysage;

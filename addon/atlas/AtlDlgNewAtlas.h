@@ -3,6 +3,7 @@
 // orientation, format, scale, overlaps, overlap on the binding side and the
 // grid of cells. The caller fills the initial values, runs it modally and
 // reads the members back once it closed with "Valider".
+#include "addon/atlas/CATLAS.h"
 #include "platform/ui/Dialog.h"
 
 #include <cstdint>
@@ -38,6 +39,9 @@ private:
     void OnGridEditChanged(int id);
     void UpdateGridButtons();
     bool BindingChosen() const;
+    // A CATLAS with the name, orientation, format, scale, overlaps and
+    // binding option of the controls, on the current map.
+    CATLAS AtlasFromControls() const;
     // "Calculer": false when the calculation failed (its message shown).
     bool Calculer();
 };

@@ -20,7 +20,7 @@ bool takesCountsPath(const GridTexts& t) {
 std::wstring metresText(const MapUnitFactors& f, const std::wstring& mapLength) {
     if (mapLength.empty()) return mapLength;
     const double value = std::wcstod(mapLength.c_str(), nullptr);
-    return std::to_wstring(TruncToInt32(value * PrecisionScale(f.precision) * f.mapFactor));
+    return std::to_wstring(TruncToInt32(MapLengthToMetres(f, value)));
 }
 
 }  // namespace

@@ -17,19 +17,32 @@ double PrecisionScale(int precision) {
     return std::pow(10.0, precision);
 }
 
+namespace {
+
+// Stored units per metre: Fm / Fmap x 10^p. Kept as one product of the
+// exact ratio (10 for decimetres, 100 for centimetres) so that whole metres
+// give whole stored lengths without rounding below them.
+double storedPerMetre(const MapUnitFactors& f) {
+    return f.metreFactor / f.mapFactor * PrecisionScale(f.precision);
+}
+
+}  // namespace
+
 double PaperToMapLength(const MapUnitFactors& f, double scale, double paperLength) {
-    return (paperLength / 100.0) / PrecisionScale(f.precision) * std::max(1.0, f.metreFactor) /
-           std::max(1.0, f.mapFactor) * scale;
+    return paperLength * scale * storedPerMetre(f) / 1000.0;
 }
 
 int32_t MapToPaperLength(const MapUnitFactors& f, double scale, double mapLength) {
-    const double v = std::max(1.0, f.mapFactor) * (mapLength / scale) / std::max(1.0, f.metreFactor) *
-                     PrecisionScale(f.precision) * 100.0;
+    const double v = mapLength * 1000.0 / storedPerMetre(f) / scale;
     return TruncToInt32(std::floor(v + 0.5));
 }
 
 int32_t MetresToMapLength(const MapUnitFactors& f, double metres) {
-    return TruncToInt32(metres / PrecisionScale(f.precision) * f.metreFactor / f.mapFactor);
+    return TruncToInt32(metres * storedPerMetre(f));
+}
+
+double MapLengthToMetres(const MapUnitFactors& f, double mapLength) {
+    return mapLength / storedPerMetre(f);
 }
 
 bool ReadMapUnitFactors(XGOMAP map, MapUnitFactors& out) {

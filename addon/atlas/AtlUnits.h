@@ -1,12 +1,17 @@
 #pragma once
 // Conversions between paper lengths (millimetres of the format list), map
-// lengths (map units) and metres on the ground.
+// lengths and metres on the ground.
 //
-// With Fm the factor of the unit "m", Fmap that of the map's unit (metres
-// per unit) and p the map's precision exponent:
-//   paper -> map  = (L / 100) / 10^p * max(1, Fm) / max(1, Fmap) * S
-//   map -> paper  = round(max(1, Fmap) * (M / S) / max(1, Fm) * 10^p * 100)
-//   metres -> map = trunc(m / 10^p * Fm / Fmap)
+// A map length is a stored length: map units x 10^p, the unit of every
+// coordinate the host takes and gives, so pages, bands and cells go to the
+// host without further scaling. With Fm the factor of the unit "m", Fmap that
+// of the map's unit (metres per unit) and p the map's precision exponent:
+//   paper -> map  = L / 1000 * S * Fm / Fmap * 10^p
+//   map -> paper  = round(M / 10^p * Fmap / Fm / S * 1000)
+//   metres -> map = trunc(m * Fm / Fmap * 10^p)
+// An atlas thus has the same ground size whatever the map's unit and
+// precision. On the default map (decimetre, precision 0) these are the
+// historical formulas (L / 100 * S, M / S * 100, m * 10).
 // The host versions read p, Fm and Fmap from the host at each call.
 #include "xgo/include/xgo.h"
 
@@ -28,6 +33,9 @@ int32_t MetresToMapLength(const MapUnitFactors& f, double metres);
 
 // 10^p as a real.
 double PrecisionScale(int precision);
+// A stored length of the map as metres on the ground (inverse of
+// MetresToMapLength, not truncated).
+double MapLengthToMetres(const MapUnitFactors& f, double mapLength);
 
 // Reads p, Fm and Fmap of `map`; false when a unit is unknown to the host
 // (or has no factor) or there is no map.

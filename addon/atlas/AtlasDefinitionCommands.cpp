@@ -68,6 +68,9 @@ void SetAtlasParams() {
         params.AtlasOriente = dlg.m_oriente != 0;
         params.Format = FindFormat(dlg.m_format).value_or(AtlFormat());
         params.Echelle = FindScaleByDenominator(dlg.m_echelle).value_or(AtlScale());
+        // A new atlas takes the current band position; from then on its own
+        // stored value decides for all its pages.
+        params.BandeauExterieurDebord = GetCurrentBandPosition();
         if (!params.CreateAtlasPObject()) return;
 
         SetCurrentMap(map, dlg.m_nom);
@@ -123,6 +126,9 @@ void CreateAtlasPages(const std::array<int32_t, 4>& rectangle) {
         atlas.PremiereLigne = dlg.PremiereLigne;
         atlas.SensNumerotation = dlg.SensNumerotation;
 
+        // The new extent is checked before the previous pages go: a refused
+        // extent leaves the atlas as it was.
+        if (!atlas.GEN_VerifierTuiles()) return;
         DestroyAtlasPages(name);
         atlas.GEN_CreerTuiles();
     } catch (const KvExcept& e) {

@@ -203,9 +203,9 @@ bool CreateBandsAndCells(CATLAS& atlas, const GenerationContext& context, const 
     XGOMAP map = context.map;
     const PageGridShapes& s = context.shapes;
     const int32_t nx = s.cellsAcross, ny = s.cellsDown;
-    const double precision = PrecisionScale(static_cast<int>(XgoGetMapPrecision(map)));
-    const double x0 = TruncToInt32(box.x1 * precision) / precision;
-    const double yTop = TruncToInt32(box.y2 * precision) / precision;
+    // The box and every length are stored units: no scaling on the way.
+    const double x0 = box.x1;
+    const double yTop = box.y2;
 
     const BandOffsets o = ComputeBandOffsets(atlas.SensNumerotation, PageSuffix(pageNumber), s, context.oh, context.ov);
     const int32_t t = TruncToInt32(s.band);

@@ -9,7 +9,9 @@
 #include "addon/shell/Settings.h"
 #include "platform/codepage/CodePage.h"
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
 #include <cstdio>
 #include <cwchar>
 #include <utility>
@@ -30,6 +32,42 @@ bool hasFraction(double q) {
     std::swprintf(text, 64, L"%.3f", fraction);
     return std::wcscmp(text, L"0.000") != 0;
 }
+
+}  // namespace
+
+int32_t LargestFittingCellSize(int32_t net, int32_t typed, const std::function<int32_t(int32_t)>& toMap) {
+    // The cell length a size gives grows with the size, so the counts are
+    // walked upwards from the typed size's: each count q admits the cell
+    // lengths up to net / q, hence one candidate, the largest size below the
+    // typed one whose length is at most net / q. The first candidate that
+    // divides the net length is the answer. Each step is constant work and
+    // the count stays near net / typed length in practice.
+    if (typed <= 1 || net <= 0) return 0;
+    const int32_t first = toMap(typed - 1);
+    if (first <= 0) return 0;
+    const double perMetre = std::max(static_cast<double>(toMap(typed - 1)) / (typed - 1), 1e-12);
+    for (int64_t q = std::max<int64_t>(1, net / first);;) {
+        const int64_t limit = net / q;  // longest cell for q cells
+        if (limit < 1) return 0;
+        auto n = static_cast<int64_t>(std::min<double>(typed - 1, std::floor((limit + 1) / perMetre) + 1));
+        while (n > 0 && toMap(static_cast<int32_t>(n)) > limit)
+            --n;
+        while (n + 1 < typed && toMap(static_cast<int32_t>(n + 1)) <= limit)
+            ++n;
+        if (n <= 0) return 0;
+        const int32_t cell = toMap(static_cast<int32_t>(n));
+        if (cell <= 0) return 0;
+        // Only a quotient within a thousandth above a whole number can print
+        // as whole; the others are skipped without formatting them.
+        const int64_t rest = net % cell;
+        if (rest == 0 || (rest * 1000 < cell && !hasFraction(static_cast<double>(net) / cell)))
+            return static_cast<int32_t>(n);
+        // The next count whose candidate is a smaller size.
+        q = std::max<int64_t>(q + 1, net / cell + 1);
+    }
+}
+
+namespace {
 
 std::wstring numberText(long long n) {
     return std::to_wstring(n);
@@ -231,8 +269,6 @@ void CATLAS::PAR_CalculerTailleUtile(const std::wstring& orientedText, int32_t& 
         B -= 2.0 * ov;
     }
 
-    BandeauExterieurDebord = GetCurrentBandPosition();
-
     if (BandeauOnNord) B -= t;
     if (BandeauOnSud) B -= t;
     if (BandeauOnEst) A -= t;
@@ -298,23 +334,25 @@ bool CATLAS::PAR_CalculerNbCarro(std::wstring& countAcross, std::wstring& countD
     cutAtPoint(sizeAcross);
     cutAtPoint(sizeDown);
 
-    auto toMap = [&](int32_t metres) {
-        int32_t length = 0;
-        MetresToMapLength(Carte, metres, length);
-        return length;
-    };
+    MapUnitFactors units;
+    if (!ReadMapUnitFactors(Carte, units)) return false;
+    auto toMap = [&](int32_t metres) { return MetresToMapLength(units, metres); };
 
     // One direction: the typed size n (metres) must divide the net length;
     // otherwise the largest smaller whole number of metres that does is taken.
+    // A size larger than the page cannot make a grid at all.
+    bool tooLarge = false;
     auto fit = [&](int32_t net, std::wstring& sizeText, int32_t& cell, const wchar_t* notRight,
                    const wchar_t* invalid) {
         int32_t n = DecimalToLong(sizeText);
         cell = toMap(n);
+        if (cell > net) {
+            tooLarge = true;
+            cell = 0;
+            return;
+        }
         if (cell > 0 && hasFraction(static_cast<double>(net) / cell)) {
-            for (n = n - 1; n > 0; --n) {
-                const int32_t c = toMap(n);
-                if (c > 0 && !hasFraction(static_cast<double>(net) / c)) break;
-            }
+            n = LargestFittingCellSize(net, n, toMap);
             cell = n > 0 ? toMap(n) : 0;
             sizeText = numberText(n);
             if (n > 0) message += std::wstring(L"\n\n") + notRight + numberText(n);
@@ -336,6 +374,11 @@ bool CATLAS::PAR_CalculerNbCarro(std::wstring& countAcross, std::wstring& countD
         L"largeur la plus proche possible est : ",
         L"La saisie du carroyage en largeur n'est pas valide.\nLa taille des carreaux est négative: ");
 
+    if (tooLarge) {
+        // The page holds not even one such cell.
+        KvAppMessageBox(m_msgCoherence);
+        return false;
+    }
     countAcross = cellW > 0 ? numberText(W / cellW) : std::wstring();
     countDown = cellH > 0 ? numberText(H / cellH) : std::wstring();
 
@@ -361,23 +404,20 @@ bool CATLAS::PAR_CalculerEmprise(const int32_t rect[4], int32_t& xMin, int32_t& 
 bool CATLAS::PAR_CalculerGrille(int32_t netWidth, int32_t netHeight, int32_t& columns, int32_t& rows) const {
     columns = rows = 0;
     if (!Carte || netWidth <= 0 || netHeight <= 0) return false;
-    const double s = precisionScale();
-    columns = TruncToInt32((static_cast<double>(SEX) - NOX) / s / netWidth + 1.0);
-    rows = TruncToInt32((static_cast<double>(SEY) - NOY) / s / netHeight + 1.0);
+    columns = TruncToInt32((static_cast<double>(SEX) - NOX) / netWidth + 1.0);
+    rows = TruncToInt32((static_cast<double>(SEY) - NOY) / netHeight + 1.0);
     return true;
 }
 
 XGOPOINT CATLAS::PAR_OriginePage(int32_t column, int32_t row, int32_t netWidth, int32_t netHeight) const {
-    const double s = precisionScale();
-    return {TruncToInt32(NOX / s + static_cast<double>(column) * netWidth),
-            TruncToInt32(SEY / s - static_cast<double>(row) * netHeight)};
+    return {TruncToInt32(NOX + static_cast<double>(column) * netWidth),
+            TruncToInt32(SEY - static_cast<double>(row) * netHeight)};
 }
 
 void CATLAS::PAR_EmpriseCouverte(int32_t columns, int32_t rows, int32_t netWidth, int32_t netHeight, int32_t& sex,
                                  int32_t& noy) const {
-    const double s = precisionScale();
-    sex = TruncToInt32(NOX + static_cast<double>(columns) * netWidth * s);
-    noy = TruncToInt32(SEY - static_cast<double>(rows) * netHeight * s);
+    sex = TruncToInt32(NOX + static_cast<double>(columns) * netWidth);
+    noy = TruncToInt32(SEY - static_cast<double>(rows) * netHeight);
 }
 
 bool CATLAS::PAR_CalculerTailleCarreau(int32_t netWidth, int32_t netHeight, int32_t tileSide, double& cellWidth,

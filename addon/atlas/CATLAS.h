@@ -3,13 +3,15 @@
 // One CATLAS lives for one command: it is loaded from the atlas's parameter
 // object (subtype P), used and discarded.
 //
-// Units: extent members are stored coordinates (map units x 10^p); net page
-// sizes and page positions are map units; Debord/DebordV are metres; format
-// lengths are paper millimetres.
+// Units: extent members, net page sizes and page positions are stored
+// coordinates and lengths (map units x 10^p, as the host takes them, see
+// AtlUnits.h); Debord/DebordV are metres; format lengths are paper
+// millimetres.
 #include "addon/atlas/AtlFormat.h"
 #include "xgo/include/xgo.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 // Orientation texts (strings 5002 and 5001 of the add-on).
@@ -17,9 +19,16 @@ inline constexpr wchar_t kOrientPortrait[] = L"Portrait";
 inline constexpr wchar_t kOrientPaysage[] = L"Paysage";
 
 // The add-on's current band position (band outside the overlap): true at
-// load, set by the wizard; every net page size computation takes it.
+// load, set by the wizard's band position choice. It is only the default
+// band position of a new atlas; an existing atlas keeps its own
+// (BandeauExterieurDebord, stored in P) for all its pages.
 bool GetCurrentBandPosition();
 void SetCurrentBandPosition(bool outsideOverlap);
+
+// Largest whole number of metres below `typed` whose map length (`toMap`)
+// divides `net`, the quotient printed with three decimals being whole; 0 when
+// there is none. Used by the grid calculation for a size that does not fit.
+int32_t LargestFittingCellSize(int32_t net, int32_t typed, const std::function<int32_t(int32_t)>& toMap);
 
 // Size of the format `name` of the format list for an orientation:
 // (width, height) for "Portrait", (height, width) otherwise. False when no
@@ -81,7 +90,8 @@ public:
     void GST_Activer();
 
     // ---- parameters and geometry ----
-    // Net ground size of one page in map units. orientedText is "Oui" or "Non".
+    // Net ground size of one page (stored length). orientedText is "Oui" or
+    // "Non". The band position does not change it.
     void PAR_CalculerTailleUtile(const std::wstring& orientedText, int32_t& netHeight, int32_t& netWidth);
     // Completes the grid cells from what was typed (counts or sizes in metres)
     // and rewrites all four texts. False when the calculation failed; throws
@@ -91,10 +101,14 @@ public:
     // Rectangle (x1, y1, x2, y2, map units) -> ordered stored coordinates.
     bool PAR_CalculerEmprise(const int32_t rect[4], int32_t& xMin, int32_t& yMin, int32_t& xMax, int32_t& yMax);
 
-    // Page grid of the extent for a net page size (map units): columns and
+    // Whether a page of these parameters can be cut into its grid (ground
+    // left after the overlaps and bands, cells at least one stored unit):
+    // the check generation makes, with the same coherence message.
+    bool PAR_VerifierPage();
+    // Page grid of the extent for a net page size (stored): columns and
     // rows. False (0, 0) without a map or with a size that is not positive.
     bool PAR_CalculerGrille(int32_t netWidth, int32_t netHeight, int32_t& columns, int32_t& rows) const;
-    // North-west corner (map units) of the page in column c, row r (0-based
+    // North-west corner (stored) of the page in column c, row r (0-based
     // from the west and the north).
     XGOPOINT PAR_OriginePage(int32_t column, int32_t row, int32_t netWidth, int32_t netHeight) const;
     // Extent really covered by the grid: SEX and NOY (stored) after generation.
@@ -120,6 +134,10 @@ public:
     // writes the covered extent into the P object. False on failure (the
     // objects made so far stay).
     bool GEN_CreerTuiles();
+    // The checks GEN_CreerTuiles makes before it changes anything (page
+    // shapes, grid size, subtypes), with the same messages: true when the
+    // pages of the extent can be made. Nothing in the map changes.
+    bool GEN_VerifierTuiles();
     // Number of the page in column c, row r (0-based) for SensNumerotation.
     std::wstring GEN_NumeroPage(int32_t firstColumn, int32_t firstRow, int32_t column, int32_t row) const;
     // Prints the first page with the page layout template.
@@ -134,7 +152,7 @@ public:
     std::wstring GEN_LettresLigne(int32_t row, int32_t rowCount, const std::wstring& suffix) const;
     std::wstring GEN_NumeroColonne(int32_t column, int32_t columnCount, const std::wstring& suffix) const;
 
-    // Ground size (map units, not yet truncated) of one grid cell of a tile
+    // Ground size (stored length, not yet truncated) of one grid cell of a tile
     // made of `tileSide` x `tileSide` small pages: the net size is taken to
     // whole paper millimetres, divided by the cell count, and brought back:
     // cellW = PaperToMapLength(S, N x (MapToPaperLength(W) div CarroX)).

@@ -88,7 +88,9 @@ bool CWIZARD_ATLAS::onInitDialog() {
     if (getCount(IDC_WIZ_ECHELLE) > 0) setCurSel(IDC_WIZ_ECHELLE, 0);
     checkRadioButton(IDC_R_POR, IDC_R_PAY, IDC_R_POR);
     checkRadioButton(IDC_R_DEB_REL_AVEC, IDC_R_DEB_REL_SANS, IDC_R_DEB_REL_AVEC);
-    checkRadioButton(IDC_R_BAND_POS_INT, IDC_R_BAND_POS_EXT, IDC_R_BAND_POS_EXT);
+    // A new atlas starts from the current band position.
+    checkRadioButton(IDC_R_BAND_POS_INT, IDC_R_BAND_POS_EXT,
+                     GetCurrentBandPosition() ? IDC_R_BAND_POS_EXT : IDC_R_BAND_POS_INT);
     checkRadioButton(IDC_R_TUILE_NouO, IDC_R_TUILE_SouE, IDC_R_TUILE_NouO);
     spinSetBuddy(IDC_WIZ_SPIN_H, IDC_WIZ_DEBORD_H);
     spinSetBuddy(IDC_WIZ_SPIN_V, IDC_WIZ_DEBORD_V);
@@ -151,6 +153,7 @@ CATLAS CWIZARD_ATLAS::AtlasFromControls() const {
     atlas.BandeauOnSud = m_bandSud != 0;
     atlas.BandeauOnEst = m_bandEst != 0;
     atlas.BandeauOnOuest = m_bandOuest != 0;
+    atlas.BandeauExterieurDebord = isDlgButtonChecked(IDC_R_BAND_POS_EXT) == BST_CHECKED;
     atlas.Carte = XgoGetCurrentMap();
     return atlas;
 }

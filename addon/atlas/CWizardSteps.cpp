@@ -1,6 +1,7 @@
 // The wizard's step table: the panels of the eight steps, what each step
 // does when shown, and the moves between them (Next checks a step's input).
 #include "addon/atlas/AtlUnits.h"
+#include "addon/atlas/AtlasName.h"
 #include "addon/atlas/CWizardAtlas.h"
 #include "addon/atlas/CWizardAtlasParts.h"
 #include "addon/res/AtlasDialogTemplates.h"
@@ -50,7 +51,7 @@ void CWIZARD_ATLAS::ShowStep(int step) {
         if (m_step == 8) setText(IDC_B_SUI, kNextText);
     }
     m_step = step;
-    setCaption(GetMenuCaption(1305) + L" (" + StepTitle(step) + L")");
+    setCaption(GetMenuCaptionForDialog(1305) + L" (" + StepTitle(step) + L")");
     for (int id : WizardStepControls(step))
         show(id, true);
     enable(IDC_WIZ_PANEL_FIRST + step - 1, true);
@@ -131,6 +132,10 @@ void CWIZARD_ATLAS::Next() {
             const std::wstring name = Name();
             if (name.empty()) {
                 KvAppMessageBox(L"Veuillez saisir un nom");
+                return;
+            }
+            if (const auto problem = AtlasNameProblem(name)) {
+                KvAppMessageBox(*problem);
                 return;
             }
             CATLAS atlas;

@@ -61,14 +61,14 @@ private:
     XGOMAP m_map;
 };
 
-// A Types value in metres (decimal text) as map units: value x Fm / Fmap,
-// then / 10^p; -1 when a unit is unknown.
+// A Types value in metres (decimal text) as a stored coordinate (value x
+// Fm / Fmap x 10^p); -1 when a unit is unknown.
 double pointCoordinate(XGOMAP map, unsigned id) {
     const std::wstring text = ReadRegistryValue(std::wstring(kSettingsRoot) + L"\\" + kSectionTypes, id);
     const double metres = std::wcstod(text.c_str(), nullptr);
     MapUnitFactors f;
     if (!ReadMapUnitFactors(map, f)) return -1.0;
-    return metres * f.metreFactor / f.mapFactor / PrecisionScale(f.precision);
+    return metres * f.metreFactor / f.mapFactor * PrecisionScale(f.precision);
 }
 
 }  // namespace
@@ -208,28 +208,30 @@ bool CATLAS::CreateAtlasPObject() {
 
 // ---- pages ----------------------------------------------------------------------
 
-bool CATLAS::GEN_CreerTuiles() {
+namespace {
+
+// Everything generation checks before it changes the map: the page shapes,
+// the size of the grid, the subtypes D, B and C. Shows the reason and
+// answers false when the pages cannot be made.
+bool preparePages(CATLAS& atlas, GenerationContext& context, int32_t& columns, int32_t& rows, short& subtypeD) {
     const std::wstring trace = L"CATLAS::GEN_CreerTuiles\n";
-    if (NomAtlas.empty() || !Carte) {
-        KvAppMessageBox(trace + (NomAtlas.empty() ? m_msgNoName : m_msgNoMap));
+    if (atlas.NomAtlas.empty() || !atlas.Carte) {
+        KvAppMessageBox(trace + (atlas.NomAtlas.empty() ? atlas.m_msgNoName : atlas.m_msgNoMap));
         return false;
     }
-    XGOMAP map = Carte;
-    GenerationContext context;
-    context.map = map;
+    context.map = atlas.Carte;
     context.type = GetAtlasTypeNumber();
-    if (!ComputePageGridShapes(*this, context)) return false;
+    if (!ComputePageGridShapes(atlas, context)) return false;
     const int32_t W = context.shapes.netWidth, H = context.shapes.netHeight;
 
-    int32_t columns = 0, rows = 0;
-    PAR_CalculerGrille(W, H, columns, rows);
+    atlas.PAR_CalculerGrille(W, H, columns, rows);
     if (columns < 1 || rows < 1 || columns > kMaxPagesPerSide || rows > kMaxPagesPerSide) {
         KvAppMessageBox(trace + formatNumber(L"L'emprise demande %d colonnes et %d lignes de pages : il en faut de 1 "
                                              L"à 999 dans chaque sens.",
                                              columns, rows));
         return false;
     }
-    const int64_t perPage = 1 + int64_t(CarroX) * CarroY + 2 * (int64_t(CarroX) + CarroY);
+    const int64_t perPage = 1 + int64_t(atlas.CarroX) * atlas.CarroY + 2 * (int64_t(atlas.CarroX) + atlas.CarroY);
     if (int64_t(columns) * rows * perPage > kMaxGeneratedObjects) {
         KvAppMessageBox(trace + formatNumber(L"L'atlas demanderait %lld objets pour %d pages : c'est trop pour une "
                                              L"carte.",
@@ -238,12 +240,37 @@ bool CATLAS::GEN_CreerTuiles() {
         return false;
     }
 
-    short d = 0, kind = 0;
-    if (!IsAtlasSubTypeCorrect(NomAtlas, L"SousTypeD", d, kind)) {
-        KvAppMessageBox(trace + m_msgStructure);
+    short kind = 0;
+    if (!IsAtlasSubTypeCorrect(atlas.NomAtlas, L"SousTypeD", subtypeD, kind)) {
+        KvAppMessageBox(trace + atlas.m_msgStructure);
         return false;
     }
-    if (!ResolveBandCellSubtypes(*this, context)) return false;
+    return ResolveBandCellSubtypes(atlas, context);
+}
+
+}  // namespace
+
+bool CATLAS::PAR_VerifierPage() {
+    GenerationContext context;
+    context.map = Carte;
+    return ComputePageGridShapes(*this, context);
+}
+
+bool CATLAS::GEN_VerifierTuiles() {
+    GenerationContext context;
+    int32_t columns = 0, rows = 0;
+    short d = 0;
+    return preparePages(*this, context, columns, rows, d);
+}
+
+bool CATLAS::GEN_CreerTuiles() {
+    const std::wstring trace = L"CATLAS::GEN_CreerTuiles\n";
+    GenerationContext context;
+    int32_t columns = 0, rows = 0;
+    short d = 0;
+    if (!preparePages(*this, context, columns, rows, d)) return false;
+    XGOMAP map = Carte;
+    const int32_t W = context.shapes.netWidth, H = context.shapes.netHeight;
     context.subtypeD = d;
     context.dNomAtlas = ResolveField(map, context.type, d, L"ChampDNomAtlas");
     context.dIndent = ResolveField(map, context.type, d, L"ChampDIndentInterne");

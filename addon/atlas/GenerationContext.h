@@ -22,15 +22,16 @@ struct GenerationContext {
     FieldSlot bNumBordure, bNumTuile, bIndent;
     FieldSlot cNumCarro, cNumTuile, cIndent;
     PageGridShapes shapes;
-    int32_t oh = 0;  // overlaps for the band offsets (map units)
+    int32_t oh = 0;  // overlaps for the band offsets (stored)
     int32_t ov = 0;
 };
 
 // Subtype number and fields of B and C; false (nothing changed) when either
 // subtype is missing or has the wrong kind.
 bool ResolveBandCellSubtypes(CATLAS& atlas, GenerationContext& context);
-// Page grid shapes and overlaps of Part "set-up": false when the grid cannot
-// be drawn (no cells, or cells or pieces thinner than one map unit).
+// Page grid shapes and overlaps of the set-up: false (after the coherence
+// message) when the grid cannot be drawn (no cells, no ground left after the
+// overlaps, or cells or pieces thinner than one stored unit).
 bool ComputePageGridShapes(CATLAS& atlas, GenerationContext& context);
 // Field number and kind of `fieldSetting` in a subtype of the atlas type.
 FieldSlot ResolveField(XGOMAP map, short type, short subtype, const wchar_t* fieldSetting);

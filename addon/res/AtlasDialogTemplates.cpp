@@ -17,6 +17,8 @@ DialogTemplate ParametresTemplate() {
     t.cx = 330;
     t.cy = 236;
     const unsigned num = ES_NUMBER | ES_AUTOHSCROLL | WS_TABSTOP;
+    // Cell sizes may be typed with decimals ("450.9"): the whole part is used.
+    const unsigned size = ES_AUTOHSCROLL | WS_TABSTOP;
     t.controls = {
         ctl::label(kStatic, L"Nom", {7, 9, 40, 8}),
         ctl::edit(IDC_PAR_NOM, {50, 7, 120, 12}),
@@ -41,8 +43,8 @@ DialogTemplate ParametresTemplate() {
         ctl::label(kStatic, L"Hauteur", {120, 176, 50, 8}),
         ctl::label(kStatic, L"Largeur", {180, 176, 50, 8}),
         ctl::label(kStatic, L"Taille du carreau (m)", {14, 186, 100, 8}),
-        ctl::edit(IDC_PAR_TAILLE_HAUTEUR, {120, 184, 50, 12}, num | WS_DISABLED | WS_GROUP),
-        ctl::edit(IDC_PAR_TAILLE_LARGEUR, {180, 184, 50, 12}, num | WS_DISABLED),
+        ctl::edit(IDC_PAR_TAILLE_HAUTEUR, {120, 184, 50, 12}, size | WS_DISABLED | WS_GROUP),
+        ctl::edit(IDC_PAR_TAILLE_LARGEUR, {180, 184, 50, 12}, size | WS_DISABLED),
         ctl::label(kStatic, L"Nbre de carreaux", {14, 199, 100, 8}),
         ctl::edit(IDC_PAR_NOMBRE_HAUTEUR, {120, 197, 50, 12}, num | WS_DISABLED),
         ctl::edit(IDC_PAR_NOMBRE_LARGEUR, {180, 197, 50, 12}, num | WS_DISABLED),
@@ -124,6 +126,8 @@ DialogTemplate WizardTemplate() {
     Steps().controls.clear();
     const unsigned num = ES_NUMBER | ES_AUTOHSCROLL | WS_TABSTOP;
     const unsigned numRight = num | ES_RIGHT;
+    // Cell sizes may be typed with decimals ("450.9"): the whole part is used.
+    const unsigned size = ES_AUTOHSCROLL | WS_TABSTOP;
 
     AddStep(t, 1,
             {
@@ -182,8 +186,8 @@ DialogTemplate WizardTemplate() {
                 ctl::label(IDC_WIZ_COL_HAUTEUR, L"", {66, 72, 30, 8}),
                 ctl::label(IDC_WIZ_COL_LARGEUR, L"", {100, 72, 30, 8}),
                 ctl::label(IDC_WIZ_LIGNE_TAILLE, L"", {14, 86, 50, 8}),
-                ctl::edit(IDC_WIZ_TAILLE_HAUTEUR, {66, 84, 30, 12}, num | WS_GROUP),
-                ctl::edit(IDC_WIZ_TAILLE_LARGEUR, {100, 84, 30, 12}, num),
+                ctl::edit(IDC_WIZ_TAILLE_HAUTEUR, {66, 84, 30, 12}, size | WS_GROUP),
+                ctl::edit(IDC_WIZ_TAILLE_LARGEUR, {100, 84, 30, 12}, size),
                 ctl::label(IDC_WIZ_LIGNE_NOMBRE, L"", {14, 102, 50, 16}),
                 ctl::edit(IDC_WIZ_NOMBRE_HAUTEUR, {66, 100, 30, 12}, num),
                 ctl::edit(IDC_WIZ_NOMBRE_LARGEUR, {100, 100, 30, 12}, num),

@@ -10,7 +10,7 @@ AtlDlgAtlasList::AtlDlgAtlasList(std::vector<std::wstring> names, int id)
 
 bool AtlDlgAtlasList::onInitDialog() {
     Dialog::onInitDialog();
-    setCaption(GetMenuCaption(commandId));
+    setCaption(GetMenuCaptionForDialog(commandId));
     setText(IDOK, L"Valider");
     enable(IDOK, false);
     if (commandId == 1370)

@@ -115,15 +115,43 @@ bool IsAnyActivAtlasInMap(XGOMAP map) {
     return GetCurrentAtlas(map, name) && !name.empty();
 }
 
+namespace {
+
+// Whether the current map holds an atlas, as last computed for a map and a
+// schema revision. Menu states are asked for every command each time a menu
+// opens; walking and validating every atlas each time cost milliseconds, and
+// the answer only changes with the schema (or with the settings naming it,
+// which an administrator changes between sessions).
+struct AtlasPresenceCache {
+    XGOMAP map = nullptr;
+    unsigned long long revision = 0;
+    bool any = false;
+};
+
+AtlasPresenceCache& PresenceCache() {
+    static AtlasPresenceCache cache;
+    return cache;
+}
+
+}  // namespace
+
 bool IsAnyAtlasInMap(XGOMAP map) {
     if (IsAnyActivAtlasInMap(map)) return true;
-    std::vector<std::wstring> names;
-    GetAtlasList(names);
-    return !names.empty();
+    XGOMAP current = XgoGetCurrentMap();
+    if (!current) return false;
+    const unsigned long long revision = XgoGetSchemaRevision(current);
+    AtlasPresenceCache& cache = PresenceCache();
+    if (revision == 0 || cache.map != current || cache.revision != revision) {
+        std::vector<std::wstring> names;
+        GetAtlasList(names);
+        cache = {current, revision, !names.empty()};
+    }
+    return cache.any;
 }
 
 void ClearActiveAtlasRecord() {
     Record().clear();
+    PresenceCache() = {};
 }
 
 // ---- Atlas list -------------------------------------------------------------

@@ -90,6 +90,24 @@ std::wstring GetMenuCaption(int id) {
     return caption;
 }
 
+std::wstring StripMnemonic(const std::wstring& caption) {
+    std::wstring out;
+    out.reserve(caption.size());
+    for (size_t i = 0; i < caption.size(); ++i) {
+        if (caption[i] != L'&') {
+            out += caption[i];
+        } else if (i + 1 < caption.size() && caption[i + 1] == L'&') {
+            out += L'&';
+            ++i;
+        }
+    }
+    return out;
+}
+
+std::wstring GetMenuCaptionForDialog(int id) {
+    return StripMnemonic(GetMenuCaption(id));
+}
+
 std::wstring GetDirectorySetting(const std::wstring& name) {
     std::wstring dir = GetProfileText(kSectionRepertoires, name);
     if (dir.empty() || dir.back() != L'\\') dir += L'\\';

@@ -66,6 +66,11 @@ bool GetTypesSettingPair(const std::wstring& name, std::wstring& left, std::wstr
 
 // Menus\<value name of id>; string 4022 when empty or the id has no caption.
 std::wstring GetMenuCaption(int id);
+// The menu caption of a command as a window caption: the mnemonic marker "&"
+// is dropped and "&&" gives a literal "&".
+std::wstring GetMenuCaptionForDialog(int id);
+// A menu caption without its mnemonic markers (see GetMenuCaptionForDialog).
+std::wstring StripMnemonic(const std::wstring& caption);
 
 // Repertoires\name, always ending with a backslash (missing value -> "\").
 std::wstring GetDirectorySetting(const std::wstring& name);

@@ -141,6 +141,13 @@ short XgoGetNextSubtype(XGOMAP map, short type, short previousSubtype) {
     });
 }
 
+unsigned long long XgoGetSchemaRevision(XGOMAP map) {
+    return guarded<unsigned long long>(0, [&]() -> unsigned long long {
+        Map* m = mapOf(map);
+        return m ? m->schema().revision() : 0;
+    });
+}
+
 short XgoGetSubtypeKind(XGOMAP map, short type, short subtype) {
     return guarded<short>(0, [&]() -> short {
         const Subtype* s = subtypeOf(map, type, subtype);

@@ -1,6 +1,7 @@
 #include "xgo/engine/Schema.h"
 
 #include <algorithm>
+#include <atomic>
 #include <utility>
 
 namespace xgo {
@@ -68,6 +69,15 @@ Subtype* Schema::subtypeByName(int typeNo, std::string_view name) {
     return const_cast<Subtype*>(std::as_const(*this).subtypeByName(typeNo, name));
 }
 
+std::uint64_t Schema::nextRevision() {
+    static std::atomic<std::uint64_t> sequence{0};
+    return ++sequence;
+}
+
+void Schema::changed() {
+    revision_ = nextRevision();
+}
+
 Type* Schema::ensureType(std::string_view name) {
     if (name.empty()) return nullptr;
     if (const Type* t = typeByName(name)) return const_cast<Type*>(t);
@@ -76,6 +86,7 @@ Type* Schema::ensureType(std::string_view name) {
     t->number = int(types_.size()) + 1;
     t->name = std::string(name);
     types_.push_back(std::move(t));
+    changed();
     return types_.back().get();
 }
 
@@ -99,6 +110,7 @@ Subtype* Schema::createVirtualSubtype(Type& type, std::string_view name, int kin
     s->slot = std::uint32_t(subtypes_.size());
     type.subtypeSlots.push_back(s->slot);
     subtypes_.push_back(std::move(s));
+    changed();
     return subtypes_.back().get();
 }
 
@@ -113,6 +125,7 @@ const Field* Schema::ensureField(Subtype& subtype, std::string_view name, int fi
     subtype.fields.push_back(std::move(f));
     subtype.columns.emplace_back(subtype.rowObject.size());
     subtype.indexes.emplace_back();
+    changed();
     return &subtype.fields.back();
 }
 
@@ -145,10 +158,12 @@ void Schema::markTypeDeleted(Type& type) {
     for (std::uint32_t slot : type.subtypeSlots)
         markSubtypeDeleted(*subtypes_[slot]);
     type.deleted = true;
+    changed();
 }
 
 void Schema::markSubtypeDeleted(Subtype& subtype) {
     subtype.deleted = true;
+    changed();
     subtype.columns.clear();
     subtype.indexes.clear();
     subtype.spatial.clear();

@@ -109,7 +109,16 @@ public:
 
     std::size_t subtypeSlotCount() const { return subtypes_.size(); }
 
+    // Changes with every type, subtype or field created or deleted. Values
+    // come from one process-wide sequence, so two schemas (or a schema and
+    // a later one at the same address) never share a value.
+    std::uint64_t revision() const { return revision_; }
+
 private:
+    void changed();
+
+    std::uint64_t revision_ = nextRevision();
+    static std::uint64_t nextRevision();
     std::vector<std::unique_ptr<Type>> types_;  // type n at types_[n-1]
     std::vector<std::unique_ptr<Subtype>> subtypes_;
 };

@@ -249,6 +249,12 @@ XGOAPI short XgoGetNextType(XGOMAP map, short previousType);
 XGOAPI short XgoGetFirstSubtype(XGOMAP map, short type);
 XGOAPI short XgoGetNextSubtype(XGOMAP map, short type, short previousSubtype);
 
+/* Revision of the map's schema: a number that changes whenever a type,
+ * subtype or field is created or deleted, and that no other schema has had.
+ * Lets an add-on keep what it derived from the schema until it changes.
+ * 0 on failure. */
+XGOAPI unsigned long long XgoGetSchemaRevision(XGOMAP map);
+
 /* Kind of a subtype (1 point, 2 line, 3 text, 4 surface); 0 when absent. */
 XGOAPI short XgoGetSubtypeKind(XGOMAP map, short type, short subtype);
 

@@ -1,3 +1,4 @@
+#include "addon/atlas/AtlUnits.h"
 #include "addon/atlas/CATLAS.h"
 #include "addon/host/Finders.h"
 #include "addon/shell/AtlasList.h"
@@ -5,6 +6,9 @@
 #include "tests/addon/host/HostFixture.h"
 
 #include <gtest/gtest.h>
+
+#include <cmath>
+#include <cwchar>
 
 namespace {
 
@@ -76,11 +80,12 @@ TEST_F(CatlasTest, NetPageSize) {
         EXPECT_EQ(w, c.width) << c.orientation << " " << c.oriented;
         atlas.BandeauOnSud = atlas.BandeauOnEst = false;
     }
-    // The band position is the add-on's current choice and leaves the size alone.
+    // The band position leaves the size alone, and the atlas keeps its own:
+    // the add-on's current choice is only the default of a new atlas.
     SetCurrentBandPosition(false);
     int32_t h = 0, w = 0;
     atlas.PAR_CalculerTailleUtile(L"Oui", h, w);
-    EXPECT_FALSE(atlas.BandeauExterieurDebord);
+    EXPECT_TRUE(atlas.BandeauExterieurDebord);
     EXPECT_EQ(h, 74250 - 4000 - 2500);
 }
 
@@ -186,6 +191,15 @@ TEST_F(CatlasTest, GridCellNormalisation) {
          L"La hauteur la plus proche possible est : 375"},
         // One size: the missing one becomes 1 m.
         {{L"", L"", L"", L"1000"}, {L"2000", L"3", L"1", L"1000"}, true, nullptr},
+        // Sizes larger than the page (3 000 m high) are refused at once, however
+        // large: no count of 0 and no long search.
+        {{L"", L"", L"250", L"3001"}, {L"", L"", L"250", L"3001"}, false, L"incohérentes"},
+        {{L"", L"", L"5000000", L"500"}, {L"", L"", L"5000000", L"500"}, false, L"incohérentes"},
+        // The page itself is the largest size that fits.
+        {{L"", L"", L"2000", L"2990"},
+         {L"1", L"2", L"2000", L"1500"},
+         true,
+         L"La hauteur la plus proche possible est : 1500"},
     };
     for (const CellCase& c : cases) {
         ui.boxes.clear();
@@ -373,6 +387,37 @@ TEST(FormatSize, OrientationSwapsSides) {
     EXPECT_EQ(t, 10);
     EXPECT_FALSE(GetFormatBandThickness(L"A5", t));
     SetFormatList({});
+}
+
+// The nearest size that fits, computed from the counts, is the one the
+// metre-by-metre search finds: compared over many nets and typed sizes on
+// maps of 10 and of 1 stored units per metre (and 0.001 for kilometres).
+TEST(GridCellSearch, NearestFittingSizeMatchesTheMetreByMetreSearch) {
+    auto hasFraction = [](double q) {
+        double whole = 0;
+        wchar_t text[64];
+        std::swprintf(text, 64, L"%.3f", std::modf(q, &whole));
+        return std::wcscmp(text, L"0.000") != 0;
+    };
+    for (const MapUnitFactors& f :
+         {MapUnitFactors{0, 1.0, 0.1}, MapUnitFactors{0, 1.0, 1.0}, MapUnitFactors{0, 1.0, 1000.0}}) {
+        auto toMap = [&](int32_t m) { return MetresToMapLength(f, m); };
+        for (int32_t net : {1, 97, 1000, 6175, 25000, 30000, 51750, 74251, 99991}) {
+            for (int32_t typed = 1; typed <= 700; typed += 7) {
+                if (toMap(typed) > net) break;
+                int32_t expected = 0;
+                for (int32_t n = typed - 1; n > 0; --n) {
+                    const int32_t c = toMap(n);
+                    if (c > 0 && !hasFraction(static_cast<double>(net) / c)) {
+                        expected = n;
+                        break;
+                    }
+                }
+                EXPECT_EQ(LargestFittingCellSize(net, typed, toMap), expected)
+                    << "net " << net << " typed " << typed << " factor " << f.mapFactor;
+            }
+        }
+    }
 }
 
 }  // namespace

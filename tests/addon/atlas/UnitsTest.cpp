@@ -18,11 +18,21 @@ TEST(Units, PaperMapAndMetresAgreeForDecimetreMaps) {
     EXPECT_DOUBLE_EQ(PaperToMapLength(kDecimetres, 25000, 10), 2500.0);
 }
 
-TEST(Units, PrecisionScalesStoredValues) {
-    const MapUnitFactors metresP2{2, 1.0, 1.0};
-    EXPECT_DOUBLE_EQ(PaperToMapLength(metresP2, 1000, 100), 10.0);
-    EXPECT_EQ(MetresToMapLength(metresP2, 500), 5);
-    EXPECT_EQ(MapToPaperLength(metresP2, 1000, 10), 100);  // back to the 100 mm
+// Map lengths are stored lengths: the same ground length gives map units x
+// 10^p whatever the map's unit and precision.
+TEST(Units, EveryUnitAndPrecisionGivesTheSameGround) {
+    struct Case {
+        MapUnitFactors f;
+        double perMetre;
+    };
+    for (const Case& c : {Case{{2, 1.0, 1.0}, 100.0}, Case{{0, 1.0, 1.0}, 1.0}, Case{{0, 1.0, 0.01}, 100.0},
+                          Case{{1, 1.0, 0.1}, 100.0}, Case{{2, 1.0, 0.1}, 1000.0}, Case{{1, 1.0, 0.01}, 1000.0}}) {
+        // 210 mm at 1/5000 is 1 050 m on the ground.
+        EXPECT_DOUBLE_EQ(PaperToMapLength(c.f, 5000, 210), 1050.0 * c.perMetre) << c.perMetre;
+        EXPECT_EQ(MapToPaperLength(c.f, 5000, 1050.0 * c.perMetre), 210) << c.perMetre;
+        EXPECT_EQ(MetresToMapLength(c.f, 500), static_cast<int32_t>(500 * c.perMetre)) << c.perMetre;
+        EXPECT_DOUBLE_EQ(MapLengthToMetres(c.f, 500 * c.perMetre), 500.0) << c.perMetre;
+    }
 }
 
 TEST(Units, RoundingAndTruncation) {

@@ -213,4 +213,67 @@ TEST_F(ParameterDialog, AnnulerChangesNothing) {
     EXPECT_TRUE(user.messageBoxes().empty());
 }
 
+// Names the map's code page cannot hold, or that cannot be file names, are
+// refused at Valider with a message; the dialog stays open.
+TEST_F(ParameterDialog, UnusableNamesAreRefused) {
+    open();
+    UserInput::click(dlg, IDC_PAR_RELIURE_NON);
+    UserInput::typeText(dlg, IDC_PAR_NOMBRE_HAUTEUR, L"1");
+    UserInput::typeText(dlg, IDC_PAR_NOMBRE_LARGEUR, L"1");
+    UserInput::click(dlg, IDC_PAR_CALCULER);
+    for (const wchar_t* name : {L"Łódź", L"a:b"}) {
+        UserInput::typeText(dlg, IDC_PAR_NOM, name);
+        user.answerMessageBox(IDOK);
+        UserInput::click(dlg, IDOK);
+        EXPECT_TRUE(dlg.isCreated()) << name;
+        EXPECT_EQ(dlg.m_ok, 0);
+    }
+    ASSERT_EQ(user.messageBoxes().size(), 2u);
+    EXPECT_NE(user.messageBoxes()[0].text.find(L"Ł"), std::wstring::npos);
+    EXPECT_NE(user.messageBoxes()[1].text.find(L"nom de fichier"), std::wstring::npos);
+    UserInput::typeText(dlg, IDC_PAR_NOM, L"Fin ");  // trimmed to "Fin"
+    UserInput::click(dlg, IDOK);
+    EXPECT_FALSE(dlg.isCreated());
+    EXPECT_EQ(dlg.m_nom, L"Fin");
+}
+
+// The cell sizes take a decimal point; the whole part is used.
+TEST_F(ParameterDialog, CellSizesAcceptTheDecimalPoint) {
+    open();
+    UserInput::click(dlg, IDC_PAR_RELIURE_NON);
+    // Net page 4000 m x 5175 m: 500 m and 450 m divide neither... 5175 / 450.9
+    // -> 450 would not fit, but 4000 / 500.7 -> 500 does.
+    UserInput::typeText(dlg, IDC_PAR_TAILLE_LARGEUR, L"500.7");
+    UserInput::typeText(dlg, IDC_PAR_TAILLE_HAUTEUR, L"345.2");
+    EXPECT_EQ(dlg.getText(IDC_PAR_TAILLE_LARGEUR), L"500.7");
+    UserInput::click(dlg, IDC_PAR_CALCULER);
+    EXPECT_EQ(grid(), (std::vector<std::wstring>{L"345", L"500", L"15", L"8"}));
+    EXPECT_TRUE(user.messageBoxes().empty());
+}
+
+// Valider makes the check generation makes: cells thinner than one map unit
+// are refused here with the same message, not at page creation.
+TEST_F(ParameterDialog, ValiderRefusesCellsGenerationCannotDraw) {
+    open();
+    UserInput::click(dlg, IDC_PAR_RELIURE_NON);
+    // 4000 m of net width is 160 mm of paper: 200 cells leave 0 mm each.
+    UserInput::typeText(dlg, IDC_PAR_NOMBRE_HAUTEUR, L"5");
+    UserInput::typeText(dlg, IDC_PAR_NOMBRE_LARGEUR, L"200");
+    UserInput::click(dlg, IDC_PAR_CALCULER);
+    ASSERT_EQ(grid(), (std::vector<std::wstring>{L"1035", L"20", L"5", L"200"}));
+    user.answerMessageBox(IDOK);
+    UserInput::click(dlg, IDOK);
+    EXPECT_TRUE(dlg.isCreated());
+    EXPECT_EQ(dlg.m_ok, 0);
+    ASSERT_EQ(user.messageBoxes().size(), 1u);
+    EXPECT_EQ(user.messageBoxes()[0].text.rfind(L"Les valeurs choisies pour les Format, Débord et Echelle", 0), 0u);
+
+    UserInput::typeText(dlg, IDC_PAR_NOMBRE_LARGEUR, L"4");
+    UserInput::typeText(dlg, IDC_PAR_NOMBRE_HAUTEUR, L"5");
+    UserInput::click(dlg, IDC_PAR_CALCULER);
+    UserInput::click(dlg, IDOK);
+    EXPECT_FALSE(dlg.isCreated());
+    EXPECT_EQ(dlg.m_ok, 1);
+}
+
 }  // namespace

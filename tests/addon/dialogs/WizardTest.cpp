@@ -73,7 +73,7 @@ TEST(WizardRules, StripsStandForTheBandsOfTheTable) {
 
 TEST_F(Wizard, OpensOnTheFirstStepWithItsTexts) {
     EXPECT_TRUE(wiz->isWindowVisible());
-    EXPECT_EQ(caption(), L"&Assistant de création d'atlas (Etape 1/6)");
+    EXPECT_EQ(caption(), L"Assistant de création d'atlas (Etape 1/6)");
     EXPECT_EQ(wiz->getText(IDC_WIZ_NOM), L"Atlas");
     EXPECT_EQ(wiz->getText(IDC_WIZ_TITRE), L"Orvalis V4.7");
     EXPECT_EQ(wiz->getText(IDC_B_SUI), L"Suivant >>");
@@ -100,7 +100,7 @@ TEST_F(Wizard, StepThreeShowsTheOrderOfMagnitudeAndLowersTheOverlaps) {
     UserInput::typeText(*wiz, IDC_WIZ_NOM, L"Nord");
     next();
     next();
-    EXPECT_EQ(caption(), L"&Assistant de création d'atlas (Etape 3/6)");
+    EXPECT_EQ(caption(), L"Assistant de création d'atlas (Etape 3/6)");
     // 120 mm at 1/1000 is 120 m on the ground; a quarter of it is 30.
     EXPECT_EQ(wiz->getText(IDC_WIZ_GRANDEUR), L"120");
     EXPECT_EQ(wiz->getText(IDC_WIZ_DEBORD_H), L"30");
@@ -124,25 +124,25 @@ TEST_F(Wizard, AFormatWithoutBandSkipsStepsFiveAndSixBothWays) {
     UserInput::selectText(*wiz, IDC_WIZ_FORMAT, L"Plan");
     next();
     next();
-    EXPECT_EQ(caption(), L"&Assistant de création d'atlas (Etape 4/6)");
+    EXPECT_EQ(caption(), L"Assistant de création d'atlas (Etape 4/6)");
     next();
-    EXPECT_EQ(caption(), L"&Assistant de création d'atlas (Etape 5/6)");
+    EXPECT_EQ(caption(), L"Assistant de création d'atlas (Etape 5/6)");
     EXPECT_EQ(wiz->getText(IDC_WIZ_NOMBRE_LARGEUR), L"1");  // the grid was calculated on the way
     UserInput::click(*wiz, IDC_B_PREC);
-    EXPECT_EQ(caption(), L"&Assistant de création d'atlas (Etape 4/6)");
+    EXPECT_EQ(caption(), L"Assistant de création d'atlas (Etape 4/6)");
     UserInput::click(*wiz, IDC_B_PREC);
     UserInput::click(*wiz, IDC_B_PREC);
     UserInput::selectText(*wiz, IDC_WIZ_FORMAT, L"A4");
     next();
     next();
     next();
-    EXPECT_EQ(caption(), L"&Assistant de création d'atlas (Etape 4/6 - Partie 2)");
+    EXPECT_EQ(caption(), L"Assistant de création d'atlas (Etape 4/6 - Partie 2)");
 }
 
 TEST_F(Wizard, SansInPortraitSwitchesTheBindingBandOff) {
     toStep4(true, false);
     next();
-    ASSERT_EQ(caption(), L"&Assistant de création d'atlas (Etape 4/6 - Partie 2)");
+    ASSERT_EQ(caption(), L"Assistant de création d'atlas (Etape 4/6 - Partie 2)");
     EXPECT_FALSE(wiz->isVisible(IDC_WIZ_BANDE_RELIURE_EST));
     EXPECT_FALSE(wiz->isVisible(IDC_WIZ_BANDE_RELIURE_NORD));
     EXPECT_TRUE(wiz->isVisible(IDC_WIZ_BANDE_EST));
@@ -222,7 +222,7 @@ TEST_F(Wizard, ArrowsToggleTheNumberingDirections) {
     UserInput::typeText(*wiz, IDC_WIZ_NOMBRE_LARGEUR, L"2");
     UserInput::click(*wiz, IDC_B_CALCULER);
     next();
-    ASSERT_EQ(caption(), L"&Assistant de création d'atlas (Etape 4/6 - Partie 3)");
+    ASSERT_EQ(caption(), L"Assistant de création d'atlas (Etape 4/6 - Partie 3)");
     // Facing pages: the right page's vertical arrow runs along its east edge.
     EXPECT_TRUE(wiz->isVisible(IDC_WIZ_FLECHE_V_B_EST));
     EXPECT_FALSE(wiz->isVisible(IDC_WIZ_FLECHE_V_B_OUEST));
@@ -244,7 +244,7 @@ TEST_F(Wizard, CreationTakesTheOrderedCornersAndTheDefaultFirstNumbers) {
     UserInput::click(*wiz, IDC_B_CALCULER);
     next();
     next();
-    ASSERT_EQ(caption(), L"&Assistant de création d'atlas (Etape 5/6)");
+    ASSERT_EQ(caption(), L"Assistant de création d'atlas (Etape 5/6)");
     EXPECT_EQ(wiz->getText(IDC_R_TUILE_NouO), L"Ouest");
     EXPECT_TRUE(wiz->isEnabled(IDC_R_TUILE_SouE));
     UserInput::typeText(*wiz, IDC_WIZ_X1, L"1000");
@@ -342,13 +342,107 @@ TEST_F(Wizard, EmptyNameAndExistingAtlasKeepStepOne) {
     UserInput::typeText(*wiz, IDC_WIZ_NOM, L" Nord ");
     user.answerMessageBox(IDNO, L"L'Atlas que vous voulez créer existe déjà.\nVoulez-vous le remplacer ?");
     next();
-    EXPECT_EQ(caption(), L"&Assistant de création d'atlas (Etape 1/6)");
+    EXPECT_EQ(caption(), L"Assistant de création d'atlas (Etape 1/6)");
     EXPECT_TRUE(wiz->isEnabled(IDC_WIZ_NOM));
     EXPECT_TRUE(wiz->isEnabled(IDCANCEL));
     user.answerMessageBox(IDYES);
     next();
-    EXPECT_EQ(caption(), L"&Assistant de création d'atlas (Etape 2/6)");
+    EXPECT_EQ(caption(), L"Assistant de création d'atlas (Etape 2/6)");
     EXPECT_FALSE(user.failure());
+}
+
+// The band position the atlas is made with is the radio's, for P and for the
+// pieces drawn: choosing "Intérieur", then lowering the vertical overlap so
+// that step 5 forces "Bord", gives an atlas whose bands lie outside.
+TEST_F(Wizard, TheRadioBandPositionIsTheAtlasOwnForPAndPieces) {
+    toStep4();  // A4 at 1/25000: the band is 250 m; overlaps 500 m
+    next();
+    UserInput::click(*wiz, IDC_R_BAND_POS_INT);
+    EXPECT_FALSE(GetCurrentBandPosition());
+    UserInput::click(*wiz, IDC_B_PREC);
+    UserInput::click(*wiz, IDC_B_PREC);
+    UserInput::typeText(*wiz, IDC_WIZ_DEBORD_V, L"0");
+    next();
+    next();
+    ASSERT_EQ(wiz->isDlgButtonChecked(IDC_R_BAND_POS_EXT), BST_CHECKED);
+    UserInput::typeText(*wiz, IDC_WIZ_NOMBRE_HAUTEUR, L"2");
+    UserInput::typeText(*wiz, IDC_WIZ_NOMBRE_LARGEUR, L"2");
+    UserInput::click(*wiz, IDC_B_CALCULER);
+    next();
+    next();
+    for (auto [id, text] : {std::pair{IDC_WIZ_X1, L"0"}, std::pair{IDC_WIZ_Y1, L"0"}, std::pair{IDC_WIZ_X2, L"10"},
+                            std::pair{IDC_WIZ_Y2, L"10"}})
+        UserInput::typeText(*wiz, id, text);
+    next();
+    user.answerMessageBox(IDNO, L"L'Atlas a été créé avec succès.");
+    next();
+    ASSERT_FALSE(user.failure()) << std::string(user.failure()->begin(), user.failure()->end());
+    EXPECT_TRUE(readAtlas(L"Nord").BandeauExterieurDebord);
+
+    // No band piece lies over the page.
+    short page = 0, band = 0, kind = 0;
+    ASSERT_TRUE(IsAtlasSubTypeCorrect(L"Nord", L"SousTypeD", page, kind));
+    ASSERT_TRUE(IsAtlasSubTypeCorrect(L"Nord", L"SousTypeB", band, kind));
+    XGORECT pageBox{};
+    std::vector<XGORECT> pieces;
+    for (long i = 1; i <= XgoHostGetObjectCount(map); ++i) {
+        XGOOBJECT* o = XgoHostGetObjectAt(map, i);
+        XGORECT r{};
+        XgoGetObjectBox(map, o, &r.x1, &r.y1, &r.x2, &r.y2);
+        if (XgoGetObjectSubtypeNo(map, o) == page) pageBox = r;
+        if (XgoGetObjectSubtypeNo(map, o) == band) pieces.push_back(r);
+    }
+    ASSERT_EQ(pieces.size(), 4u);  // two north, two west
+    for (const XGORECT& r : pieces) {
+        const bool overlaps = r.x1 < pageBox.x2 && pageBox.x1 < r.x2 && r.y1 < pageBox.y2 && pageBox.y1 < r.y2;
+        EXPECT_FALSE(overlaps) << r.x1 << "," << r.y1 << " " << r.x2 << "," << r.y2;
+    }
+}
+
+// A new atlas starts from the current band position.
+TEST_F(Wizard, BandRadioStartsFromTheCurrentBandPosition) {
+    TheApp().CloseWizard();
+    SetCurrentBandPosition(false);
+    wiz = TheApp().wizardWindow = CreateWizardWindow();
+    ShowAndCenterWizard(wiz);
+    EXPECT_EQ(wiz->isDlgButtonChecked(IDC_R_BAND_POS_INT), BST_CHECKED);
+}
+
+// Names the map's code page cannot hold, or that cannot be file names, stay
+// on step 1 with a message, and nothing is created.
+TEST_F(Wizard, UnusableNamesKeepStepOne) {
+    for (const wchar_t* name : {L"Łódź", L"Nord/Sud", L"CON", L"Atlas."}) {
+        UserInput::typeText(*wiz, IDC_WIZ_NOM, name);
+        user.answerMessageBox(IDOK);
+        next();
+        EXPECT_EQ(caption(), L"Assistant de création d'atlas (Etape 1/6)") << name;
+    }
+    ASSERT_EQ(user.messageBoxes().size(), 4u);
+    EXPECT_NE(user.messageBoxes()[0].text.find(L": Łź"), std::wstring::npos) << user.messageBoxes()[0].text;
+    EXPECT_NE(user.messageBoxes()[1].text.find(L"nom de fichier"), std::wstring::npos);
+    EXPECT_EQ(GetAtlasTypeNumber(), 0);
+    UserInput::typeText(*wiz, IDC_WIZ_NOM, L"Łodz");  // "ó" is in the code page, "Ł" is not
+    user.answerMessageBox(IDOK);
+    next();
+    EXPECT_EQ(caption(), L"Assistant de création d'atlas (Etape 1/6)");
+    UserInput::typeText(*wiz, IDC_WIZ_NOM, L"Côte d'Azur");
+    next();
+    EXPECT_EQ(caption(), L"Assistant de création d'atlas (Etape 2/6)");
+}
+
+// The cell sizes take a decimal point; the whole part is used.
+TEST_F(Wizard, CellSizesAcceptTheDecimalPoint) {
+    toStep4();
+    next();
+    UserInput::typeText(*wiz, IDC_WIZ_TAILLE_HAUTEUR, L"450.9");
+    UserInput::typeText(*wiz, IDC_WIZ_TAILLE_LARGEUR, L"400.2");
+    EXPECT_EQ(wiz->getText(IDC_WIZ_TAILLE_HAUTEUR), L"450.9");
+    user.answerMessageBox(IDOK);  // the sizes may be lowered to fit
+    UserInput::click(*wiz, IDC_B_CALCULER);
+    const int32_t down = DecimalToLong(wiz->getText(IDC_WIZ_TAILLE_HAUTEUR));
+    EXPECT_GT(down, 0);
+    EXPECT_LE(down, 450);  // never 4509
+    EXPECT_LE(DecimalToLong(wiz->getText(IDC_WIZ_TAILLE_LARGEUR)), 400);
 }
 
 }  // namespace

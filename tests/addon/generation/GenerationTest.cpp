@@ -31,7 +31,10 @@ TEST_F(GenerationTest, NormalPageBandsAndCellsWithTheBandOutsideAndInsideTheOver
     // Inside: the overlaps lose t: north dy = 1 000 + 1 000, west dx = -1 000 - 0.
     for (const Case& c : {Case{true, 102000, -2000}, Case{false, 101000, -1000}}) {
         restart();
-        SetCurrentBandPosition(c.outside);
+        // The atlas's own band position decides; the add-on's current one is
+        // only the default of a new atlas.
+        atlas.BandeauExterieurDebord = c.outside;
+        SetCurrentBandPosition(!c.outside);
         generate(0, 100000, 0, 100000);
 
         std::vector<Piece> expectedBands, expectedCells;
@@ -90,7 +93,7 @@ TEST_F(GenerationTest, LandscapeSpreadPutsTheBPageNorthBandOnItsSouthEdge) {
     // west dx = -t - ov = -3 000. Inside: ov = 1 000.
     for (const Case& c : {Case{true, 102000, 63000, -3000}, Case{false, 101000, 64000, -2000}}) {
         restart();
-        SetCurrentBandPosition(c.outside);
+        atlas.BandeauExterieurDebord = c.outside;
         atlas.OrientAtlas = kOrientPaysage;
         atlas.AtlasOriente = true;
         atlas.SensNumerotation = L"Nord";
@@ -132,7 +135,7 @@ TEST_F(GenerationTest, PortraitSpreadPutsTheBPageWestBandOnItsEastEdge) {
     // oh = 19 000. Inside: oh = 0.
     for (const Case& c : {Case{true, 101000, -2000, 37000}, Case{false, 100000, -1000, 36000}}) {
         restart();
-        SetCurrentBandPosition(c.outside);
+        atlas.BandeauExterieurDebord = c.outside;
         atlas.AtlasOriente = true;
         atlas.SensNumerotation = L"Ouest";
         atlas.CarroX = 2;
@@ -342,6 +345,65 @@ TEST_F(GenerationTest, FailuresAbandonTheCreationWithoutCrashing) {
     EXPECT_FALSE(atlas.CRE_CreerAtlas());
     ASSERT_EQ(ui.boxes.size(), 2u);
     EXPECT_EQ(ui.boxes[0].text, L"CATLAS::GST_IsAtlasValid\nLe nom de l'Atlas n'est pas défini");
+}
+
+// Pages made later (command 1312, or after the add-on was loaded again) take
+// the band position stored in P, whatever the add-on's current one.
+TEST_F(GenerationTest, LaterPagesKeepTheStoredBandPosition) {
+    atlas.BandeauExterieurDebord = false;
+    generate(0, 100000, 0, 100000);
+    const auto inside = bands(L"1010");
+    ASSERT_EQ(inside.front().x1, -1000);  // west piece inside the overlap
+
+    SetCurrentBandPosition(true);
+    CATLAS later;
+    later.NomAtlas = L"Essai";
+    later.Carte = map;
+    later.GST_LireAtlas();
+    EXPECT_FALSE(later.BandeauExterieurDebord);
+    later.SensNumerotation = L"Normal";
+    later.PremiereColonne = later.PremiereLigne = 10;
+    ASSERT_TRUE(DestroyAtlasPages(L"Essai"));
+    ASSERT_TRUE(later.GEN_CreerTuiles());
+    EXPECT_EQ(bands(L"1010"), inside);
+}
+
+// The same atlas has the same ground size on maps of any unit and precision:
+// page, cells and band pieces scale with the stored units per metre.
+// Ground: W = 2 000 - 200 - 100 = 1 700 m, H = 3 000 - 400 - 100 = 2 500 m,
+// cells 42 mm = 420 m by 50 mm = 500 m, band 100 m, pieces 425 m wide.
+TEST_F(GenerationTest, GroundSizesAreTheSameInEveryUnitAndPrecision) {
+    struct Case {
+        const char* unit;
+        long precision;
+        int32_t perMetre;  // stored units per metre
+    };
+    for (const Case& c : {Case{"dm", 0, 10}, Case{"m", 0, 1}, Case{"cm", 0, 100}, Case{"dm", 1, 100}, Case{"m", 1, 10},
+                          Case{"m", 2, 100}, Case{"cm", 1, 1000}}) {
+        restart();
+        ASSERT_TRUE(XgoHostSetMapUnit(map, XgoGetUnitCode(c.unit)));
+        ASSERT_TRUE(XgoHostSetMapPrecision(map, c.precision));
+        const int32_t k = c.perMetre, top = 10000 * k;
+        generate(0, top, 0, top);
+        const auto pages = objectsOf(L"SousTypeD");
+        ASSERT_EQ(pages.size(), 1u) << c.unit << c.precision;
+        Piece box{};
+        XgoGetObjectBox(map, pages.front(), &box.x1, &box.y1, &box.x2, &box.y2);
+        EXPECT_EQ(box, (Piece{0, top - 2500 * k, 1700 * k, top, L""})) << c.unit << c.precision;
+        const auto cellPieces = cells(L"1010");
+        ASSERT_EQ(cellPieces.size(), 20u);
+        EXPECT_EQ(cellPieces.front(), (Piece{0, top - 2500 * k, 420 * k, top - 2000 * k, L"E1"}))
+            << c.unit << c.precision;
+        const auto bandPieces = bands(L"1010");
+        ASSERT_EQ(bandPieces.size(), 9u);
+        // West pieces first (x from -200 m), then the north ones (200 m above).
+        EXPECT_EQ(bandPieces.front(), (Piece{-200 * k, top - 2500 * k, -100 * k, top - 2000 * k, L"E"}))
+            << c.unit << c.precision;
+        EXPECT_EQ(bandPieces.back(), (Piece{1275 * k, top + 200 * k, 1700 * k, top + 300 * k, L"4"}))
+            << c.unit << c.precision;
+        XGOOBJECT* param = objectsOf(L"SousTypeP").front();
+        EXPECT_EQ(field(param, L"ChampPSEX"), std::to_wstring(1700 * k));
+    }
 }
 
 }  // namespace

@@ -98,6 +98,23 @@ TEST_F(SettingsTest, MenuCaptionFallsBackToString4022) {
     EXPECT_EQ(GetMenuCaption(0), kInvalid);
 }
 
+// Window captions taken from menu captions lose the mnemonic marker; "&&"
+// stands for a literal "&".
+TEST_F(SettingsTest, DialogCaptionDropsTheMnemonicMarker) {
+    const std::pair<const wchar_t*, const wchar_t*> cases[] = {
+        {L"&Assistant de création d'atlas", L"Assistant de création d'atlas"},
+        {L"Choix de l'atlas a&ctif", L"Choix de l'atlas actif"},
+        {L"Tuiles && renvois", L"Tuiles & renvois"},
+        {L"&&&Index", L"&Index"},
+        {L"Fin&", L"Fin"},
+        {L"Sans marque", L"Sans marque"},
+    };
+    for (const auto& [menu, caption] : cases)
+        EXPECT_EQ(StripMnemonic(menu), caption) << std::wstring(menu).size();
+    reg.set(L"Menus", L"mnuAtlasWizard", L"&Assistant");
+    EXPECT_EQ(GetMenuCaptionForDialog(1305), L"Assistant");
+}
+
 TEST(MenuTable, CoversEveryCommandIdOnce) {
     const auto table = MenuTable();
     EXPECT_EQ(table.size(), 41u);

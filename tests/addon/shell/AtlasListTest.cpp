@@ -111,11 +111,13 @@ TEST_F(AtlasListTest, ChoiceDialogTitleAndButtons) {
     struct Case {
         int command;
         const wchar_t* button;
+        const wchar_t* caption;  // the menu caption without its "&" marker
     };
-    for (const Case& c : {Case{1370, L"Activer"}, Case{1375, L"Supprimer"}}) {
+    for (const Case& c :
+         {Case{1370, L"Activer", L"Choix de l'atlas actif"}, Case{1375, L"Supprimer", L"Suppression d'un atlas"}}) {
         AtlDlgAtlasList dlg({L"Nord", L"Alpha"}, c.command);
         ASSERT_TRUE(dlg.create(false));
-        EXPECT_EQ(dlg.getCaption(), GetMenuCaption(c.command));
+        EXPECT_EQ(dlg.getCaption(), c.caption);
         EXPECT_EQ(dlg.getText(IDOK), c.button);
         EXPECT_FALSE(dlg.isEnabled(IDOK));
         ASSERT_EQ(dlg.getCount(1047), 2);

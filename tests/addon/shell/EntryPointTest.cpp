@@ -61,6 +61,22 @@ TEST_F(EntryPointTest, MenuStatesFollowTheAtlasesOfTheMap) {
     ExpectStates(true, true, false);
 }
 
+// Menu states keep what they learnt of the map's atlases only while the
+// schema and the current map stay the same.
+TEST_F(EntryPointTest, MenuStatesSeeSchemaChangesAndAnotherMapAtOnce) {
+    StartAddOn();
+    ASSERT_TRUE(CreateAtlasStructure(L"Nord"));
+    ExpectStates(false, true, false);
+    XGOMAP other = XgoHostNewMap("other");
+    ASSERT_TRUE(XgoHostSetCurrentMap(other));
+    ExpectStates(false, false, false);
+    ASSERT_TRUE(XgoHostSetCurrentMap(map));
+    ExpectStates(false, true, false);
+    const SchemaDeletionRecord wholeType{GetAtlasTypeNumber(), 0, 0};
+    ASSERT_EQ(XgoDeleteSchema(map, 1, &wholeType), 1);
+    ExpectStates(false, false, false);
+}
+
 TEST_F(EntryPointTest, WizardIsCheckedWhileOpen) {
     StartAddOn();
     EXPECT_EQ(Event(38, 1305), 0);

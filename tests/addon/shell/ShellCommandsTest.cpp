@@ -74,15 +74,36 @@ TEST_F(ShellCommandsTest, IndexViewerCancelledOpensNothing) {
     EXPECT_TRUE(processes->sink().requests().empty());
 }
 
+// The folder setting is joined to the program name with one backslash,
+// whether or not it ends with one.
 TEST_F(ShellCommandsTest, AdministrationProgramIsStartedFromItsDirectory) {
-    SetValue(L"Software\\KV\\OrvalisV47\\Repertoires", L"Administration", L"D:\\Outils\\Admin");
     StartAddOn();
-    processes->sink().failWith("not found");  // a failure is not reported
-    EXPECT_EQ(GeoConceptAdd(7, 1360), 1);
-    const auto requests = processes->sink().requests();
-    ASSERT_EQ(requests.size(), 1u);
-    EXPECT_EQ(requests[0].action, plat::ProcessAction::Start);
-    EXPECT_EQ(requests[0].requested, L"D:\\Outils\\Admin\\\\fmtadm.exe");
-    EXPECT_TRUE(requests[0].args.empty());
+    for (const wchar_t* folder : {L"D:\\Outils\\Admin", L"D:\\Outils\\Admin\\"}) {
+        processes->sink().clear();
+        SetValue(L"Software\\KV\\OrvalisV47\\Repertoires", L"Administration", folder);
+        EXPECT_EQ(GeoConceptAdd(7, 1360), 1);
+        const auto requests = processes->sink().requests();
+        ASSERT_EQ(requests.size(), 1u);
+        EXPECT_EQ(requests[0].action, plat::ProcessAction::Start);
+        EXPECT_EQ(requests[0].requested, L"D:\\Outils\\Admin\\fmtadm.exe");
+        EXPECT_TRUE(requests[0].args.empty());
+    }
     EXPECT_FALSE(user->transcriptContains(L"message box"));
+}
+
+// A missing setting starts nothing; a program that cannot be started is said.
+TEST_F(ShellCommandsTest, AdministrationWithoutSettingOrProgramGivesAMessage) {
+    StartAddOn();
+    plat::Registry::current().deleteValue(L"Software\\KV\\OrvalisV47\\Repertoires", L"Administration");
+    user->answerMessageBox(plat::ui::IDOK, L"Le répertoire du programme d'administration n'est pas défini");
+    EXPECT_EQ(GeoConceptAdd(7, 1360), 1);
+    EXPECT_TRUE(processes->sink().requests().empty());
+
+    SetValue(L"Software\\KV\\OrvalisV47\\Repertoires", L"Administration", L"D:\\Outils");
+    processes->sink().failWith("not found");
+    user->answerMessageBox(plat::ui::IDOK,
+                           L"Le programme d'administration n'a pu être lancé :\nD:\\Outils\\fmtadm.exe");
+    EXPECT_EQ(GeoConceptAdd(7, 1360), 1);
+    EXPECT_FALSE(user->failure().has_value());
+    EXPECT_EQ(user->pending(), 0u);
 }

@@ -137,3 +137,32 @@ TEST_F(EngineTest, DeleteSchemaRemovesSubtypesOrWholeTypeWithObjects) {
     EXPECT_EQ(XgoHostGetObjectCount(map), 1);
     (void)t2;
 }
+
+// The schema revision moves with every creation or deletion of schema items,
+// and only then; two maps never share a revision.
+TEST_F(EngineTest, SchemaRevisionChangesWithTheSchemaOnly) {
+    const auto start = XgoGetSchemaRevision(map);
+    EXPECT_NE(start, 0u);
+    auto [t, s] = makeSubtype(L"Atlas", L"D", 4);
+    const auto afterSubtype = XgoGetSchemaRevision(map);
+    EXPECT_NE(afterSubtype, start);
+    // Objects, an existing subtype asked again: no change.
+    rect(t, s, 0, 0, 10, 10);
+    EXPECT_EQ(XgoCreateSubtype(map, L"Atlas", L"D", 4), s);
+    EXPECT_EQ(XgoGetSchemaRevision(map), afterSubtype);
+    SchemaRecord field{};
+    field.typeName = L"Atlas";
+    field.subtypeName = L"D";
+    field.fieldName = L"Num";
+    field.code = 1;
+    ASSERT_NE(XgoCreateSchema(map, 1, &field), 0);
+    const auto afterField = XgoGetSchemaRevision(map);
+    EXPECT_NE(afterField, afterSubtype);
+    SchemaDeletionRecord one[] = {{t, s, 0}};
+    ASSERT_EQ(XgoDeleteSchema(map, 1, one), 1);
+    EXPECT_NE(XgoGetSchemaRevision(map), afterField);
+
+    XGOMAP other = XgoHostNewMap("autre");
+    EXPECT_NE(XgoGetSchemaRevision(other), XgoGetSchemaRevision(map));
+    EXPECT_EQ(XgoGetSchemaRevision(nullptr), 0u);
+}
