@@ -17,10 +17,10 @@ namespace {
 
 OGRFieldType ogrType(int code) {
     switch (code) {
-        case kInteger:
-        case kBoolean:
+        case XGO_FIELD_INTEGER:
+        case XGO_FIELD_BOOLEAN:
             return OFTInteger64;
-        case kReal:
+        case XGO_FIELD_REAL:
             return OFTReal;
         default:
             return OFTString;
@@ -83,11 +83,11 @@ std::size_t exportSubtypes(Map& map, const std::vector<std::pair<int, int>>& sub
                     const std::string& v = map.value(o, f.number);
                     if (v.empty()) continue;
                     int i = f.number - 1;
-                    if (f.type == kInteger || f.type == kBoolean) {
+                    if (f.type == XGO_FIELD_INTEGER || f.type == XGO_FIELD_BOOLEAN) {
                         long long n = 0;
                         if (std::from_chars(v.data(), v.data() + v.size(), n).ec == std::errc())
                             feature->SetField(i, GIntBig(n));
-                    } else if (f.type == kReal) {
+                    } else if (f.type == XGO_FIELD_REAL) {
                         if (auto d = parseNumber(v)) feature->SetField(i, *d);
                     } else {
                         feature->SetField(i, v.c_str());

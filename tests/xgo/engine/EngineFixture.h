@@ -22,7 +22,8 @@ protected:
     // Creates subtype + character fields in one XgoCreateSchema call; answers
     // {type, subtype}.
     std::pair<short, short> makeSubtype(const wchar_t* type, const wchar_t* subtype, short kind,
-                                        std::vector<const wchar_t*> fields = {}, short fieldType = 1) {
+                                        std::vector<const wchar_t*> fields = {},
+                                        short fieldType = XGO_FIELD_CHARACTER) {
         std::vector<SchemaRecord> recs(fields.size() + 1);
         recs[0].typeName = type;
         recs[0].subtypeName = subtype;

@@ -19,12 +19,12 @@ std::vector<XGOOBJECT*> find(XGOMAP map, const std::string& where) {
 }  // namespace
 
 TEST_F(EngineTest, FieldEqualityFollowsUpdatesAndDeletions) {
-    auto [t, s] = makeSubtype(L"Atlas", L"D", 4, {L"NumPage"});
+    auto [t, s] = makeSubtype(L"Atlas", L"D", XGO_KIND_SURFACE, {L"NumPage"});
     SchemaRecord n{};
     n.typeName = L"Atlas";
     n.subtypeName = L"D";
     n.fieldName = L"Rang";
-    n.code = 2;
+    n.code = XGO_FIELD_INTEGER;
     ASSERT_EQ(XgoCreateSchema(map, 1, &n), 1);
     std::vector<XGOOBJECT*> o;
     for (int i = 0; i < 50; ++i) {
@@ -58,7 +58,7 @@ TEST_F(EngineTest, FieldEqualityFollowsUpdatesAndDeletions) {
 }
 
 TEST_F(EngineTest, CompileErrorsCarryCodePositionAndText) {
-    makeSubtype(L"Atlas", L"D", 4, {L"NumPage"});
+    makeSubtype(L"Atlas", L"D", XGO_KIND_SURFACE, {L"NumPage"});
     struct Case {
         const char* text;
         bool typeError;

@@ -24,10 +24,10 @@ class SpatialTest : public EngineTest {
 protected:
     void SetUp() override {
         EngineTest::SetUp();
-        std::tie(t, zones) = makeSubtype(L"T", L"Zones", 4);
-        lines = makeSubtype(L"T", L"Lignes", 2).second;
-        surfaces = makeSubtype(L"T", L"Surfaces", 4).second;
-        points = makeSubtype(L"T", L"Points", 1).second;
+        std::tie(t, zones) = makeSubtype(L"T", L"Zones", XGO_KIND_SURFACE);
+        lines = makeSubtype(L"T", L"Lignes", XGO_KIND_LINE).second;
+        surfaces = makeSubtype(L"T", L"Surfaces", XGO_KIND_SURFACE).second;
+        points = makeSubtype(L"T", L"Points", XGO_KIND_POINT).second;
         square = rect(t, zones, 0, 0, 100, 100);
         XgoHostSelectObject(map, square, 1);
     }
@@ -139,7 +139,8 @@ TEST_F(SpatialTest, IndexStaysRightThroughCreationsMovesAndDeletions) {
         for (int i = 0; i < 80; ++i)
             XgoDeleteObject(map, all[std::size_t(rng()) % all.size()]);
         for (XGOOBJECT* o : all) {
-            if (XgoGetObjectKind(map, o) == 1 && rng() % 4 == 0) XgoSetPointPosition(map, o, pos(rng), pos(rng), 0, 0);
+            if (XgoGetObjectKind(map, o) == XGO_KIND_POINT && rng() % 4 == 0)
+                XgoSetPointPosition(map, o, pos(rng), pos(rng), 0, 0);
         }
         std::vector<XGOOBJECT*> got =
             runQuery(map, "Select From \"T\", \"Surfaces\" Where (Position IntersectingSelection) Options (Memorize);");
