@@ -4,20 +4,21 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "xgo.h"
+#include "tests/support/ScopedSession.h"
 #include "xgo_host.h"
 
 class EngineTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_EQ(XgoSessionCreate(), 1);
-        map = XgoHostNewMap("test");
+        map = session.emplace().map();
         ASSERT_NE(map, nullptr);
     }
-    void TearDown() override { XgoSessionDestroy(); }
+    void TearDown() override { session.reset(); }
 
     // Creates subtype + character fields in one XgoCreateSchema call; answers
     // {type, subtype}.
@@ -72,5 +73,6 @@ protected:
         return out;
     }
 
+    std::optional<testsupport::ScopedSession> session;
     XGOMAP map = nullptr;
 };

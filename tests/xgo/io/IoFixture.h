@@ -3,10 +3,10 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <algorithm>
 #include <filesystem>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -14,24 +14,18 @@
 #include "xgo.h"
 #include "xgo/engine/Map.h"
 #include "xgo/engine/Session.h"
+#include "tests/support/ScopedSession.h"
+#include "tests/support/TempFolder.h"
 #include "xgo/session/Services.h"
 #include "xgo_host.h"
 
 class IoTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_EQ(XgoSessionCreate(), 1);
-        map = XgoHostNewMap("carte");
+        map = session.emplace("carte").map();
         ASSERT_NE(map, nullptr);
-        std::string tmpl = (std::filesystem::temp_directory_path() / "xgo_io_XXXXXX").string();
-        ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
-        dir = tmpl;
     }
-    void TearDown() override {
-        XgoSessionDestroy();
-        std::error_code ec;
-        std::filesystem::remove_all(dir, ec);
-    }
+    void TearDown() override { session.reset(); }
 
     xgo::Map& engineMap(XGOMAP m) { return *xgo::Session::get()->map(m); }
     xgo::Map& engineMap() { return engineMap(map); }
@@ -120,6 +114,8 @@ protected:
         return out.str();
     }
 
+    std::optional<testsupport::ScopedSession> session;
     XGOMAP map = nullptr;
-    std::filesystem::path dir;
+    testsupport::TempFolder folder{"xgo_io"};
+    const std::filesystem::path& dir = folder.path();
 };

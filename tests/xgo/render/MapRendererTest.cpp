@@ -4,6 +4,7 @@
 #include <QImage>
 #include <filesystem>
 
+#include "tests/support/TempFolder.h"
 #include "xgo.h"
 #include "xgo/engine/Session.h"
 #include "xgo/render/MapRenderer.h"
@@ -131,8 +132,8 @@ TEST_F(RendererTest, SizeFromScaleAndSnapshotFile) {
     o.width = 10;
     EXPECT_THROW(render::outputSize(engineMap(), o), std::invalid_argument);
 
-    std::string dir = (std::filesystem::temp_directory_path() / "xgo_render_XXXXXX").string();
-    ASSERT_NE(mkdtemp(dir.data()), nullptr);
+    testsupport::TempFolder folder("xgo_render");
+    const std::string dir = folder.path().string();
     const std::string png = dir + "/vue.png";
     render::RenderOptions small = region100();
     render::writeSnapshot(engineMap(), small, png);
@@ -140,7 +141,6 @@ TEST_F(RendererTest, SizeFromScaleAndSnapshotFile) {
     EXPECT_EQ(back.size(), QSize(100, 100));
     EXPECT_EQ(back.pixelColor(50, 50), QColor(Qt::red));
     EXPECT_THROW(render::writeSnapshot(engineMap(), small, dir + "/absent/vue.png"), std::runtime_error);
-    std::filesystem::remove_all(dir);
 }
 
 }  // namespace
