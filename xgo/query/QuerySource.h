@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "xgo.h"
+#include "xgo/include/xgo.h"
 
 namespace xgo::query {
 
