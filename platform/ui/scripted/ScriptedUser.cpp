@@ -69,30 +69,25 @@ std::wstring dateText(const DateTime& d) {
 
 }  // namespace
 
-std::wstring quoteForTranscript(const std::wstring& text) {
-    std::wstring out = L"\"";
+std::wstring escapeForTranscript(const std::wstring& text, bool asQuoted) {
+    std::wstring out;
     for (wchar_t c : text) {
-        switch (c) {
-            case L'\n':
-                out += L"\\n";
-                break;
-            case L'\r':
-                out += L"\\r";
-                break;
-            case L'\t':
-                out += L"\\t";
-                break;
-            case L'"':
-                out += L"\\\"";
-                break;
-            case L'\\':
-                out += L"\\\\";
-                break;
-            default:
-                out.push_back(c);
-        }
+        const wchar_t* escape = nullptr;
+        if (c == L'\\') escape = L"\\\\";
+        if (c == L'\n') escape = L"\\n";
+        if (c == L'\t') escape = L"\\t";
+        if (c == L'\r' && asQuoted) escape = L"\\r";
+        if (c == L'"' && asQuoted) escape = L"\\\"";
+        if (escape)
+            out += escape;
+        else
+            out.push_back(c);
     }
-    return out + L"\"";
+    return out;
+}
+
+std::wstring quoteForTranscript(const std::wstring& text) {
+    return L"\"" + escapeForTranscript(text, true) + L"\"";
 }
 
 ScriptFailure::ScriptFailure(const std::wstring& line) : std::runtime_error(plat::toUtf8(line)), m_line(line) {}
@@ -284,32 +279,33 @@ void ScriptedUser::answerMessageBox(int answer, std::wstring expectedText, std::
     m_queue.push_back(std::move(s));
 }
 
-void ScriptedUser::answerFile(std::wstring path) {
+namespace {
+
+// A file or folder dialog answer: a path, or cancel.
+ScriptStep fileStep(ScriptStep::Kind kind, std::wstring path, bool cancel) {
     ScriptStep s;
-    s.kind = ScriptStep::Kind::File;
+    s.kind = kind;
     s.file.path = std::move(path);
-    m_queue.push_back(std::move(s));
+    s.file.cancel = cancel;
+    return s;
+}
+
+}  // namespace
+
+void ScriptedUser::answerFile(std::wstring path) {
+    m_queue.push_back(fileStep(ScriptStep::Kind::File, std::move(path), false));
 }
 
 void ScriptedUser::cancelFile() {
-    ScriptStep s;
-    s.kind = ScriptStep::Kind::File;
-    s.file.cancel = true;
-    m_queue.push_back(std::move(s));
+    m_queue.push_back(fileStep(ScriptStep::Kind::File, {}, true));
 }
 
 void ScriptedUser::answerFolder(std::wstring path) {
-    ScriptStep s;
-    s.kind = ScriptStep::Kind::Folder;
-    s.file.path = std::move(path);
-    m_queue.push_back(std::move(s));
+    m_queue.push_back(fileStep(ScriptStep::Kind::Folder, std::move(path), false));
 }
 
 void ScriptedUser::cancelFolder() {
-    ScriptStep s;
-    s.kind = ScriptStep::Kind::Folder;
-    s.file.cancel = true;
-    m_queue.push_back(std::move(s));
+    m_queue.push_back(fileStep(ScriptStep::Kind::Folder, {}, true));
 }
 
 void ScriptedUser::queueStep(const ScriptStep& step) {
@@ -494,16 +490,20 @@ std::size_t ScriptedUser::drainWindowActions() {
 // ---------------------------------------------------------------------------
 // Message boxes and file dialogs
 
+ScriptStep ScriptedUser::takeStep(ScriptStep::Kind kind, const std::wstring& shown) {
+    if (m_queue.empty()) fail(shown + L" has no scripted answer");
+    if (m_queue.front().kind != kind)
+        fail(shown + L" has no scripted answer; the next scripted step is: " + m_queue.front().describe());
+    ScriptStep step = std::move(m_queue.front());
+    m_queue.pop_front();
+    return step;
+}
+
 int ScriptedUser::messageBox(const MessageBoxRequest& r) {
     checkNotFailed();
     std::wstring shown =
         L"message box " + quoteForTranscript(r.caption) + L" " + styleName(r.style) + L" " + quoteForTranscript(r.text);
-    if (m_queue.empty()) fail(shown + L" has no scripted answer");
-    const ScriptStep& next = m_queue.front();
-    if (next.kind != ScriptStep::Kind::MessageBox)
-        fail(shown + L" has no scripted answer; the next scripted step is: " + next.describe());
-    MessageBoxAnswer answer = next.box;
-    m_queue.pop_front();
+    const MessageBoxAnswer answer = takeStep(ScriptStep::Kind::MessageBox, shown).box;
     auto buttons = messageBoxButtons(r.style);
     if (std::find(buttons.begin(), buttons.end(), answer.answer) == buttons.end())
         fail(shown + L" offers no button for the scripted answer " + texts::answerName(answer.answer));
@@ -522,12 +522,7 @@ std::optional<std::wstring> ScriptedUser::fileDialog(const FileDialogRequest& r)
                          (r.title.empty() ? std::wstring{} : L" " + quoteForTranscript(r.title)) + L" filter " +
                          quoteForTranscript(r.filter) +
                          (r.initialName.empty() ? std::wstring{} : L" name " + quoteForTranscript(r.initialName));
-    if (m_queue.empty()) fail(shown + L" has no scripted answer");
-    const ScriptStep& next = m_queue.front();
-    if (next.kind != ScriptStep::Kind::File)
-        fail(shown + L" has no scripted answer; the next scripted step is: " + next.describe());
-    FileAnswer answer = next.file;
-    m_queue.pop_front();
+    const FileAnswer answer = takeStep(ScriptStep::Kind::File, shown).file;
     if (answer.cancel || answer.path.empty()) {
         note(shown + L" -> cancel");
         return std::nullopt;
@@ -540,12 +535,7 @@ std::optional<std::wstring> ScriptedUser::fileDialog(const FileDialogRequest& r)
 std::optional<std::wstring> ScriptedUser::folderDialog(const FolderDialogRequest& r) {
     checkNotFailed();
     std::wstring shown = L"folder dialog" + (r.title.empty() ? std::wstring{} : L" " + quoteForTranscript(r.title));
-    if (m_queue.empty()) fail(shown + L" has no scripted answer");
-    const ScriptStep& next = m_queue.front();
-    if (next.kind != ScriptStep::Kind::Folder)
-        fail(shown + L" has no scripted answer; the next scripted step is: " + next.describe());
-    FileAnswer answer = next.file;
-    m_queue.pop_front();
+    const FileAnswer answer = takeStep(ScriptStep::Kind::Folder, shown).file;
     if (answer.cancel || answer.path.empty()) {
         note(shown + L" -> cancel");
         return std::nullopt;
