@@ -53,6 +53,18 @@ OGRwkbGeometryType ogrTypeOfKind(int kind) {
     }
 }
 
+OGRFieldType ogrTypeOfField(int fieldType) {
+    switch (fieldType) {
+        case XGO_FIELD_INTEGER:
+        case XGO_FIELD_BOOLEAN:
+            return OFTInteger64;
+        case XGO_FIELD_REAL:
+            return OFTReal;
+        default:
+            return OFTString;
+    }
+}
+
 std::unique_ptr<OGRGeometry> makeOgrGeometry(int kind, std::span<const spatial::Point> pts, double factor) {
     if (pts.empty()) return nullptr;
     auto line = [&](OGRSimpleCurve& c) {

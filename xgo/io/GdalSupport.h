@@ -54,6 +54,10 @@ std::unique_ptr<OGRGeometry> makeOgrGeometry(int kind, std::span<const spatial::
 // Geometry type a feature table of a subtype kind declares.
 OGRwkbGeometryType ogrTypeOfKind(int kind);
 
+// Column type of a field type code: integers and booleans as 64-bit
+// integers, reals as reals, every other type as text.
+OGRFieldType ogrTypeOfField(int fieldType);
+
 // "x,y;x,y;..." of stored points and back (nullopt-like: false on bad text).
 std::string outlineText(std::span<const spatial::Point> points);
 bool parseOutlineText(const std::string& text, std::vector<spatial::Point>& out);

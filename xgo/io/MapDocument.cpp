@@ -160,18 +160,6 @@ struct SubtypeTable {
     std::vector<std::string> columns;  // field n-1 -> column name
 };
 
-OGRFieldType ogrFieldType(int fieldType) {
-    switch (fieldType) {
-        case XGO_FIELD_INTEGER:
-        case XGO_FIELD_BOOLEAN:
-            return OFTInteger64;
-        case XGO_FIELD_REAL:
-            return OFTReal;
-        default:
-            return OFTString;
-    }
-}
-
 // Maps carry no geodetic system: their coordinates are plain metres, which
 // other GIS software must not take for degrees.
 OGRSpatialReference localMetres() {
@@ -195,7 +183,7 @@ void writeFeatureTable(GDALDataset& ds, Map& map, SubtypeTable& t, double factor
     NameSet columns({"fid", "geom", kColKind, kColVisible, kColOutline});
     for (const Field& f : s.fields) {
         t.columns.push_back(columns.take(sanitise(f.name), "_" + std::to_string(f.number)));
-        OGRFieldDefn defn(t.columns.back().c_str(), ogrFieldType(f.type));
+        OGRFieldDefn defn(t.columns.back().c_str(), ogrTypeOfField(f.type));
         if (layer->CreateField(&defn) != OGRERR_NONE)
             throw IoError("table " + t.table + " : " + gdalMessage("colonne refusée"));
     }

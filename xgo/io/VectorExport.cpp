@@ -15,18 +15,6 @@ namespace xgo::io {
 
 namespace {
 
-OGRFieldType ogrType(int code) {
-    switch (code) {
-        case XGO_FIELD_INTEGER:
-        case XGO_FIELD_BOOLEAN:
-            return OFTInteger64;
-        case XGO_FIELD_REAL:
-            return OFTReal;
-        default:
-            return OFTString;
-    }
-}
-
 // Geometry written for an object; a point made from an outline is a point.
 std::unique_ptr<OGRGeometry> exportGeometry(const Map& map, const Object& o, double factor) {
     auto pts = map.points(o);
@@ -70,7 +58,7 @@ std::size_t exportSubtypes(Map& map, const std::vector<std::pair<int, int>>& sub
                 ds->CreateLayer(name.c_str(), options.srs.empty() ? nullptr : &srs, ogrTypeOfKind(s->kind), nullptr);
             if (!layer) throw IoError(path + " : " + gdalMessage("couche refusée"));
             for (const Field& f : s->fields) {
-                OGRFieldDefn defn(f.name.c_str(), ogrType(f.type));
+                OGRFieldDefn defn(f.name.c_str(), ogrTypeOfField(f.type));
                 if (layer->CreateField(&defn) != OGRERR_NONE)
                     throw IoError(path + " : " + gdalMessage("champ refusé : " + f.name));
             }

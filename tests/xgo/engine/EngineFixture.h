@@ -25,18 +25,12 @@ protected:
     std::pair<short, short> makeSubtype(const wchar_t* type, const wchar_t* subtype, short kind,
                                         std::vector<const wchar_t*> fields = {},
                                         short fieldType = XGO_FIELD_CHARACTER) {
-        std::vector<SchemaRecord> recs(fields.size() + 1);
-        recs[0].typeName = type;
-        recs[0].subtypeName = subtype;
-        recs[0].code = kind;
-        for (std::size_t i = 0; i < fields.size(); ++i) {
-            recs[i + 1].typeName = type;
-            recs[i + 1].subtypeName = subtype;
-            recs[i + 1].fieldName = fields[i];
-            recs[i + 1].code = fieldType;
-        }
-        EXPECT_EQ(XgoCreateSchema(map, long(recs.size()), recs.data()), 1);
-        return {recs[0].typeNo, recs[0].subtypeNo};
+        std::vector<std::pair<const wchar_t*, short>> typed;
+        for (const wchar_t* f : fields)
+            typed.emplace_back(f, fieldType);
+        const auto numbers = testsupport::createSubtype(map, type, subtype, kind, typed);
+        EXPECT_NE(numbers.second, 0);
+        return numbers;
     }
 
     // Closed axis-aligned rectangle from its south-west corner.

@@ -20,12 +20,8 @@ std::vector<XGOOBJECT*> find(XGOMAP map, const std::string& where) {
 
 TEST_F(EngineTest, FieldEqualityFollowsUpdatesAndDeletions) {
     auto [t, s] = makeSubtype(L"Atlas", L"D", XGO_KIND_SURFACE, {L"NumPage"});
-    SchemaRecord n{};
-    n.typeName = L"Atlas";
-    n.subtypeName = L"D";
-    n.fieldName = L"Rang";
-    n.code = XGO_FIELD_INTEGER;
-    ASSERT_EQ(XgoCreateSchema(map, 1, &n), 1);
+    ASSERT_EQ(testsupport::createSubtype(map, L"Atlas", L"D", XGO_KIND_SURFACE, {{L"Rang", XGO_FIELD_INTEGER}}).second,
+              s);
     std::vector<XGOOBJECT*> o;
     for (int i = 0; i < 50; ++i) {
         o.push_back(rect(t, s, i * 10, 0, 10, 10));

@@ -33,18 +33,9 @@ protected:
 
     std::pair<short, short> makeSubtype(const wchar_t* type, const wchar_t* subtype, short kind,
                                         std::vector<std::pair<const wchar_t*, short>> fields = {}) {
-        std::vector<SchemaRecord> recs(fields.size() + 1);
-        recs[0].typeName = type;
-        recs[0].subtypeName = subtype;
-        recs[0].code = kind;
-        for (std::size_t i = 0; i < fields.size(); ++i) {
-            recs[i + 1].typeName = type;
-            recs[i + 1].subtypeName = subtype;
-            recs[i + 1].fieldName = fields[i].first;
-            recs[i + 1].code = fields[i].second;
-        }
-        EXPECT_EQ(XgoCreateSchema(map, long(recs.size()), recs.data()), 1);
-        return {recs[0].typeNo, recs[0].subtypeNo};
+        const auto numbers = testsupport::createSubtype(map, type, subtype, kind, fields);
+        EXPECT_NE(numbers.second, 0);
+        return numbers;
     }
 
     void setField(XGOOBJECT* o, long field, const wchar_t* text) {
