@@ -96,18 +96,28 @@ ScriptFailure::ScriptFailure(const std::wstring& line) : std::runtime_error(plat
 // Actions
 
 namespace {
+
 DialogAction make(DialogAction::Op op, int control) {
     DialogAction a;
     a.op = op;
     a.control = control;
     return a;
 }
+DialogAction withText(DialogAction::Op op, int control, std::wstring text) {
+    auto a = make(op, control);
+    a.text = std::move(text);
+    return a;
+}
+DialogAction withIndex(DialogAction::Op op, int control, int index) {
+    auto a = make(op, control);
+    a.index = index;
+    return a;
+}
+
 }  // namespace
 
 DialogAction DialogAction::type(int control, std::wstring text) {
-    auto a = make(Op::Type, control);
-    a.text = std::move(text);
-    return a;
+    return withText(Op::Type, control, std::move(text));
 }
 DialogAction DialogAction::click(int control) {
     return make(Op::Click, control);
@@ -118,14 +128,11 @@ DialogAction DialogAction::check(int control, bool on) {
     return a;
 }
 DialogAction DialogAction::select(int control, std::wstring entryText) {
-    auto a = make(Op::Select, control);
-    a.text = std::move(entryText);
-    return a;
+    return withText(Op::Select, control, std::move(entryText));
 }
 DialogAction DialogAction::selectIndex(int control, int index) {
-    auto a = make(Op::Select, control);
+    auto a = withIndex(Op::Select, control, index);
     a.byIndex = true;
-    a.index = index;
     return a;
 }
 DialogAction DialogAction::selectIndexes(int control, std::vector<int> indexes) {
@@ -134,36 +141,26 @@ DialogAction DialogAction::selectIndexes(int control, std::vector<int> indexes) 
     return a;
 }
 DialogAction DialogAction::doubleClick(int control, int index) {
-    auto a = make(Op::DoubleClick, control);
-    a.index = index;
-    return a;
+    return withIndex(Op::DoubleClick, control, index);
 }
 DialogAction DialogAction::editLabel(int control, int row, std::wstring text) {
-    auto a = make(Op::EditLabel, control);
-    a.index = row;
+    auto a = withIndex(Op::EditLabel, control, row);
     a.text = std::move(text);
     return a;
 }
 DialogAction DialogAction::cancelLabel(int control, int row) {
-    auto a = make(Op::EditLabel, control);
-    a.index = row;
+    auto a = withIndex(Op::EditLabel, control, row);
     a.flag = false;
     return a;
 }
 DialogAction DialogAction::tab(int control, int index) {
-    auto a = make(Op::Tab, control);
-    a.index = index;
-    return a;
+    return withIndex(Op::Tab, control, index);
 }
 DialogAction DialogAction::expand(int control, std::wstring path) {
-    auto a = make(Op::Expand, control);
-    a.text = std::move(path);
-    return a;
+    return withText(Op::Expand, control, std::move(path));
 }
 DialogAction DialogAction::selectItem(int control, std::wstring path) {
-    auto a = make(Op::SelectItem, control);
-    a.text = std::move(path);
-    return a;
+    return withText(Op::SelectItem, control, std::move(path));
 }
 DialogAction DialogAction::setDate(int control, DateTime date) {
     auto a = make(Op::Date, control);
@@ -179,9 +176,7 @@ DialogAction DialogAction::focus(int control) {
     return make(Op::Focus, control);
 }
 DialogAction DialogAction::custom(int control, std::wstring action) {
-    auto a = make(Op::Custom, control);
-    a.text = std::move(action);
-    return a;
+    return withText(Op::Custom, control, std::move(action));
 }
 DialogAction DialogAction::clickDialog() {
     return make(Op::ClickDialog, 0);
