@@ -12,6 +12,21 @@
 #include "tests/support/ScopedSession.h"
 #include "xgo_host.h"
 
+// Compiles and runs a query whose options memorize what it finds; the
+// objects of the memorized list (-2), in order.
+inline std::vector<XGOOBJECT*> runMemorizingQuery(XGOMAP map, const std::string& text) {
+    long code = -1, pos = -1;
+    XGOQUERY q = XgoCompileQuery(map, text.c_str(), &code, &pos);
+    EXPECT_NE(q, nullptr) << text << " code " << code << " at " << pos;
+    if (!q) return {};
+    EXPECT_EQ(XgoRunQuery(map, q), 1);
+    EXPECT_EQ(XgoFreeQuery(q), 1);
+    std::vector<XGOOBJECT*> out;
+    for (long i = 1; XGOOBJECT* o = XgoGetListItem(map, XGO_LIST_MEMORIZED, i); ++i)
+        out.push_back(o);
+    return out;
+}
+
 class EngineTest : public ::testing::Test {
 protected:
     void SetUp() override {

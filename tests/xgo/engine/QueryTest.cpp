@@ -3,17 +3,7 @@
 namespace {
 
 std::vector<XGOOBJECT*> find(XGOMAP map, const std::string& where) {
-    std::string text = "Select From \"Atlas\", \"D\" Where (" + where + ") Options (Memorize, NoMenu);";
-    long code = -1, pos = -1;
-    XGOQUERY q = XgoCompileQuery(map, text.c_str(), &code, &pos);
-    EXPECT_NE(q, nullptr) << text << " code " << code << " at " << pos;
-    if (!q) return {};
-    EXPECT_EQ(XgoRunQuery(map, q), 1);
-    EXPECT_EQ(XgoFreeQuery(q), 1);
-    std::vector<XGOOBJECT*> out;
-    for (long i = 1; XGOOBJECT* o = XgoGetListItem(map, XGO_LIST_MEMORIZED, i); ++i)
-        out.push_back(o);
-    return out;
+    return runMemorizingQuery(map, "Select From \"Atlas\", \"D\" Where (" + where + ") Options (Memorize, NoMenu);");
 }
 
 }  // namespace
