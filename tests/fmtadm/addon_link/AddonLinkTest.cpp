@@ -9,6 +9,9 @@
 #include "platform/process/Process.h"
 #include "platform/registry/Registry.h"
 #include "platform/ui/scripted/ScriptedUser.h"
+#include "tests/support/ScopedRegistry.h"
+#include "tests/support/ScopedSession.h"
+#include "tests/support/ScriptedUser.h"
 #include "xgo/session/Services.h"
 
 #include <xgo_host.h>
@@ -20,6 +23,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 #include <spawn.h>
@@ -39,32 +43,23 @@ constexpr uint32_t kNewScale = 7500;  // not among the installed scales
 class AddonLinkTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        static std::atomic<int> counter{0};
-        m_dir = std::filesystem::temp_directory_path() /
-                ("fmtadm-addon-link-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
-        std::filesystem::create_directories(m_dir);
-        ::setenv("ATLAS_REGISTRY", registryFile().c_str(), 1);
-        ::unsetenv("ATLAS_REGISTRY_MACHINE");
-        plat::Registry::resetCurrent();
-        ASSERT_TRUE(plat::installFirstRunSettings());
+        m_registry.emplace(true);
+        ASSERT_TRUE(m_registry->settingsInstalled());
     }
 
     void TearDown() override {
         EndSession();
-        std::error_code ec;
-        std::filesystem::remove_all(m_dir, ec);
+        m_registry.reset();
     }
 
     // A host session that loads the add-on: events 4 then 61. The lists are
     // emptied first so what they hold afterwards comes from this start-up.
     void StartSession() {
-        ASSERT_TRUE(XgoSessionCreate());
-        m_sessionOpen = true;
+        ASSERT_TRUE(m_session.emplace(testsupport::ScopedSession::NoMap{}).created());
         ResetAddOnState();
         SetFormatList({});
         SetScaleList({});
-        m_user = std::make_unique<plat::ui::ScriptedUser>();
-        m_backend = std::make_unique<plat::ui::ScopedBackend>(*m_user);
+        m_user = std::make_unique<testsupport::ScopedScriptedUser>();
         m_clock = std::make_unique<plat::ScopedVirtualClock>();
         m_processes = std::make_unique<plat::ScopedRecordingProcessSink>();
         ASSERT_TRUE(xgo::Services::current().addOns().add(L"ORVALISV47", &GeoConceptAdd));
@@ -72,13 +67,11 @@ protected:
     }
 
     void EndSession() {
-        if (!m_sessionOpen) return;
+        if (!m_session) return;
         ResetAddOnState();
-        XgoSessionDestroy();
-        m_sessionOpen = false;
+        m_session.reset();
         m_processes.reset();
         m_clock.reset();
-        m_backend.reset();
         m_user.reset();
         plat::Registry::resetCurrent();
     }
@@ -100,13 +93,12 @@ protected:
         return WEXITSTATUS(status);
     }
 
-    std::filesystem::path registryFile() const { return m_dir / "registry.reg"; }
+    std::filesystem::path registryFile() const { return m_registry->path(); }
 
 private:
-    std::filesystem::path m_dir;
-    bool m_sessionOpen = false;
-    std::unique_ptr<plat::ui::ScriptedUser> m_user;
-    std::unique_ptr<plat::ui::ScopedBackend> m_backend;
+    std::optional<testsupport::ScopedRegistry> m_registry;
+    std::optional<testsupport::ScopedSession> m_session;
+    std::unique_ptr<testsupport::ScopedScriptedUser> m_user;
     std::unique_ptr<plat::ScopedVirtualClock> m_clock;
     std::unique_ptr<plat::ScopedRecordingProcessSink> m_processes;
 };
