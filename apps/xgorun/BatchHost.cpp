@@ -12,6 +12,7 @@
 #include "xgo/session/Services.h"
 
 #include <xgo_host.h>
+#include <xgo_scopes.h>
 
 #include <dlfcn.h>
 
@@ -307,7 +308,7 @@ private:
         XGOMAP map = currentMap(c);
         const std::string text = plat::utf8ToAnsi(c.args[0]);
         long code = 0, position = 0;
-        XGOQUERY q = XgoCompileQuery(map, text.c_str(), &code, &position);
+        const xgo::QueryScope q(XgoCompileQuery(map, text.c_str(), &code, &position));
         if (!q) {
             const long size = XgoGetQueryError(code, position, nullptr, 0);
             std::string message(static_cast<size_t>(std::max(size, 1L)), '\0');
@@ -316,13 +317,10 @@ private:
             Fail(c, "query error " + std::to_string(code) + " at " + std::to_string(position) + ": " +
                         plat::ansiToUtf8(message));
         }
-        const bool ran = XgoRunQuery(map, q) == 1;
-        XgoFreeQuery(q);
-        if (!ran) Fail(c, "the query could not run");
-        const long found = XgoGetHostList(map, XGO_LIST_MEMORIZED);
+        if (XgoRunQuery(map, q.get()) != 1) Fail(c, "the query could not run");
+        const xgo::ListScope found(map, XgoGetHostList(map, XGO_LIST_MEMORIZED));
         XgoClearSelection(map);
-        XgoAddToHostList(map, XGO_LIST_SELECTION, found);
-        XgoFreeList(map, found);
+        XgoAddToHostList(map, XGO_LIST_SELECTION, found.get());
         m_user.note(L"selected " + std::to_wstring(XgoGetSelectionCount(map)) + L" objects");
     }
 
@@ -344,36 +342,13 @@ private:
         }
     }
 
-    // The transcript quotes texts: backslashes, line breaks and tabs are
-    // escaped, and so are quotes inside a quoted text.
-    static std::wstring EscapedInside(const std::wstring& text) {
-        std::wstring quoted = quoteForTranscript(text);
-        return quoted.size() >= 2 ? quoted.substr(1, quoted.size() - 2) : quoted;
-    }
-    static std::wstring EscapedBackslashes(const std::wstring& text) {
-        std::wstring out;
-        for (wchar_t ch : text) {
-            switch (ch) {
-                case L'\\':
-                    out += L"\\\\";
-                    break;
-                case L'\n':
-                    out += L"\\n";
-                    break;
-                case L'\t':
-                    out += L"\\t";
-                    break;
-                default:
-                    out += ch;
-            }
-        }
-        return out;
-    }
-
-    // A text occurs on a line as written, or as the transcript quotes it.
+    // A text occurs on a line as written, or as the transcript quotes it:
+    // backslashes, line breaks and tabs are escaped, and so are quotes inside
+    // a quoted text.
     std::optional<size_t> find(const std::wstring& text, size_t from) const {
         std::optional<size_t> best;
-        for (const std::wstring& form : {text, EscapedInside(text), EscapedBackslashes(text)}) {
+        for (const std::wstring& form :
+             {text, plat::ui::escapeForTranscript(text, true), plat::ui::escapeForTranscript(text, false)}) {
             auto at = m_user.findInTranscript(form, from);
             if (at && (!best || *at < *best)) best = at;
         }
