@@ -3,6 +3,7 @@
 #include "addon/atlas/AtlFormat.h"
 #include "addon/atlas/CWizardAtlasParts.h"
 #include "addon/atlas/AtlGridCells.h"
+#include "addon/atlas/AtlNameText.h"
 #include "addon/atlas/AtlUnits.h"
 #include "addon/atlas/RectMouseMode.h"
 #include "addon/res/AtlasDialogTemplates.h"
@@ -34,15 +35,6 @@ constexpr TemplateList kTemplateLists[] = {{IDC_WIZ_MODELES_PAGE, L"Page"},
                                            {IDC_WIZ_MODELES_TA, L"TableauAssemblage"},
                                            {IDC_WIZ_MODELES_LEGENDE, L"Legende"},
                                            {IDC_WIZ_MODELES_MODE_EMPLOI, L"ModeEmploi"}};
-
-std::wstring Trimmed(const std::wstring& text) {
-    size_t first = 0, last = text.size();
-    while (first < last && std::iswspace(text[first]))
-        ++first;
-    while (last > first && std::iswspace(text[last - 1]))
-        --last;
-    return text.substr(first, last - first);
-}
 
 // The objects of windows that closed themselves: a window cannot delete
 // itself while one of its own handlers runs, so it is deleted later.
