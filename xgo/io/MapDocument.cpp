@@ -437,20 +437,36 @@ private:
     FeaturePtr f_;
 };
 
-Style readStyle(Reader& r) {
-    Style s;
-    s.colour1 = int32_t(r.integer("colour1"));
-    s.colour2 = int32_t(r.integer("colour2"));
-    s.colour3 = int32_t(r.integer("colour3"));
-    s.pattern = int32_t(r.integer("pattern"));
-    s.width1 = uint16_t(r.integer("width1"));
-    s.width2 = uint16_t(r.integer("width2"));
-    return s;
+
+// Every number read from a document is checked against the range its
+// destination holds: a crafted file must be refused, not overflow.
+long long checkedRange(long long v, long long min, long long max, const char* what) {
+    if (v < min || v > max) throw IoError(std::string(what) + " hors limites : " + std::to_string(v));
+    return v;
 }
 
 int checkedShort(long long v, const char* what) {
-    if (v < 1 || v > 32767) throw IoError(std::string(what) + " hors limites : " + std::to_string(v));
-    return int(v);
+    return int(checkedRange(v, 1, 32767, what));
+}
+
+Style readStyle(Reader& r) {
+    auto int32 = [&](const char* column) {
+        return std::int32_t(checkedRange(r.integer(column), INT32_MIN, INT32_MAX, column));
+    };
+    auto width = [&](const char* column) { return std::uint16_t(checkedRange(r.integer(column), 0, 65535, column)); };
+    Style s;
+    s.colour1 = int32("colour1");
+    s.colour2 = int32("colour2");
+    s.colour3 = int32("colour3");
+    s.pattern = int32("pattern");
+    s.width1 = width("width1");
+    s.width2 = width("width2");
+    return s;
+}
+
+SubtypeRef checkedRef(Reader& r, const char* typeColumn, const char* subtypeColumn) {
+    return {short(checkedShort(r.integer(typeColumn), "numéro de type")),
+            short(checkedShort(r.integer(subtypeColumn), "numéro de sous-type"))};
 }
 
 bool pointsOf(const OGRGeometry* g, double factor, std::vector<Point>& out) {
@@ -589,7 +605,7 @@ void readSubtypes(GDALDataset& ds, Schema& schema, LoadedSchema& loaded) {
         int s = checkedShort(r.integer("subtype_no"), "numéro de sous-type");
         loaded.subtypeRows[{t, s}] = {r.text("name"),
                                       r.text("table_name"),
-                                      int(r.integer("kind")),
+                                      int(checkedRange(r.integer("kind"), 1, 4, "nature de sous-type")),
                                       r.integer("deleted") != 0,
                                       r.integer("virtual") != 0,
                                       r.integer("has_layer") != 0,
@@ -622,7 +638,8 @@ void readFields(GDALDataset& ds, Schema& schema, LoadedSchema& loaded) {
         int t = checkedShort(r.integer("type_no"), "numéro de type");
         int s = checkedShort(r.integer("subtype_no"), "numéro de sous-type");
         fieldRows[{t, s}].push_back({checkedShort(r.integer("field_no"), "numéro de champ"), r.text("name"),
-                                     r.text("column_name"), int(r.integer("field_type"))});
+                                     r.text("column_name"),
+                                     int(checkedRange(r.integer("field_type"), 1, 32767, "type de champ"))});
     }
     for (auto& [key, rows] : fieldRows) {
         auto it = loaded.created.find(key);
@@ -708,18 +725,15 @@ std::vector<LoadedObject> readObjects(GDALDataset& ds, const LoadedSchema& loade
     for (std::size_t i = 1; i < objects.size(); ++i)
         if (objects[i].id == objects[i - 1].id)
             throw IoError("identifiant d'objet en double : " + std::to_string(objects[i].id));
-    if (!objects.empty() && objects.back().id > objects.size() + 50'000'000)
-        throw IoError("identifiants d'objets incohérents");
     return objects;
 }
 
 // Creates the objects in identifier order so that each gets its identifier back.
 void createObjects(Map& map, const std::vector<LoadedObject>& objects) {
     for (const LoadedObject& o : objects) {
-        // Identifiers of deleted objects stay taken: fill the gap with objects
-        // deleted at once, placed where the next object lies.
-        while (map.objectSlots() + 1 < o.id)
-            map.deleteObject(map.createPoint(*o.subtype, o.points.front()));
+        // Identifiers of deleted objects stay taken: the map skips them
+        // without creating anything for them.
+        map.skipIdentifiersTo(o.id);
         std::vector<std::int32_t> moves;
         moves.reserve(o.points.size() * 2);
         for (std::size_t i = 1; i < o.points.size(); ++i) {
@@ -741,13 +755,13 @@ void createObjects(Map& map, const std::vector<LoadedObject>& objects) {
 
 // Views, styles per view and level, styles of single objects.
 void readStyles(GDALDataset& ds, const MapProperties& props, Map& map, MapDisplay& display) {
-    long viewCount = std::clamp<long>(long(props.number("view_count", 1)), 1, kMaxViews);
+    long viewCount = long(checkedRange(props.number("view_count", 1), 1, kMaxViews, "nombre de vues"));
     display.setCurrentView(viewCount);
-    display.setCurrentView(std::clamp<long>(long(props.number("current_view", 1)), 1, viewCount));
+    display.setCurrentView(long(checkedRange(props.number("current_view", 1), 1, viewCount, "vue courante")));
     for (Reader r(requireTable(ds, "xgo_styles")); r.next();) {
-        long view = long(r.integer("view"));
-        SubtypeRef ref{short(r.integer("type_no")), short(r.integer("subtype_no"))};
-        long level = long(r.integer("level"));
+        long view = long(checkedRange(r.integer("view"), 1, kMaxViews, "numéro de vue"));
+        SubtypeRef ref = checkedRef(r, "type_no", "subtype_no");
+        long level = long(checkedRange(r.integer("level"), 0, kStyleLevels, "niveau de style"));
         Style style = readStyle(r);
         if (level == 0) {
             if (StyleSlot* slot = display.styleSlot(view, ref)) slot->style = style;
@@ -756,20 +770,19 @@ void readStyles(GDALDataset& ds, const MapProperties& props, Map& map, MapDispla
         }
     }
     for (Reader r(requireTable(ds, "xgo_object_styles")); r.next();) {
-        // Identifiers are creation indexes plus one.
         long long id = r.integer("object_id");
-        if (id >= 1 && map.isLive(std::uint32_t(id - 1)))
-            display.setObjectStyle(map.handleOf(std::uint32_t(id - 1)), readStyle(r));
+        auto index = id >= 1 ? map.indexOfIdentifier(std::uint64_t(id)) : std::nullopt;
+        if (index && map.isLive(*index)) display.setObjectStyle(map.handleOf(*index), readStyle(r));
     }
 }
 
 void readLabelLayers(GDALDataset& ds, MapDisplay& display) {
     for (Reader r(requireTable(ds, "xgo_label_layers")); r.next();) {
         LabelLayer saved;
-        saved.subtype = {short(r.integer("type_no")), short(r.integer("subtype_no"))};
-        saved.own = {short(r.integer("own_type_no")), short(r.integer("own_subtype_no"))};
-        saved.flags = long(r.integer("flags"));
-        saved.field = long(r.integer("field_no"));
+        saved.subtype = checkedRef(r, "type_no", "subtype_no");
+        saved.own = checkedRef(r, "own_type_no", "own_subtype_no");
+        saved.flags = long(checkedRange(r.integer("flags"), INT32_MIN, INT32_MAX, "options de calque"));
+        saved.field = long(checkedRange(r.integer("field_no"), 0, 32767, "champ de calque"));
         saved.name = plat::utf8ToAnsi(r.text("name"));
         display.restoreLayer(saved);
     }
@@ -779,20 +792,18 @@ void readTabs(GDALDataset& ds, const MapProperties& props, MapDisplay& display) 
     std::map<long, DisplayTab> tabs;
     for (Reader r(requireTable(ds, "xgo_tabs")); r.next();) {
         DisplayTab t;
-        t.number = long(r.integer("tab_no"));
+        t.number = long(checkedRange(r.integer("tab_no"), 1, kMaxTabNumber, "numéro d'onglet"));
         t.name = plat::utf8ToAnsi(r.text("name"));
-        t.flags = long(r.integer("flags"));
+        t.flags = long(checkedRange(r.integer("flags"), INT32_MIN, INT32_MAX, "options d'onglet"));
         tabs[t.number] = t;
     }
     for (Reader r(requireTable(ds, "xgo_tab_visibility")); r.next();) {
-        auto it = tabs.find(long(r.integer("tab_no")));
-        if (it != tabs.end())
-            it->second.visibility[{short(r.integer("type_no")), short(r.integer("subtype_no"))}] =
-                r.integer("visible") != 0;
+        auto it = tabs.find(long(checkedRange(r.integer("tab_no"), 1, kMaxTabNumber, "numéro d'onglet")));
+        if (it != tabs.end()) it->second.visibility[checkedRef(r, "type_no", "subtype_no")] = r.integer("visible") != 0;
     }
     for (auto& [no, t] : tabs)
         display.restoreTab(t);
-    display.setCurrentTab(long(props.number("current_tab", 0)));
+    display.setCurrentTab(long(checkedRange(props.number("current_tab", 0), 0, kMaxTabNumber, "onglet courant")));
 }
 
 // Sections kept by other subsystems, handed to their loaders.
