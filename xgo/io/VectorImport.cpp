@@ -58,6 +58,8 @@ struct SrsDeleter {
 struct TransformDeleter {
     void operator()(OGRCoordinateTransformation* t) const { OGRCoordinateTransformation::DestroyCT(t); }
 };
+using SrsPtr = std::unique_ptr<OGRSpatialReference, SrsDeleter>;
+using TransformPtr = std::unique_ptr<OGRCoordinateTransformation, TransformDeleter>;
 
 int kindOf(OGRwkbGeometryType type) {
     switch (wkbFlatten(type)) {
@@ -129,256 +131,303 @@ void collectParts(const OGRGeometry* g, int kind, std::vector<std::unique_ptr<OG
     }
 }
 
-}  // namespace
+// Step 1: the projected system asked for, or null when none was.
+SrsPtr targetSystem(const VectorImportOptions& options) {
+    if (options.targetSrs.empty()) return nullptr;
+    SrsPtr target(new OGRSpatialReference());
+    target->SetAxisMappingStrategy(OAMS_TRADITIONAL_GIS_ORDER);
+    if (target->SetFromUserInput(options.targetSrs.c_str()) != OGRERR_NONE)
+        throw IoError("système de coordonnées inconnu : " + options.targetSrs);
+    if (!target->IsProjected()) throw IoError("le système cible doit être projeté : " + options.targetSrs);
+    return target;
+}
 
-VectorImportReport importVector(Map& map, const std::string& path, const VectorImportOptions& options) {
-    Schema& schema = map.schema();
-    if (options.typeName.empty()) throw IoError("nom de type vide");
-    QuietGdalErrors quiet;
-    DatasetPtr ds = openVector(path);
+bool layerWanted(const VectorImportOptions& options, const std::string& layer) {
+    return options.layers.empty() ||
+           std::find(options.layers.begin(), options.layers.end(), layer) != options.layers.end();
+}
 
-    std::unique_ptr<OGRSpatialReference, SrsDeleter> target;
-    if (!options.targetSrs.empty()) {
-        target.reset(new OGRSpatialReference());
-        target->SetAxisMappingStrategy(OAMS_TRADITIONAL_GIS_ORDER);
-        if (target->SetFromUserInput(options.targetSrs.c_str()) != OGRERR_NONE)
-            throw IoError("système de coordonnées inconnu : " + options.targetSrs);
-        if (!target->IsProjected()) throw IoError("le système cible doit être projeté : " + options.targetSrs);
+// How a layer's coordinates become stored coordinates.
+struct CoordinatePlan {
+    TransformPtr transform;  // null: no reprojection
+    double toStored = 1.0;   // source unit -> stored units
+};
+
+// Step 2: reprojection and source unit of a layer. False (with a note in
+// the report) when the layer cannot be placed in the map.
+bool planCoordinates(OGRLayer& layer, const OGRSpatialReference* target, const VectorImportOptions& options,
+                     double metresPerStored, CoordinatePlan& plan, LayerImportReport& lr) {
+    double unitMetres = options.sourceUnitMetres;
+    const OGRSpatialReference* source = layer.GetSpatialRef();
+    if (target) {
+        if (!source) {
+            lr.notes.push_back("système de coordonnées de la couche inconnu : reprojection impossible");
+            return false;
+        }
+        SrsPtr src(source->Clone());
+        src->SetAxisMappingStrategy(OAMS_TRADITIONAL_GIS_ORDER);
+        plan.transform.reset(OGRCreateCoordinateTransformation(src.get(), target));
+        if (!plan.transform) {
+            lr.notes.push_back("reprojection impossible : " + gdalMessage("transformation refusée"));
+            return false;
+        }
+        if (unitMetres <= 0) unitMetres = target->GetLinearUnits();
+    } else if (unitMetres <= 0) {
+        if (source && source->IsGeographic()) {
+            lr.notes.push_back("coordonnées géographiques (longitude/latitude) : indiquer un système projeté cible");
+            return false;
+        }
+        unitMetres = source && source->IsProjected() ? source->GetLinearUnits() : 1.0;
     }
-    const Unit* mapUnit = unitByCode(map.unitCode());
-    const double metresPerStored = (mapUnit ? mapUnit->factor : 1.0) / map.scale();
+    if (!(unitMetres > 0)) unitMetres = 1.0;
+    plan.toStored = unitMetres / metresPerStored;
+    return true;
+}
 
-    VectorImportReport report;
-    for (OGRLayer* layer : ds->GetLayers()) {
-        LayerImportReport lr;
-        lr.layer = layer->GetName();
-        if (!options.layers.empty() &&
-            std::find(options.layers.begin(), options.layers.end(), lr.layer) == options.layers.end())
-            continue;
-        auto named = options.subtypeNames.find(lr.layer);
-        std::string subtypeName = named != options.subtypeNames.end() ? named->second : lr.layer;
-
-        // Source unit and reprojection.
-        std::unique_ptr<OGRCoordinateTransformation, TransformDeleter> transform;
-        double unitMetres = options.sourceUnitMetres;
-        const OGRSpatialReference* source = layer->GetSpatialRef();
-        if (target) {
-            if (!source) {
-                lr.notes.push_back("système de coordonnées de la couche inconnu : reprojection impossible");
-                report.layers.push_back(std::move(lr));
-                continue;
-            }
-            std::unique_ptr<OGRSpatialReference, SrsDeleter> src(source->Clone());
-            src->SetAxisMappingStrategy(OAMS_TRADITIONAL_GIS_ORDER);
-            transform.reset(OGRCreateCoordinateTransformation(src.get(), target.get()));
-            if (!transform) {
-                lr.notes.push_back("reprojection impossible : " + gdalMessage("transformation refusée"));
-                report.layers.push_back(std::move(lr));
-                continue;
-            }
-            if (unitMetres <= 0) unitMetres = target->GetLinearUnits();
-        } else if (unitMetres <= 0) {
-            if (source && source->IsGeographic()) {
-                lr.notes.push_back(
-                    "coordonnées géographiques (longitude/latitude) : indiquer un système projeté cible");
-                report.layers.push_back(std::move(lr));
-                continue;
-            }
-            unitMetres = source && source->IsProjected() ? source->GetLinearUnits() : 1.0;
-        }
-        if (!(unitMetres > 0)) unitMetres = 1.0;
-        const double toStored = unitMetres / metresPerStored;
-
-        // Kind of the subtype: the layer's declared geometry, else the first feature's.
-        int kind = kindOf(layer->GetGeomType());
-        if (kind == 0) {
-            layer->ResetReading();
-            for (FeaturePtr f(layer->GetNextFeature()); f && kind == 0; f.reset(layer->GetNextFeature())) {
-                const OGRGeometry* g = f->GetGeometryRef();
-                if (!g) continue;
-                std::vector<std::unique_ptr<OGRGeometry>> parts;
-                for (int k : {4, 2, 1}) {
-                    int others = 0;
-                    parts.clear();
-                    collectParts(g, k, parts, others);
-                    if (!parts.empty()) {
-                        kind = k;
-                        break;
-                    }
-                }
-            }
-        }
-        if (kind == 0) {
-            lr.notes.push_back("couche sans géométrie utilisable");
-            report.layers.push_back(std::move(lr));
-            continue;
-        }
-
-        Type* type = schema.ensureType(options.typeName);
-        if (!type) throw IoError("type refusé : " + options.typeName);
-        Subtype* subtype = schema.subtypeByName(type->number, subtypeName);
-        if (subtype && subtype->kind != kind) {
-            lr.notes.push_back("le sous-type " + subtypeName + " existe avec une autre nature");
-            report.layers.push_back(std::move(lr));
-            continue;
-        }
-        if (!subtype) subtype = schema.ensureSubtype(*type, subtypeName, kind);
-        if (!subtype) {
-            lr.notes.push_back("sous-type refusé : " + subtypeName);
-            report.layers.push_back(std::move(lr));
-            continue;
-        }
-        subtype->hasLayer = true;
-        lr.subtype = subtypeName;
-        lr.kind = kind;
-
-        // Fields.
-        OGRFeatureDefn* defn = layer->GetLayerDefn();
-        struct Mapped {
-            int ogrIndex;
-            int field;
-            int type;
-        };
-        std::vector<Mapped> mapped;
-        for (int i = 0; i < defn->GetFieldCount(); ++i) {
-            const OGRFieldDefn* fd = defn->GetFieldDefn(i);
-            int code = hostFieldType(*fd);
-            std::string name = fd->GetNameRef();
-            if (code == 0) {
-                lr.notes.push_back("champ binaire " + name + " ignoré");
-                continue;
-            }
-            if (name.empty()) name = "Champ" + std::to_string(i + 1);
-            if (name == "X" || name == "Y") {
-                lr.notes.push_back("champ " + name + " renommé " + name + "_ (nom réservé)");
-                name += "_";
-            }
-            const Field* f = subtype->fieldByName(name);
-            if (f && f->type != code) {
-                lr.notes.push_back("champ " + name + " de type différent dans le sous-type : ignoré");
-                continue;
-            }
-            if (!f) f = schema.ensureField(*subtype, name, code);
-            if (!f) {
-                lr.notes.push_back("champ " + name + " refusé");
-                continue;
-            }
-            mapped.push_back({i, f->number, code});
-        }
-
-        // Objects.
-        std::size_t holes = 0, multi = 0;
-        map.beginBulk();
-        struct BulkEnd {
-            Map& m;
-            ~BulkEnd() { m.endBulk(); }
-        } bulkEnd{map};
-        layer->ResetReading();
-        std::vector<std::int32_t> moves;
-        std::vector<Point> pts;
-        for (FeaturePtr f(layer->GetNextFeature()); f; f.reset(layer->GetNextFeature())) {
-            ++lr.featuresRead;
-            long long fid = f->GetFID();
-            OGRGeometry* g = f->GetGeometryRef();
-            if (!g || g->IsEmpty()) {
-                lr.skipped.push_back({fid, "géométrie absente"});
-                continue;
-            }
-            if (transform && g->transform(transform.get()) != OGRERR_NONE) {
-                lr.skipped.push_back({fid, "reprojection impossible"});
-                continue;
-            }
-            std::vector<std::unique_ptr<OGRGeometry>> parts;
+// Step 3: kind of the subtype: the layer's declared geometry, else the
+// first feature's (surfaces before lines before points). 0 when none.
+int layerKind(OGRLayer& layer) {
+    int kind = kindOf(layer.GetGeomType());
+    if (kind != 0) return kind;
+    layer.ResetReading();
+    for (FeaturePtr f(layer.GetNextFeature()); f && kind == 0; f.reset(layer.GetNextFeature())) {
+        const OGRGeometry* g = f->GetGeometryRef();
+        if (!g) continue;
+        std::vector<std::unique_ptr<OGRGeometry>> parts;
+        for (int k : {4, 2, 1}) {
             int others = 0;
-            collectParts(g, kind, parts, others);
-            if (parts.empty()) {
-                lr.skipped.push_back(
-                    {fid, others ? "géométrie d'une autre nature que le sous-type" : "géométrie vide"});
-                continue;
-            }
-            if (parts.size() > 1) ++multi;
-            for (auto& part : parts) {
-                pts.clear();
-                bool ok = true;
-                auto add = [&](double x, double y) {
-                    double sx = std::nearbyint(x * toStored), sy = std::nearbyint(y * toStored);
-                    if (!(std::fabs(sx) <= 2147483647.0 && std::fabs(sy) <= 2147483647.0)) {
-                        ok = false;
-                        return;
-                    }
-                    pts.push_back({std::int32_t(sx), std::int32_t(sy)});
-                };
-                auto curve = [&](const OGRSimpleCurve* c) {
-                    for (int i = 0; i < c->getNumPoints() && ok; ++i)
-                        add(c->getX(i), c->getY(i));
-                };
-                switch (wkbFlatten(part->getGeometryType())) {
-                    case wkbPoint:
-                        add(part->toPoint()->getX(), part->toPoint()->getY());
-                        break;
-                    case wkbLineString:
-                        curve(part->toLineString());
-                        break;
-                    case wkbPolygon: {
-                        const OGRPolygon* poly = part->toPolygon();
-                        if (poly->getExteriorRing()) curve(poly->getExteriorRing());
-                        if (poly->getNumInteriorRings() > 0) ++holes;
-                        break;
-                    }
-                    default:
-                        ok = false;
-                }
-                if (!ok || pts.empty()) {
-                    lr.skipped.push_back({fid, ok ? "géométrie vide" : "coordonnées hors des limites de la carte"});
-                    continue;
-                }
-                if ((kind == 2 && pts.size() < 2) || (kind == 4 && pts.size() < 4)) {
-                    lr.skipped.push_back({fid, "géométrie dégénérée"});
-                    continue;
-                }
-                std::uint32_t index;
-                if (kind == 1) {
-                    index = map.createPoint(*subtype, pts.front());
-                } else {
-                    moves.clear();
-                    bool fits = true;
-                    for (std::size_t k = 1; k < pts.size(); ++k) {
-                        std::int64_t dx = std::int64_t(pts[k].x) - pts[k - 1].x,
-                                     dy = std::int64_t(pts[k].y) - pts[k - 1].y;
-                        if (dx > INT32_MAX || dx < INT32_MIN || dy > INT32_MAX || dy < INT32_MIN) fits = false;
-                        moves.push_back(std::int32_t(dx));
-                        moves.push_back(std::int32_t(dy));
-                    }
-                    if (!fits) {
-                        lr.skipped.push_back({fid, "coordonnées hors des limites de la carte"});
-                        continue;
-                    }
-                    index = map.createObject(*subtype, pts.front(), moves);
-                }
-                ++lr.objectsCreated;
-                for (const Mapped& m : mapped) {
-                    if (!f->IsFieldSetAndNotNull(m.ogrIndex)) continue;
-                    std::string v;
-                    switch (m.type) {
-                        case 2:
-                        case 4:
-                            v = std::to_string(f->GetFieldAsInteger64(m.ogrIndex));
-                            break;
-                        case 3:
-                            v = shortestText(f->GetFieldAsDouble(m.ogrIndex));
-                            break;
-                        default:
-                            v = f->GetFieldAsString(m.ogrIndex);
-                    }
-                    map.setText(index, m.field, v);
-                }
+            parts.clear();
+            collectParts(g, k, parts, others);
+            if (!parts.empty()) {
+                kind = k;
+                break;
             }
         }
-        if (holes)
-            lr.notes.push_back(std::to_string(holes) + " surface(s) à trous : seul le contour extérieur est gardé");
-        if (multi) lr.notes.push_back(std::to_string(multi) + " entité(s) en plusieurs parties : un objet par partie");
-        report.layers.push_back(std::move(lr));
     }
+    return kind;
+}
+
+// Step 4: the subtype receiving a layer (type and subtype created when
+// missing). Null, with a note, when it cannot be used.
+Subtype* receivingSubtype(Schema& schema, const std::string& typeName, const std::string& subtypeName, int kind,
+                          LayerImportReport& lr) {
+    Type* type = schema.ensureType(typeName);
+    if (!type) throw IoError("type refusé : " + typeName);
+    Subtype* subtype = schema.subtypeByName(type->number, subtypeName);
+    if (subtype && subtype->kind != kind) {
+        lr.notes.push_back("le sous-type " + subtypeName + " existe avec une autre nature");
+        return nullptr;
+    }
+    if (!subtype) subtype = schema.ensureSubtype(*type, subtypeName, kind);
+    if (!subtype) {
+        lr.notes.push_back("sous-type refusé : " + subtypeName);
+        return nullptr;
+    }
+    return subtype;
+}
+
+// A source field and the host field receiving it.
+struct MappedField {
+    int ogrIndex;
+    int field;
+    int type;
+};
+
+// Step 5: host fields for the layer's fields (created when missing).
+std::vector<MappedField> mapFields(Schema& schema, Subtype& subtype, OGRFeatureDefn& defn, LayerImportReport& lr) {
+    std::vector<MappedField> mapped;
+    for (int i = 0; i < defn.GetFieldCount(); ++i) {
+        const OGRFieldDefn* fd = defn.GetFieldDefn(i);
+        int code = hostFieldType(*fd);
+        std::string name = fd->GetNameRef();
+        if (code == 0) {
+            lr.notes.push_back("champ binaire " + name + " ignoré");
+            continue;
+        }
+        if (name.empty()) name = "Champ" + std::to_string(i + 1);
+        if (name == "X" || name == "Y") {
+            lr.notes.push_back("champ " + name + " renommé " + name + "_ (nom réservé)");
+            name += "_";
+        }
+        const Field* f = subtype.fieldByName(name);
+        if (f && f->type != code) {
+            lr.notes.push_back("champ " + name + " de type différent dans le sous-type : ignoré");
+            continue;
+        }
+        if (!f) f = schema.ensureField(subtype, name, code);
+        if (!f) {
+            lr.notes.push_back("champ " + name + " refusé");
+            continue;
+        }
+        mapped.push_back({i, f->number, code});
+    }
+    return mapped;
+}
+
+// Step 6a: stored points of one simple part; false with the reason when
+// the part cannot be stored.
+bool storedPointsOf(const OGRGeometry& part, double toStored, std::vector<Point>& pts, std::size_t& holes,
+                    const char*& reason) {
+    pts.clear();
+    bool ok = true;
+    auto add = [&](double x, double y) {
+        double sx = std::nearbyint(x * toStored), sy = std::nearbyint(y * toStored);
+        if (!(std::fabs(sx) <= 2147483647.0 && std::fabs(sy) <= 2147483647.0)) {
+            ok = false;
+            return;
+        }
+        pts.push_back({std::int32_t(sx), std::int32_t(sy)});
+    };
+    auto curve = [&](const OGRSimpleCurve* c) {
+        for (int i = 0; i < c->getNumPoints() && ok; ++i)
+            add(c->getX(i), c->getY(i));
+    };
+    switch (wkbFlatten(part.getGeometryType())) {
+        case wkbPoint:
+            add(part.toPoint()->getX(), part.toPoint()->getY());
+            break;
+        case wkbLineString:
+            curve(part.toLineString());
+            break;
+        case wkbPolygon: {
+            const OGRPolygon* poly = part.toPolygon();
+            if (poly->getExteriorRing()) curve(poly->getExteriorRing());
+            if (poly->getNumInteriorRings() > 0) ++holes;
+            break;
+        }
+        default:
+            ok = false;
+    }
+    if (!ok || pts.empty()) {
+        reason = ok ? "géométrie vide" : "coordonnées hors des limites de la carte";
+        return false;
+    }
+    return true;
+}
+
+// Step 6b: one object of the subtype from its stored points; false when
+// its moves do not fit the stored format.
+bool createObject(Map& map, Subtype& subtype, int kind, const std::vector<Point>& pts, std::vector<std::int32_t>& moves,
+                  std::uint32_t& index) {
+    if (kind == 1) {
+        index = map.createPoint(subtype, pts.front());
+        return true;
+    }
+    moves.clear();
+    bool fits = true;
+    for (std::size_t k = 1; k < pts.size(); ++k) {
+        std::int64_t dx = std::int64_t(pts[k].x) - pts[k - 1].x, dy = std::int64_t(pts[k].y) - pts[k - 1].y;
+        if (dx > INT32_MAX || dx < INT32_MIN || dy > INT32_MAX || dy < INT32_MIN) fits = false;
+        moves.push_back(std::int32_t(dx));
+        moves.push_back(std::int32_t(dy));
+    }
+    if (!fits) return false;
+    index = map.createObject(subtype, pts.front(), moves);
+    return true;
+}
+
+// Step 6c: the feature's field values on a new object.
+void copyFields(Map& map, std::uint32_t index, OGRFeature& f, const std::vector<MappedField>& mapped) {
+    for (const MappedField& m : mapped) {
+        if (!f.IsFieldSetAndNotNull(m.ogrIndex)) continue;
+        std::string v;
+        switch (m.type) {
+            case 2:
+            case 4:
+                v = std::to_string(f.GetFieldAsInteger64(m.ogrIndex));
+                break;
+            case 3:
+                v = shortestText(f.GetFieldAsDouble(m.ogrIndex));
+                break;
+            default:
+                v = f.GetFieldAsString(m.ogrIndex);
+        }
+        map.setText(index, m.field, v);
+    }
+}
+
+// Step 6: every feature of the layer as objects of the subtype.
+void importFeatures(Map& map, OGRLayer& layer, Subtype& subtype, int kind, const CoordinatePlan& plan,
+                    const std::vector<MappedField>& mapped, LayerImportReport& lr) {
+    std::size_t holes = 0, multi = 0;
+    map.beginBulk();
+    struct BulkEnd {
+        Map& m;
+        ~BulkEnd() { m.endBulk(); }
+    } bulkEnd{map};
+    layer.ResetReading();
+    std::vector<std::int32_t> moves;
+    std::vector<Point> pts;
+    for (FeaturePtr f(layer.GetNextFeature()); f; f.reset(layer.GetNextFeature())) {
+        ++lr.featuresRead;
+        long long fid = f->GetFID();
+        OGRGeometry* g = f->GetGeometryRef();
+        if (!g || g->IsEmpty()) {
+            lr.skipped.push_back({fid, "géométrie absente"});
+            continue;
+        }
+        if (plan.transform && g->transform(plan.transform.get()) != OGRERR_NONE) {
+            lr.skipped.push_back({fid, "reprojection impossible"});
+            continue;
+        }
+        std::vector<std::unique_ptr<OGRGeometry>> parts;
+        int others = 0;
+        collectParts(g, kind, parts, others);
+        if (parts.empty()) {
+            lr.skipped.push_back({fid, others ? "géométrie d'une autre nature que le sous-type" : "géométrie vide"});
+            continue;
+        }
+        if (parts.size() > 1) ++multi;
+        for (auto& part : parts) {
+            const char* reason = nullptr;
+            if (!storedPointsOf(*part, plan.toStored, pts, holes, reason)) {
+                lr.skipped.push_back({fid, reason});
+                continue;
+            }
+            if ((kind == 2 && pts.size() < 2) || (kind == 4 && pts.size() < 4)) {
+                lr.skipped.push_back({fid, "géométrie dégénérée"});
+                continue;
+            }
+            std::uint32_t index = 0;
+            if (!createObject(map, subtype, kind, pts, moves, index)) {
+                lr.skipped.push_back({fid, "coordonnées hors des limites de la carte"});
+                continue;
+            }
+            ++lr.objectsCreated;
+            copyFields(map, index, *f, mapped);
+        }
+    }
+    if (holes) lr.notes.push_back(std::to_string(holes) + " surface(s) à trous : seul le contour extérieur est gardé");
+    if (multi) lr.notes.push_back(std::to_string(multi) + " entité(s) en plusieurs parties : un objet par partie");
+}
+
+// Step 7: one layer, from its coordinates to its objects.
+LayerImportReport importLayer(Map& map, OGRLayer& layer, const OGRSpatialReference* target,
+                              const VectorImportOptions& options, double metresPerStored) {
+    LayerImportReport lr;
+    lr.layer = layer.GetName();
+    auto named = options.subtypeNames.find(lr.layer);
+    const std::string subtypeName = named != options.subtypeNames.end() ? named->second : lr.layer;
+
+    CoordinatePlan plan;
+    if (!planCoordinates(layer, target, options, metresPerStored, plan, lr)) return lr;
+    const int kind = layerKind(layer);
+    if (kind == 0) {
+        lr.notes.push_back("couche sans géométrie utilisable");
+        return lr;
+    }
+    Subtype* subtype = receivingSubtype(map.schema(), options.typeName, subtypeName, kind, lr);
+    if (!subtype) return lr;
+    subtype->hasLayer = true;
+    lr.subtype = subtypeName;
+    lr.kind = kind;
+    const std::vector<MappedField> mapped = mapFields(map.schema(), *subtype, *layer.GetLayerDefn(), lr);
+    importFeatures(map, layer, *subtype, kind, plan, mapped, lr);
+    return lr;
+}
+
+// Step 8: layers asked for that the source does not have.
+void reportMissingLayers(const VectorImportOptions& options, VectorImportReport& report) {
     for (const std::string& wanted : options.layers) {
         bool found =
             std::any_of(report.layers.begin(), report.layers.end(), [&](auto& l) { return l.layer == wanted; });
@@ -389,6 +438,24 @@ VectorImportReport importVector(Map& map, const std::string& path, const VectorI
             report.layers.push_back(std::move(missing));
         }
     }
+}
+
+}  // namespace
+
+VectorImportReport importVector(Map& map, const std::string& path, const VectorImportOptions& options) {
+    if (options.typeName.empty()) throw IoError("nom de type vide");
+    QuietGdalErrors quiet;
+    DatasetPtr ds = openVector(path);
+    SrsPtr target = targetSystem(options);
+    const Unit* mapUnit = unitByCode(map.unitCode());
+    const double metresPerStored = (mapUnit ? mapUnit->factor : 1.0) / map.scale();
+
+    VectorImportReport report;
+    for (OGRLayer* layer : ds->GetLayers()) {
+        if (!layerWanted(options, layer->GetName())) continue;
+        report.layers.push_back(importLayer(map, *layer, target.get(), options, metresPerStored));
+    }
+    reportMissingLayers(options, report);
     return report;
 }
 
