@@ -20,11 +20,19 @@ const XsltStyleSheet& identitySheet() {
     static XsltStyleSheet* sheet = [] {
         auto* s = new XsltStyleSheet;
         XmlDocument doc;
-        doc.loadText(LR"(<xsl:stylesheet version="1.0" xmlns:xsl="http://www.w3.org/1999/XSL/Transform">
-  <xsl:template match="@*|node()"><xsl:copy><xsl:apply-templates select="@*|node()"/></xsl:copy></xsl:template>
-  <xsl:template match="VALEUR"><VALEUR n="{count(preceding::VALEUR)}"><xsl:value-of select="."/></VALEUR></xsl:template>
-</xsl:stylesheet>)");
-        if (!s->loadDocument(std::move(doc))) std::abort();
+        doc.loadText(
+            LR"(<xsl:stylesheet version="1.0" xmlns:xsl="http://www.w3.org/1999/XSL/Transform">
+  <xsl:template match="@*|node()" > <
+                xsl
+            : copy > < xsl
+            : apply - templates select = "@*|node()" / > < / xsl
+            : copy > < / xsl
+            : template > < xsl
+            : template match = "VALEUR" > <VALEUR n = "{count(preceding::VALEUR)}"> < xsl
+            : value - of select = "." / > </ VALEUR> < / xsl
+            : template > < / xsl
+            : stylesheet >) ");
+            if (!s->loadDocument(std::move(doc))) std::abort();
         return s;
     }();
     return *sheet;
