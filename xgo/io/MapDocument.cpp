@@ -437,7 +437,6 @@ private:
     FeaturePtr f_;
 };
 
-
 // Every number read from a document is checked against the range its
 // destination holds: a crafted file must be refused, not overflow.
 long long checkedRange(long long v, long long min, long long max, const char* what) {
