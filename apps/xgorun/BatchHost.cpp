@@ -349,36 +349,13 @@ private:
         }
     }
 
-    // The transcript quotes texts: backslashes, line breaks and tabs are
-    // escaped, and so are quotes inside a quoted text.
-    static std::wstring EscapedInside(const std::wstring& text) {
-        std::wstring quoted = quoteForTranscript(text);
-        return quoted.size() >= 2 ? quoted.substr(1, quoted.size() - 2) : quoted;
-    }
-    static std::wstring EscapedBackslashes(const std::wstring& text) {
-        std::wstring out;
-        for (wchar_t ch : text) {
-            switch (ch) {
-                case L'\\':
-                    out += L"\\\\";
-                    break;
-                case L'\n':
-                    out += L"\\n";
-                    break;
-                case L'\t':
-                    out += L"\\t";
-                    break;
-                default:
-                    out += ch;
-            }
-        }
-        return out;
-    }
-
-    // A text occurs on a line as written, or as the transcript quotes it.
+    // A text occurs on a line as written, or as the transcript quotes it:
+    // backslashes, line breaks and tabs are escaped, and so are quotes inside
+    // a quoted text.
     std::optional<size_t> find(const std::wstring& text, size_t from) const {
         std::optional<size_t> best;
-        for (const std::wstring& form : {text, EscapedInside(text), EscapedBackslashes(text)}) {
+        for (const std::wstring& form :
+             {text, plat::ui::escapeForTranscript(text, true), plat::ui::escapeForTranscript(text, false)}) {
             auto at = m_user.findInTranscript(form, from);
             if (at && (!best || *at < *best)) best = at;
         }

@@ -1,6 +1,6 @@
 #include "addon/base/CommandTable.h"
 #include "addon/shell/Settings.h"
-#include "tests/addon/host/TempRegistry.h"
+#include "tests/support/ScopedRegistry.h"
 
 #include <gtest/gtest.h>
 
@@ -31,7 +31,7 @@ TEST(DecimalToLong, ReadsLeadingSignAndDigits) {
 
 class SettingsTest : public ::testing::Test {
 protected:
-    TempRegistry reg;
+    testsupport::ScopedRegistry reg;
 };
 
 TEST_F(SettingsTest, TypesSettingPairSplitsAtFirstBackslash) {

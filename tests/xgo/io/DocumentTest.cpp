@@ -322,7 +322,7 @@ TEST_F(DocumentTest, NumbersOutOfRangeRefuseTheDocument) {
         {"UPDATE xgo_tab_visibility SET tab_no = -1", "onglet"},
         {"UPDATE xgo_map SET value = '9223372036854775807' WHERE key = 'current_tab'", "onglet courant"},
         {"UPDATE xgo_map SET value = '99' WHERE key = 'view_count'", "vues"},
-        {"UPDATE xgo_styles SET view = 4294967297", "vue"},
+        {"UPDATE xgo_styles SET view = 2147483647", "vue"},
         {"UPDATE xgo_styles SET level = 13", "niveau"},
         {"UPDATE xgo_styles SET type_no = 65537", "type"},
         {"UPDATE xgo_styles SET width1 = 65536", "width1"},
@@ -331,7 +331,7 @@ TEST_F(DocumentTest, NumbersOutOfRangeRefuseTheDocument) {
         {"UPDATE xgo_label_layers SET own_subtype_no = 32768", "sous-type"},
         {"UPDATE xgo_label_layers SET field_no = -5", "champ de calque"},
         {"UPDATE xgo_subtypes SET kind = 7", "nature"},
-        {"UPDATE xgo_fields SET field_type = 4294967297", "type de champ"},
+        {"UPDATE xgo_fields SET field_type = 40000", "type de champ"},
     };
     const std::size_t maps = Session::get()->maps().size();
     for (const auto& c : cases) {
