@@ -130,11 +130,13 @@ const Field* Schema::ensureField(Subtype& subtype, std::string_view name, int fi
 }
 
 void Schema::dropFieldsAfter(Subtype& subtype, std::size_t count) {
+    if (subtype.fields.size() <= count) return;
     while (subtype.fields.size() > count) {
         subtype.fields.pop_back();
         subtype.columns.pop_back();
         subtype.indexes.pop_back();
     }
+    changed();
 }
 
 int Schema::firstType() const {
