@@ -16,7 +16,7 @@ struct VerbInfo {
 };
 
 constexpr std::array kCommands{
-    VerbInfo{"map", 1, 2},      VerbInfo{"registry", 2, 4},      VerbInfo{"menu", 1, 1},
+    VerbInfo{"map", 1, 8},      VerbInfo{"registry", 2, 4},      VerbInfo{"menu", 1, 1},
     VerbInfo{"command", 1, 1},  VerbInfo{"event", 2, 3},         VerbInfo{"drag", 4, 4},
     VerbInfo{"query", 1, 1},    VerbInfo{"stop-progress", 1, 1}, VerbInfo{"window", 2, -1},
     VerbInfo{"expect", 1, 1},   VerbInfo{"expect-not", 1, 1},    VerbInfo{"expect-box", 2, 2},
