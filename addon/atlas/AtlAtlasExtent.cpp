@@ -13,7 +13,7 @@
 
 using namespace plat::ui;
 
-AtlAtlasExtent::AtlAtlasExtent() : Dialog(*FindAtlasDialogTemplate(IDD_ATLAS_EMPRISE)) {}
+AtlAtlasExtent::AtlAtlasExtent() : Dialog(*FindAddOnDialogTemplate(IDD_ATLAS_EMPRISE)) {}
 
 bool AtlAtlasExtent::onInitDialog() {
     Dialog::onInitDialog();

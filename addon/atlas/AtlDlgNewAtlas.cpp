@@ -29,7 +29,7 @@ std::wstring Trimmed(const std::wstring& text) {
 
 }  // namespace
 
-AtlDlgNewAtlas::AtlDlgNewAtlas() : Dialog(*FindAtlasDialogTemplate(IDD_ATLAS_PARAMETRES)) {}
+AtlDlgNewAtlas::AtlDlgNewAtlas() : Dialog(*FindAddOnDialogTemplate(IDD_ATLAS_PARAMETRES)) {}
 
 bool AtlDlgNewAtlas::onInitDialog() {
     Dialog::onInitDialog();

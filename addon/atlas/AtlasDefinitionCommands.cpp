@@ -26,7 +26,7 @@ void SetAtlasParams() {
         std::wstring activeName;
         GetCurrentAtlas(map, activeName);
 
-        if (!FindAtlasDialogTemplate(IDD_ATLAS_PARAMETRES)) {
+        if (!FindAddOnDialogTemplate(IDD_ATLAS_PARAMETRES)) {
             KvAppMessageBox(kDialogNotBuilt);
             return;
         }
@@ -93,7 +93,7 @@ void CreateAtlasPages(const std::array<int32_t, 4>& rectangle) {
         if (!map || GetAtlasTypeNumber() == 0 || !GetCurrentAtlas(map, name) || name.empty() ||
             !IsAtlasSubTypeCorrect(name, L"SousTypeP", subtype, kind))
             return;
-        if (!FindAtlasDialogTemplate(IDD_ATLAS_EMPRISE)) {
+        if (!FindAddOnDialogTemplate(IDD_ATLAS_EMPRISE)) {
             KvAppMessageBox(kDialogNotBuilt);
             return;
         }

@@ -18,21 +18,6 @@ bool isDirection(const std::wstring& direction, const wchar_t* a, const wchar_t*
     return direction == a || direction == b;
 }
 
-// The bulk-creation bracket around one page's pieces and cells.
-class BulkCreation {
-public:
-    explicit BulkCreation(XGOMAP map) : m_map(map) { XgoSetBulkCreation(map, 0); }
-    ~BulkCreation() {
-        XgoSetBulkCreation(m_map, 1);
-        XgoEndBulkCreation(m_map);
-    }
-    BulkCreation(const BulkCreation&) = delete;
-    BulkCreation& operator=(const BulkCreation&) = delete;
-
-private:
-    XGOMAP m_map;
-};
-
 // Rectangle outline from its north-west corner: (w, 0), (0, -h), (-w, 0), (0, h).
 struct Outline {
     int32_t moves[8];
@@ -213,9 +198,9 @@ bool CreateBandsAndCells(CATLAS& atlas, const GenerationContext& context, const 
     const Outline northSouth(s.pieceWidth, t);
     const Outline westEast(t, s.pieceHeight);
 
-    BulkCreation bulk(map);
-    NewRecord cellRecord(map, context.type, context.subtypeC);
-    NewRecord bandRecord(map, context.type, context.subtypeB);
+    xgo::BulkCreationScope bulk(map);
+    xgo::RecordScope cellRecord(map, context.type, context.subtypeC);
+    xgo::RecordScope bandRecord(map, context.type, context.subtypeB);
     SetRecordField(map, cellRecord.get(), context.cNumTuile, pageNumber);
     SetRecordField(map, cellRecord.get(), context.cIndent, pageIdent);
     SetRecordField(map, bandRecord.get(), context.bNumTuile, pageNumber);

@@ -8,6 +8,7 @@
 #include "addon/shell/KvExcept.h"
 #include "addon/shell/Settings.h"
 #include "platform/codepage/CodePage.h"
+#include "xgo/include/xgo_scopes.h"
 
 #include <cmath>
 #include <cstdio>
@@ -155,58 +156,59 @@ void CATLAS::GST_Activer() {
         KvAppMessageBox(L"Pb GST_Activer");
         return;
     }
-    XgoBeginUpdate(map);
-    try {
-        struct Role {
-            const wchar_t* subtypeSetting;
-            const wchar_t* layerSetting;  // nullptr: no label layer
-            int visibility;               // 1 this atlas only, 0 always hidden
-        };
-        const Role roles[] = {{L"SousTypeD", L"CVNoPage", 1},
-                              {L"SousTypeB", L"CVNoBandeau", 0},
-                              {L"SousTypeC", nullptr, 1},
-                              {L"SousTypeGD", L"CVNoGrandeTuile", 1},
-                              {L"SousTypeBGD", L"CVNoBandeauGD", 0},
-                              {L"SousTypeCGD", nullptr, 0}};
-        constexpr size_t kRoles = 6;
-        static_assert(sizeof(roles) / sizeof(roles[0]) == kRoles);
-        std::wstring patterns[kRoles];
-        for (size_t i = 0; i < kRoles; ++i)
-            GetTypesSettingPair(roles[i].subtypeSetting, &patterns[i], nullptr);
+    {
+        xgo::UpdateScope update(map);
+        try {
+            struct Role {
+                const wchar_t* subtypeSetting;
+                const wchar_t* layerSetting;  // nullptr: no label layer
+                int visibility;               // 1 this atlas only, 0 always hidden
+            };
+            const Role roles[] = {{L"SousTypeD", L"CVNoPage", 1},
+                                  {L"SousTypeB", L"CVNoBandeau", 0},
+                                  {L"SousTypeC", nullptr, 1},
+                                  {L"SousTypeGD", L"CVNoGrandeTuile", 1},
+                                  {L"SousTypeBGD", L"CVNoBandeauGD", 0},
+                                  {L"SousTypeCGD", nullptr, 0}};
+            constexpr size_t kRoles = 6;
+            static_assert(sizeof(roles) / sizeof(roles[0]) == kRoles);
+            std::wstring patterns[kRoles];
+            for (size_t i = 0; i < kRoles; ++i)
+                GetTypesSettingPair(roles[i].subtypeSetting, &patterns[i], nullptr);
 
-        const short type = GetAtlasTypeNumber();
-        for (short s = type ? XgoGetFirstSubtype(map, type) : 0; s != 0; s = XgoGetNextSubtype(map, type, s)) {
-            const long length = XgoGetSubtypeName(map, type, s, nullptr, 0);
-            std::string narrow(length > 0 ? static_cast<size_t>(length) + 1 : 1, '\0');
-            if (length > 0) XgoGetSubtypeName(map, type, s, narrow.data(), length + 1);
-            const std::wstring name = plat::fromAnsi(narrow.c_str());
-            for (size_t i = 0; i < kRoles; ++i) {
-                std::vector<std::wstring> parts;
-                if (!MatchNamePattern(patterns[i], name, &parts) || parts.size() != 1) continue;
-                const bool visible = roles[i].visibility == 1 && parts.front() == NomAtlas;
-                XgoSetSubtypeVisible(map, type, s, visible ? 1 : 0);
-                if (roles[i].layerSetting) {
-                    const std::string layerName = plat::toAnsi(AtlasSubTypeName(parts.front(), roles[i].layerSetting));
-                    if (XGOLAYER layer = XgoFindVirtualLayer(map, layerName.c_str(), 16)) {
+            const short type = GetAtlasTypeNumber();
+            for (short s = type ? XgoGetFirstSubtype(map, type) : 0; s != 0; s = XgoGetNextSubtype(map, type, s)) {
+                const long length = XgoGetSubtypeName(map, type, s, nullptr, 0);
+                std::string narrow(length > 0 ? static_cast<size_t>(length) + 1 : 1, '\0');
+                if (length > 0) XgoGetSubtypeName(map, type, s, narrow.data(), length + 1);
+                const std::wstring name = plat::fromAnsi(narrow.c_str());
+                for (size_t i = 0; i < kRoles; ++i) {
+                    std::vector<std::wstring> parts;
+                    if (!MatchNamePattern(patterns[i], name, &parts) || parts.size() != 1) continue;
+                    const bool visible = roles[i].visibility == 1 && parts.front() == NomAtlas;
+                    XgoSetSubtypeVisible(map, type, s, visible ? 1 : 0);
+                    if (roles[i].layerSetting) {
+                        const std::string layerName =
+                            plat::toAnsi(AtlasSubTypeName(parts.front(), roles[i].layerSetting));
+                        xgo::LayerScope layer(XgoFindVirtualLayer(map, layerName.c_str(), 16));
                         short lt = 0, ls = 0;
-                        if (XgoGetLayerTypeSubtype(layer, &lt, &ls)) XgoSetSubtypeVisible(map, lt, ls, visible ? 1 : 0);
-                        XgoReleaseLayer(layer);
+                        if (layer && XgoGetLayerTypeSubtype(layer.get(), &lt, &ls))
+                            XgoSetSubtypeVisible(map, lt, ls, visible ? 1 : 0);
                     }
+                    break;
                 }
-                break;
             }
+        } catch (...) {
+            KvAppMessageBox(L"Pb GST_Activer");
         }
-    } catch (...) {
-        KvAppMessageBox(L"Pb GST_Activer");
     }
-    XgoEndUpdate(map);
     XgoRedrawMap(map);
 }
 
 // ---- geometry -------------------------------------------------------------------
 
 void CATLAS::PAR_CalculerTailleUtile(const std::wstring& orientedText, int32_t& netHeight, int32_t& netWidth) {
-    XgoBeginUpdate(Carte);
+    xgo::UpdateScope update(Carte);
     const double scale = Echelle.m_denominator;
     int32_t a = 0, b = 0;
     GetFormatSize(Format.m_name, OrientAtlas, a, b);
@@ -240,7 +242,6 @@ void CATLAS::PAR_CalculerTailleUtile(const std::wstring& orientedText, int32_t& 
 
     netHeight = TruncToInt32(B);
     netWidth = TruncToInt32(A);
-    XgoEndUpdate(Carte);
 }
 
 bool CATLAS::PAR_CalculerNbCarro(std::wstring& countAcross, std::wstring& countDown, std::wstring& sizeAcross,

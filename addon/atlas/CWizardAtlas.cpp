@@ -172,7 +172,7 @@ long WizardOrdreDeGrandeur(int32_t formatWidth, int32_t formatHeight, uint32_t d
 
 // ---- Construction ------------------------------------------------------------------
 
-CWIZARD_ATLAS::CWIZARD_ATLAS() : Dialog(*FindAtlasDialogTemplate(IDD_WIZARD_ATLAS)) {}
+CWIZARD_ATLAS::CWIZARD_ATLAS() : Dialog(*FindAddOnDialogTemplate(IDD_WIZARD_ATLAS)) {}
 
 std::wstring CWIZARD_ATLAS::StepTitle(int step) {
     switch (step) {

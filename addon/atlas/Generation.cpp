@@ -30,37 +30,6 @@ std::wstring formatNumber(const wchar_t* format, auto... values) {
     return n > 0 ? std::wstring(buffer, static_cast<size_t>(n)) : std::wstring();
 }
 
-// The update bracket of a command, closed on every path.
-class UpdateBracket {
-public:
-    explicit UpdateBracket(XGOMAP map) : m_map(map) { XgoBeginUpdate(map); }
-    ~UpdateBracket() { XgoEndUpdate(m_map); }
-    UpdateBracket(const UpdateBracket&) = delete;
-    UpdateBracket& operator=(const UpdateBracket&) = delete;
-
-private:
-    XGOMAP m_map;
-};
-
-// Bulk creation and the progress display of page generation.
-class PageRun {
-public:
-    explicit PageRun(XGOMAP map) : m_map(map) {
-        XgoSetBulkCreation(map, 0);
-        XgoProgressBegin(map, 0, "", 0);
-    }
-    ~PageRun() {
-        XgoSetBulkCreation(m_map, 1);
-        XgoEndBulkCreation(m_map);
-        XgoProgressEnd(m_map);
-    }
-    PageRun(const PageRun&) = delete;
-    PageRun& operator=(const PageRun&) = delete;
-
-private:
-    XGOMAP m_map;
-};
-
 // A Types value in metres (decimal text) as map units: value x Fm / Fmap,
 // then / 10^p; -1 when a unit is unknown.
 double pointCoordinate(XGOMAP map, unsigned id) {
@@ -136,10 +105,7 @@ bool CATLAS::CRE_GenererStructure() {
         for (const Layer& l : layers) {
             if (!ok) break;
             const std::string name = plat::toAnsi(AtlasSubTypeName(NomAtlas, l.layer));
-            if (XGOLAYER existing = XgoFindVirtualLayer(Carte, name.c_str(), 16)) {
-                XgoReleaseLayer(existing);
-                continue;
-            }
+            if (xgo::LayerScope existing(XgoFindVirtualLayer(Carte, name.c_str(), 16)); existing) continue;
             ok = GEN_CreateVirtualCouche(l.subtype, l.layer, l.field);
         }
     } catch (const KvExcept& e) {
@@ -170,8 +136,8 @@ bool CATLAS::CreateAtlasPObject() {
     const double x = pointCoordinate(Carte, kIdPointPcoordX);
     const double y = pointCoordinate(Carte, kIdPointPcoordY);
 
-    UpdateBracket update(Carte);
-    NewRecord record(Carte, type, subtype);
+    xgo::UpdateScope update(Carte);
+    xgo::RecordScope record(Carte, type, subtype);
     if (!record.get()) {
         KvAppMessageBox(trace);
         return false;
@@ -261,7 +227,7 @@ bool CATLAS::GEN_CreerTuiles() {
     GetTypesSettingPair(L"ChampPNomAtlas", &nameField, nullptr);
     XGOOBJECT* p = TrouverObjet(AtlasTypeName(), AtlasSubTypeName(NomAtlas, L"SousTypeP"), nameField, NomAtlas, L"=");
 
-    UpdateBracket update(map);
+    xgo::UpdateScope update(map);
     if (p) {
         SetObjectField(map, p, L"ChampPNOX", std::to_wstring(NOX));
         SetObjectField(map, p, L"ChampPSEY", std::to_wstring(SEY));
@@ -269,7 +235,8 @@ bool CATLAS::GEN_CreerTuiles() {
         SetObjectField(map, p, L"ChampPNOY", std::to_wstring(noy));
     }
 
-    PageRun run(map);
+    xgo::BulkCreationScope bulk(map);
+    xgo::ProgressScope progress(map);
     const int32_t outline[8] = {W, 0, 0, -H, -W, 0, 0, H};
     const int32_t total = columns * rows;
     for (int32_t c = 0; c < columns; ++c) {
@@ -280,7 +247,7 @@ bool CATLAS::GEN_CreerTuiles() {
 
             const std::wstring number = GEN_NumeroPage(PremiereColonne, PremiereLigne, c, r);
             const std::wstring ident = formatNumber(L"%03.3d%03.3d", r + 1, c + 1);
-            NewRecord record(map, context.type, d);
+            xgo::RecordScope record(map, context.type, d);
             SetRecordField(map, record.get(), context.dNomAtlas, NomAtlas);
             SetRecordField(map, record.get(), context.dIndent, ident);
             SetRecordField(map, record.get(), context.dNumPage, number);

@@ -5,6 +5,7 @@
 #include "addon/atlas/BandsAndCells.h"
 #include "addon/atlas/CATLAS.h"
 #include "xgo/include/xgo.h"
+#include "xgo/include/xgo_scopes.h"
 
 #include <string>
 
@@ -40,19 +41,3 @@ void SetRecordField(XGOMAP map, XGORECORD record, const FieldSlot& field, const 
 // page's status text in the host's code page.
 bool CreateBandsAndCells(CATLAS& atlas, const GenerationContext& context, const std::wstring& pageNumber,
                          const std::wstring& pageIdent, const XGORECT& box, const std::string& pageStatus);
-
-// An open record for objects to come, closed on every path.
-class NewRecord {
-public:
-    NewRecord(XGOMAP map, short type, short subtype) : m_map(map), m_record(XgoNewObjectRecord(map, type, subtype)) {}
-    ~NewRecord() {
-        if (m_record) XgoCloseObjectRecord(m_map, m_record);
-    }
-    NewRecord(const NewRecord&) = delete;
-    NewRecord& operator=(const NewRecord&) = delete;
-    XGORECORD get() const { return m_record; }
-
-private:
-    XGOMAP m_map;
-    XGORECORD m_record;
-};

@@ -4,6 +4,7 @@
 #include "addon/shell/KvExcept.h"
 #include "addon/shell/Settings.h"
 #include "platform/codepage/CodePage.h"
+#include "xgo/include/xgo_scopes.h"
 
 #include <cstring>
 #include <iterator>
@@ -274,10 +275,8 @@ void CreateSubTypeCGDFields(const std::wstring& atlasName, SchemaBatch& records)
 int CreateSchemaBatch(SchemaBatch& records) {
     XGOMAP map = XgoGetCurrentMap();
     if (!map) throw KvExceptStop(L"erreur");
-    XgoBeginUpdate(map);
-    const int result = XgoCreateSchema(map, records.Count(), records.Records().data());
-    XgoEndUpdate(map);
-    return result;
+    xgo::UpdateScope update(map);
+    return XgoCreateSchema(map, records.Count(), records.Records().data());
 }
 
 SchemaBatch BuildAtlasStructureBatch(const std::wstring& atlasName) {
@@ -360,27 +359,26 @@ bool SetApparenceAtlas(const std::wstring& atlasName) {
 bool CreateAtlasLabelLayer(XGOMAP map, const std::wstring& atlasName, const std::wstring& subtypeSetting,
                            const std::wstring& layerSetting, const std::wstring& fieldSetting) {
     if (!map) return false;
-    XgoBeginUpdate(map);
+    xgo::UpdateScope update(map);
     bool ok = false;
     const short type = GetAtlasTypeNumber();
     short subtype = 0, kind = 0;
     IsAtlasSubTypeCorrect(atlasName, subtypeSetting, subtype, kind);
     const std::string layerName = ansi(AtlasSubTypeName(atlasName, layerSetting));
     if (type != 0 && subtype != 0) {
-        if (XGOLAYER layer = XgoCreateVirtualLayer(map, type, subtype, type, 16)) {
+        if (xgo::LayerScope layer(XgoCreateVirtualLayer(map, type, subtype, type, 16)); layer) {
             std::wstring fieldName;
             GetTypesSettingPair(fieldSetting, &fieldName, nullptr);
             const int32_t field = static_cast<int32_t>(XgoGetFieldNo(map, type, subtype, ansi(fieldName).c_str()));
             short layerType = 0, layerSubtype = 0;
-            ok = XgoSetLayerProperty(layer, 100, 4, &field) && XgoGetLayerTypeSubtype(layer, &layerType, &layerSubtype);
+            ok = XgoSetLayerProperty(layer.get(), 100, 4, &field) &&
+                 XgoGetLayerTypeSubtype(layer.get(), &layerType, &layerSubtype);
             if (ok) {
                 const std::string tName = hostName(typeNameOf, map, layerType, layerSubtype);
                 const std::string sName = hostName(XgoGetSubtypeName, map, layerType, layerSubtype);
                 ok = XgoNameVirtualLayer(map, tName.c_str(), sName.c_str(), layerName.c_str()) != 0;
             }
-            XgoReleaseLayer(layer);
         }
     }
-    XgoEndUpdate(map);
     return ok;
 }

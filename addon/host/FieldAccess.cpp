@@ -3,41 +3,32 @@
 #include "addon/host/AtlasSchema.h"
 #include "addon/shell/Settings.h"
 #include "platform/codepage/CodePage.h"
+#include "xgo/include/xgo_scopes.h"
 
 #include <cwchar>
 
 namespace {
 
-// An object's record opened for field access; closed without writing unless
-// committed.
+// An object's record opened for field access, with the object's type and
+// subtype for field lookups; closed without writing unless committed.
 class OpenRecord {
 public:
-    OpenRecord(XGOMAP map, XGOOBJECT* object) : m_map(map) {
+    OpenRecord(XGOMAP map, XGOOBJECT* object) : m_map(map), m_record(map, object) {
         if (!map || !object) return;
-        m_record = XgoOpenObjectRecord(map, object);
         m_type = XgoGetObjectTypeNo(map, object);
         m_subtype = XgoGetObjectSubtypeNo(map, object);
     }
-    ~OpenRecord() {
-        if (m_record) XgoCloseObjectRecord(m_map, m_record);
-    }
-    OpenRecord(const OpenRecord&) = delete;
-    OpenRecord& operator=(const OpenRecord&) = delete;
 
     bool valid() const { return m_record && m_type != 0 && m_subtype != 0; }
     long field(const std::wstring& name) const {
         return XgoGetFieldNo(m_map, m_type, m_subtype, plat::toAnsi(name).c_str());
     }
-    XGORECORD record() const { return m_record; }
-    bool commit() {
-        const bool ok = XgoCommitObjectRecord(m_map, m_record) != 0;
-        m_record = nullptr;
-        return ok;
-    }
+    XGORECORD record() const { return m_record.get(); }
+    bool commit() { return m_record.commit(); }
 
 private:
     XGOMAP m_map = nullptr;
-    XGORECORD m_record = nullptr;
+    xgo::RecordScope m_record;
     short m_type = 0;
     short m_subtype = 0;
 };

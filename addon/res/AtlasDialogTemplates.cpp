@@ -243,25 +243,16 @@ DialogTemplate WizardTemplate() {
     return t;
 }
 
-const std::map<int, DialogTemplate>& Templates() {
-    static const std::map<int, DialogTemplate> all = {
-        {IDD_ATLAS_PARAMETRES, ParametresTemplate()},
-        {IDD_ATLAS_EMPRISE, EmpriseTemplate()},
-        {IDD_WIZARD_ATLAS, WizardTemplate()},
-    };
-    return all;
-}
-
 }  // namespace
 
-const plat::ui::DialogTemplate* FindAtlasDialogTemplate(int id) {
-    const auto& all = Templates();
-    auto it = all.find(id);
-    return it == all.end() ? nullptr : &it->second;
+void AddAtlasDialogTemplates(std::map<int, plat::ui::DialogTemplate>& table) {
+    table.emplace(IDD_ATLAS_PARAMETRES, ParametresTemplate());
+    table.emplace(IDD_ATLAS_EMPRISE, EmpriseTemplate());
+    table.emplace(IDD_WIZARD_ATLAS, WizardTemplate());
 }
 
 const std::vector<int>& WizardStepControls(int step) {
-    Templates();  // builds the step lists
+    FindAddOnDialogTemplate(IDD_WIZARD_ATLAS);  // builds the step lists
     static const std::vector<int> none;
     auto it = Steps().controls.find(step);
     return it == Steps().controls.end() ? none : it->second;

@@ -2,13 +2,10 @@
 // Dialog resources of the atlas definition commands: the parameter dialog
 // (167), the extent dialog (169) and the wizard (216), with the ids of their
 // controls and of the bitmaps they show.
-#include "platform/ui/DialogTemplate.h"
+#include "addon/res/DialogTemplates.h"
 
-enum : int {
-    IDD_ATLAS_PARAMETRES = 167,  // AtlDlgNewAtlas
-    IDD_ATLAS_EMPRISE = 169,     // AtlAtlasExtent
-    IDD_WIZARD_ATLAS = 216,      // CWIZARD_ATLAS
-};
+#include <map>
+#include <vector>
 
 // Bitmaps. 208-214: two neighbouring pages, side by side (portrait) or one
 // above the other (landscape), with or without the overlap on the binding side.
@@ -152,8 +149,9 @@ enum : int {
     IDC_WIZ_MODELES_MODE_EMPLOI = 1184,
 };
 
-// Template of one of the three dialogs above; null for any other id.
-const plat::ui::DialogTemplate* FindAtlasDialogTemplate(int id);
+// Puts the templates of dialogs 167, 169 and 216 into the add-on's table
+// (FindAddOnDialogTemplate builds it once).
+void AddAtlasDialogTemplates(std::map<int, plat::ui::DialogTemplate>& table);
 
 // The controls of each wizard step (1-8), panel frame excluded.
 const std::vector<int>& WizardStepControls(int step);

@@ -1,6 +1,9 @@
 // Dialog resources of the add-on (the resource script). One builder per
-// dialog; FindAddOnDialogTemplate maps resource ids to them.
+// dialog; FindAddOnDialogTemplate maps resource ids to them, the atlas
+// definition dialogs included (their builders are in AtlasDialogTemplates.cpp).
 #include "addon/res/DialogTemplates.h"
+
+#include "addon/res/AtlasDialogTemplates.h"
 
 #include <map>
 
@@ -39,18 +42,19 @@ DialogTemplate AboutTemplate() {
     return t;
 }
 
-const std::map<int, DialogTemplate>& Templates() {
-    static const std::map<int, DialogTemplate> all = {
+std::map<int, DialogTemplate> BuildTemplates() {
+    std::map<int, DialogTemplate> all = {
         {IDD_ATLAS_LIST, AtlasListTemplate()},
         {IDD_ABOUT, AboutTemplate()},
     };
+    AddAtlasDialogTemplates(all);
     return all;
 }
 
 }  // namespace
 
 const plat::ui::DialogTemplate* FindAddOnDialogTemplate(int id) {
-    const auto& all = Templates();
+    static const std::map<int, DialogTemplate> all = BuildTemplates();
     auto it = all.find(id);
     return it == all.end() ? nullptr : &it->second;
 }

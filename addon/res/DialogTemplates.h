@@ -2,12 +2,16 @@
 // The add-on's dialog resources, by resource id.
 #include "platform/ui/DialogTemplate.h"
 
+// Every dialog resource of the add-on.
 enum : int {
-    IDD_ATLAS_LIST = 168,  // AtlDlgAtlasList
-    IDD_ABOUT = 195,       // KvDlgAbout
+    IDD_ATLAS_PARAMETRES = 167,  // AtlDlgNewAtlas (controls in AtlasDialogTemplates.h)
+    IDD_ATLAS_LIST = 168,        // AtlDlgAtlasList
+    IDD_ATLAS_EMPRISE = 169,     // AtlAtlasExtent (controls in AtlasDialogTemplates.h)
+    IDD_ABOUT = 195,             // KvDlgAbout
+    IDD_WIZARD_ATLAS = 216,      // CWIZARD_ATLAS (controls in AtlasDialogTemplates.h)
 };
 
-// Control ids of the resources above.
+// Control ids of dialogs 168 and 195.
 enum : int {
     IDC_ATLAS_LIST = 1047,
     IDC_SOCIETE_NUMTEL = 1095,
@@ -17,5 +21,6 @@ enum : int {
     IDC_SOCIETE_VILLE = 1100,
 };
 
-// Template of dialog resource `id`, or null when the add-on has none.
+// Template of dialog resource `id`, or null when the add-on has none: the
+// one table of the add-on's dialogs, built on first use.
 const plat::ui::DialogTemplate* FindAddOnDialogTemplate(int id);

@@ -9,6 +9,7 @@
 #include "addon/shell/Settings.h"
 #include "platform/codepage/CodePage.h"
 #include "platform/ui/Constants.h"
+#include "xgo/include/xgo_scopes.h"
 
 #include <algorithm>
 #include <array>
@@ -40,11 +41,10 @@ std::wstring SubtypeName(XGOMAP map, short type, short subtype) {
 
 void SetLabelLayerVisible(XGOMAP map, const std::wstring& layerSetting, const std::wstring& atlasName, bool visible) {
     const std::string layerName = plat::toAnsi(AtlasSubTypeName(atlasName, layerSetting));
-    XGOLAYER layer = XgoFindVirtualLayer(map, layerName.c_str(), 16);
+    xgo::LayerScope layer(XgoFindVirtualLayer(map, layerName.c_str(), 16));
     if (!layer) return;
     short type = 0, subtype = 0;
-    if (XgoGetLayerTypeSubtype(layer, &type, &subtype)) XgoSetSubtypeVisible(map, type, subtype, visible ? 1 : 0);
-    XgoReleaseLayer(layer);
+    if (XgoGetLayerTypeSubtype(layer.get(), &type, &subtype)) XgoSetSubtypeVisible(map, type, subtype, visible ? 1 : 0);
 }
 
 void SetAtlasSubtypeVisible(XGOMAP map, const std::wstring& subtypeSetting, const std::wstring& atlasName,
@@ -232,8 +232,8 @@ bool DestroyAtlasPages(const std::wstring& atlasName) {
 bool DestroyAtlasObjects(const std::wstring& atlasName) {
     XGOMAP map = XgoGetCurrentMap();
     if (!map) return false;
-    XgoBeginUpdate(map);
-    XgoProgressBegin(map, 0, "", 0);
+    xgo::UpdateScope update(map);
+    xgo::ProgressScope progress(map);
     bool done = true;
     try {
         if (GetAtlasTypeNumber() != 0)
@@ -242,8 +242,6 @@ bool DestroyAtlasObjects(const std::wstring& atlasName) {
     } catch (...) {
         done = false;
     }
-    XgoProgressEnd(map);
-    XgoEndUpdate(map);
     return done;
 }
 

@@ -55,21 +55,17 @@ public:
     void* instanceHandle = nullptr;
     CWIZARD_ATLAS* wizardWindow = nullptr;  // owned
 
+    // Event 7 and event 38, as the command table (addon/base/CommandTable.h)
+    // says: a command whose subsystem is not written yet is greyed and, run
+    // anyway, refused with a message.
     void OnSelectMenu(int id);
     int32_t GetMenuState(int id) const;
 
+    // 1305: opens the wizard, or closes it when it is open.
+    void ToggleWizard();
     // Closes the wizard window, if any (the wizard also calls it when it
     // closes itself).
     void CloseWizard();
-
-private:
-    void ToggleWizard();
-};
-
-// Ids with a command flag, in the order of `commandAvailable`.
-inline constexpr std::array<int, 38> kCommandIds = {
-    200,  1300, 1305, 1306, 1307, 1308, 1309, 1310, 1311, 1312, 1313, 1314, 1315, 1316, 1317, 1319, 1320, 1321, 1322,
-    1323, 1324, 1325, 1326, 1330, 1331, 1332, 1333, 1334, 1340, 1341, 1342, 1350, 1351, 1352, 1353, 1354, 1370, 1375,
 };
 
 // Shell values kept for as long as the add-on is loaded.
@@ -79,8 +75,10 @@ struct ShellGlobals {
     std::array<int32_t, 4> drawnRectangle{};  // x1, y1, x2, y2, map coordinates
     std::wstring landscapeLabel;
     std::wstring portraitLabel;
-    std::array<bool, kCommandIds.size()> commandAvailable{};
+    // The command flags: set together at the end of a successful start-up.
+    bool commandsAvailable = false;
 
+    // The flag of a command that has one (every rule but Always and Never).
     bool IsCommandAvailable(int id) const;
     void SetAllCommandsAvailable(bool available);
 };

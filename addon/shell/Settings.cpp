@@ -1,7 +1,7 @@
 #include "addon/shell/Settings.h"
 
 #include "addon/shell/KvExcept.h"
-#include "addon/shell/MenuTable.h"
+#include "addon/base/CommandTable.h"
 #include "platform/registry/Registry.h"
 
 #include <algorithm>

@@ -20,6 +20,7 @@
 
 #include <charconv>
 #include <filesystem>
+#include <limits>
 #include <fstream>
 #include <optional>
 #include <sstream>
@@ -42,8 +43,11 @@ struct StepFailure {
     throw StepFailure{line.number, reason};
 }
 
-long ParseNumber(const ScriptLine& line, const std::string& text) {
-    long value = 0;
+// A whole number of the script, decimal or 0x hexadecimal, within
+// [min, max]: the host takes 32-bit values, so anything beyond is refused
+// rather than wrapped.
+long long ParseNumber(const ScriptLine& line, const std::string& text, long long min, long long max) {
+    long long value = 0;
     const char* begin = text.data();
     const char* end = begin + text.size();
     int base = 10;
@@ -55,8 +59,16 @@ long ParseNumber(const ScriptLine& line, const std::string& text) {
         Fail(line, "bad number '" + text + "'");
     }
     auto [ptr, ec] = std::from_chars(begin, end, value, base);
+    if (ec == std::errc::result_out_of_range || (ec == std::errc() && ptr == end && (value < min || value > max)))
+        Fail(line, "number out of range '" + text + "'");
     if (ec != std::errc() || ptr != end) Fail(line, "bad number '" + text + "'");
     return value;
+}
+
+// A 32-bit value: coordinates, ids, event codes and parameters, counts.
+int32_t ParseInt32(const ScriptLine& line, const std::string& text) {
+    return static_cast<int32_t>(
+        ParseNumber(line, text, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
 }
 
 // Registry key as written in scripts: with or without the hive name.
@@ -127,37 +139,50 @@ public:
 
     void run(const ScriptLine& c) {
         const auto& a = c.args;
-        if (c.verb == "map") return map(c);
-        if (c.verb == "registry") return registry(c);
-        if (c.verb == "menu") return menu(c, ParseNumber(c, a[0]));
-        if (c.verb == "command") {
-            services().runMenuCommand(static_cast<int>(ParseNumber(c, a[0])));
-            return;
+        switch (c.command) {
+            case Verb::Map:
+                return map(c);
+            case Verb::Registry:
+                return registry(c);
+            case Verb::Menu:
+                return menu(c, ParseInt32(c, a[0]));
+            case Verb::Command:
+                services().runMenuCommand(ParseInt32(c, a[0]));
+                return;
+            case Verb::Event: {
+                const long param = a.size() > 2 ? ParseInt32(c, a[2]) : 0;
+                services().sendAddOnEvent(fromUtf8(a[0]), ParseInt32(c, a[1]), param);
+                return;
+            }
+            case Verb::Drag: {
+                XGORECT r{ParseInt32(c, a[0]), ParseInt32(c, a[1]), ParseInt32(c, a[2]), ParseInt32(c, a[3])};
+                services().dragRectangle(currentMap(c), r);
+                return;
+            }
+            case Verb::Query:
+                return query(c);
+            case Verb::StopProgress:
+                m_hooks.stopAfter = ParseInt32(c, a[0]);
+                return;
+            case Verb::Window:
+                return window(c);
+            case Verb::Expect:
+                return expect(c, fromUtf8(a[0]));
+            case Verb::ExpectNot:
+                return expectNot(c, fromUtf8(a[0]));
+            case Verb::ExpectBox:
+                return expectBox(c, fromUtf8(a[0]), fromUtf8(a[1]));
+            case Verb::Show:
+                return show(c);
+            case Verb::Atlas:
+                return atlas(c);
+            case Verb::Note:
+                return m_user.note(fromUtf8(a[0]));
+            case Verb::Snapshot:
+                return snapshot(c);
+            case Verb::None:
+                break;
         }
-        if (c.verb == "event") {
-            const long param = a.size() > 2 ? ParseNumber(c, a[2]) : 0;
-            services().sendAddOnEvent(fromUtf8(a[0]), ParseNumber(c, a[1]), param);
-            return;
-        }
-        if (c.verb == "drag") {
-            XGORECT r{static_cast<int32_t>(ParseNumber(c, a[0])), static_cast<int32_t>(ParseNumber(c, a[1])),
-                      static_cast<int32_t>(ParseNumber(c, a[2])), static_cast<int32_t>(ParseNumber(c, a[3]))};
-            services().dragRectangle(currentMap(c), r);
-            return;
-        }
-        if (c.verb == "query") return query(c);
-        if (c.verb == "stop-progress") {
-            m_hooks.stopAfter = ParseNumber(c, a[0]);
-            return;
-        }
-        if (c.verb == "window") return window(c);
-        if (c.verb == "expect") return expect(c, fromUtf8(a[0]));
-        if (c.verb == "expect-not") return expectNot(c, fromUtf8(a[0]));
-        if (c.verb == "expect-box") return expectBox(c, fromUtf8(a[0]), fromUtf8(a[1]));
-        if (c.verb == "show") return show(c);
-        if (c.verb == "atlas") return atlas(c);
-        if (c.verb == "note") return m_user.note(fromUtf8(a[0]));
-        if (c.verb == "snapshot") return snapshot(c);
         Fail(c, "unknown command '" + c.verb + "'");
     }
 
@@ -258,11 +283,11 @@ private:
         xgo::Map* m = xgo::Session::get()->map(currentMap(c));
         if (!m) Fail(c, "no map is open");
         xgo::render::RenderOptions options;
-        options.width = static_cast<int>(ParseNumber(c, a[1]));
+        options.width = ParseInt32(c, a[1]);
         options.region = m->extent();
         if (a.size() == 6) {
-            const auto x1 = static_cast<int32_t>(ParseNumber(c, a[2])), y1 = static_cast<int32_t>(ParseNumber(c, a[3]));
-            const auto x2 = static_cast<int32_t>(ParseNumber(c, a[4])), y2 = static_cast<int32_t>(ParseNumber(c, a[5]));
+            const int32_t x1 = ParseInt32(c, a[2]), y1 = ParseInt32(c, a[3]);
+            const int32_t x2 = ParseInt32(c, a[4]), y2 = ParseInt32(c, a[5]);
             options.region = {std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2)};
         }
         try {
@@ -283,7 +308,8 @@ private:
             ok = reg.set(KeyPath(a[1]), fromUtf8(a[2]), plat::RegValue::str(fromUtf8(a[3])));
         } else if (what == "dword" && a.size() == 4) {
             ok = reg.set(KeyPath(a[1]), fromUtf8(a[2]),
-                         plat::RegValue::dword(static_cast<uint32_t>(ParseNumber(c, a[3]))));
+                         plat::RegValue::dword(static_cast<uint32_t>(ParseNumber(
+                             c, a[3], std::numeric_limits<int32_t>::min(), std::numeric_limits<uint32_t>::max()))));
         } else if (what == "delete" && (a.size() == 2 || a.size() == 3)) {
             // Deleting what is not there is not an error.
             if (a.size() == 2)
@@ -363,36 +389,13 @@ private:
         }
     }
 
-    // The transcript quotes texts: backslashes, line breaks and tabs are
-    // escaped, and so are quotes inside a quoted text.
-    static std::wstring EscapedInside(const std::wstring& text) {
-        std::wstring quoted = quoteForTranscript(text);
-        return quoted.size() >= 2 ? quoted.substr(1, quoted.size() - 2) : quoted;
-    }
-    static std::wstring EscapedBackslashes(const std::wstring& text) {
-        std::wstring out;
-        for (wchar_t ch : text) {
-            switch (ch) {
-                case L'\\':
-                    out += L"\\\\";
-                    break;
-                case L'\n':
-                    out += L"\\n";
-                    break;
-                case L'\t':
-                    out += L"\\t";
-                    break;
-                default:
-                    out += ch;
-            }
-        }
-        return out;
-    }
-
-    // A text occurs on a line as written, or as the transcript quotes it.
+    // A text occurs on a line as written, or as the transcript quotes it:
+    // backslashes, line breaks and tabs are escaped, and so are quotes inside
+    // a quoted text.
     std::optional<size_t> find(const std::wstring& text, size_t from) const {
         std::optional<size_t> best;
-        for (const std::wstring& form : {text, EscapedInside(text), EscapedBackslashes(text)}) {
+        for (const std::wstring& form :
+             {text, plat::ui::escapeForTranscript(text, true), plat::ui::escapeForTranscript(text, false)}) {
             auto at = m_user.findInTranscript(form, from);
             if (at && (!best || *at < *best)) best = at;
         }
@@ -454,7 +457,7 @@ private:
                     m_user.note(L"state " + std::to_wstring(item.id) + L" " + StateName(services().menuState(item.id)));
         } else if (what == "state" && c.args.size() == 2) {
             // Any command id, in the tree or not, asked of the first add-on.
-            const long id = ParseNumber(c, c.args[1]);
+            const long id = ParseInt32(c, c.args[1]);
             const auto& addOns = services().addOns().addOns();
             if (addOns.empty()) Fail(c, "no add-on is loaded");
             const long state = services().addOns().call(addOns.front().name, xgo::AddOnRegistry::kEventMenuState,
@@ -519,7 +522,7 @@ RunResult runScript(const std::vector<ScriptStep>& steps, const Options& options
 
         // Answers written before the first command are for the start-up.
         size_t first = 0;
-        static const ScriptLine startLine{0, "start", {}, "start"};
+        static const ScriptLine startLine{0, "start", Verb::None, {}, "start"};
         current = &startLine;
         for (const ScriptStep& step : steps)
             for (const ScriptLine& a : step.answers)

@@ -2,26 +2,30 @@
 
 #include <algorithm>
 #include <array>
+#include <iterator>
 #include <cctype>
 #include <string_view>
 
 namespace xgorun {
 namespace {
 
-// Command verbs and how many arguments each takes (min, max; -1 = no limit).
-struct VerbInfo {
-    std::string_view verb;
-    int minArgs;
-    int maxArgs;
-};
-
-constexpr std::array kCommands{
-    VerbInfo{"map", 1, 8},      VerbInfo{"registry", 2, 4},      VerbInfo{"menu", 1, 1},
-    VerbInfo{"command", 1, 1},  VerbInfo{"event", 2, 3},         VerbInfo{"drag", 4, 4},
-    VerbInfo{"query", 1, 1},    VerbInfo{"stop-progress", 1, 1}, VerbInfo{"window", 2, -1},
-    VerbInfo{"expect", 1, 1},   VerbInfo{"expect-not", 1, 1},    VerbInfo{"expect-box", 2, 2},
-    VerbInfo{"show", 1, 2},     VerbInfo{"atlas", 2, 2},         VerbInfo{"note", 1, 1},
-    VerbInfo{"snapshot", 2, 6},
+constexpr VerbInfo kCommands[] = {
+    {"map", Verb::Map, 1, 8},
+    {"registry", Verb::Registry, 2, 4},
+    {"menu", Verb::Menu, 1, 1},
+    {"command", Verb::Command, 1, 1},
+    {"event", Verb::Event, 2, 3},
+    {"drag", Verb::Drag, 4, 4},
+    {"query", Verb::Query, 1, 1},
+    {"stop-progress", Verb::StopProgress, 1, 1},
+    {"window", Verb::Window, 2, -1},
+    {"expect", Verb::Expect, 1, 1},
+    {"expect-not", Verb::ExpectNot, 1, 1},
+    {"expect-box", Verb::ExpectBox, 2, 2},
+    {"show", Verb::Show, 1, 2},
+    {"atlas", Verb::Atlas, 2, 2},
+    {"note", Verb::Note, 1, 1},
+    {"snapshot", Verb::Snapshot, 2, 6},
 };
 
 // Answer lines are handed to the scripted user as they are written; only
@@ -31,12 +35,17 @@ constexpr std::array<std::string_view, 20> kAnswerVerbs{
     "spin", "focus", "custom", "clickdialog", "ok",       "cancel", "close", "answer", "file",       "folder",
 };
 
-const VerbInfo* findVerb(const auto& table, const std::string& verb) {
-    auto it = std::find_if(table.begin(), table.end(), [&](const VerbInfo& v) { return v.verb == verb; });
-    return it == table.end() ? nullptr : &*it;
+}  // namespace
+
+std::span<const VerbInfo> commandVerbs() {
+    return kCommands;
 }
 
-}  // namespace
+const VerbInfo* findCommandVerb(std::string_view name) {
+    auto it =
+        std::find_if(std::begin(kCommands), std::end(kCommands), [&](const VerbInfo& v) { return v.name == name; });
+    return it == std::end(kCommands) ? nullptr : &*it;
+}
 
 bool isAnswerVerb(const std::string& verb) {
     if (!verb.empty() && verb.front() == '@') return true;
@@ -146,7 +155,7 @@ std::optional<std::vector<ScriptStep>> parseScript(const std::string& text, Scri
         sl.text = line.substr(first);
         const bool answer = isAnswerVerb(sl.verb);
         if (!answer) {
-            const VerbInfo* info = findVerb(kCommands, sl.verb);
+            const VerbInfo* info = findCommandVerb(sl.verb);
             if (!info) {
                 error = {number, "unknown verb '" + sl.verb + "'"};
                 return std::nullopt;
@@ -156,10 +165,11 @@ std::optional<std::vector<ScriptStep>> parseScript(const std::string& text, Scri
                 error = {number, "wrong number of arguments for '" + sl.verb + "'"};
                 return std::nullopt;
             }
+            sl.command = info->verb;
         }
         if (answer) {
             // Answers before the first command are for the host's start-up.
-            if (steps.empty()) steps.push_back({ScriptLine{0, "start", {}, "start"}, {}});
+            if (steps.empty()) steps.push_back({ScriptLine{0, "start", Verb::None, {}, "start"}, {}});
             steps.back().answers.push_back(std::move(sl));
         } else {
             steps.push_back({std::move(sl), {}});

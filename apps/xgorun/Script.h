@@ -9,14 +9,51 @@
 // answer lines (dialog, message box and file dialog answers) that the command
 // will consume while it runs. See README.md for the verbs.
 #include <optional>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace xgorun {
 
+// The command verbs of a script. The reader checks a line against the
+// verb's row of the table below; the runner acts on `Verb`.
+enum class Verb {
+    None,  // an answer line, or the start-up step
+    Map,
+    Registry,
+    Menu,
+    Command,
+    Event,
+    Drag,
+    Query,
+    StopProgress,
+    Window,
+    Expect,
+    ExpectNot,
+    ExpectBox,
+    Show,
+    Atlas,
+    Note,
+    Snapshot,
+};
+
+struct VerbInfo {
+    std::string_view name;
+    Verb verb;
+    int minArgs;
+    int maxArgs;  // -1 = no limit
+};
+
+// The one table of command verbs, in the order the README lists them.
+std::span<const VerbInfo> commandVerbs();
+// The row of a command verb (lower case), or null.
+const VerbInfo* findCommandVerb(std::string_view name);
+
 struct ScriptLine {
     int number = 0;                 // 1-based line number in the file
     std::string verb;               // first word, lower case
+    Verb command = Verb::None;      // the command verb (answer lines: None)
     std::vector<std::string> args;  // the remaining words, unquoted
     std::string text;               // the line without its leading blanks
 };

@@ -40,13 +40,19 @@ void TranscriptHooks::showMessage(const std::wstring& text) {
 }
 
 long TranscriptHooks::chooseDisplayTab(const std::vector<std::pair<long, std::wstring>>& tabs) {
-    m_user.note(L"host display tab chooser (" + std::to_wstring(tabs.size()) + L" tabs) -> none");
+    const std::wstring shown = L"host display tab chooser (" + std::to_wstring(tabs.size()) + L" tabs) -> ";
+    for (const auto& [number, name] : tabs) {
+        if (tabToChoose.empty() || name != tabToChoose) continue;
+        m_user.note(shown + quoteForTranscript(name));
+        return number;
+    }
+    m_user.note(shown + L"none");
     return 0;
 }
 
 bool TranscriptHooks::editAppearance() {
-    m_user.note(L"host appearance editor -> unchanged");
-    return false;
+    m_user.note(std::wstring(L"host appearance editor -> ") + (appearanceEdited ? L"changed" : L"unchanged"));
+    return appearanceEdited;
 }
 
 }  // namespace xgorun

@@ -1,7 +1,9 @@
 #pragma once
-// What the batch host shows of progress, status texts and its own messages:
-// lines of the scripted user's transcript. A script can have the next
-// cancellable progress run stopped after some steps.
+// What a host without a screen (the batch host, tests) shows of progress,
+// status texts and its own messages: lines of the scripted user's transcript.
+// A script can have the next cancellable progress run stopped after some
+// steps, pick the display tab of host command 60 and answer the appearance
+// editor of host command 50.
 #include <optional>
 #include <string>
 #include <utility>
@@ -18,6 +20,10 @@ public:
 
     // Steps after which the next cancellable run is stopped; cleared once used.
     std::optional<long> stopAfter;
+    // Host command 60 picks the display tab of this name (none when empty).
+    std::wstring tabToChoose;
+    // Host command 50: whether the user changes something in the editor.
+    bool appearanceEdited = false;
 
     void progressBegin(long total, const std::wstring& text, bool cancellable) override;
     void progressStep(long current, long total, const std::wstring& text) override;

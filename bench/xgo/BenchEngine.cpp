@@ -29,12 +29,12 @@ Schema3 makeSurfaceSubtype(XGOMAP map) {
     const wchar_t* fields[] = {L"NumPage", L"Nom", L"Ident"};
     r[0].typeName = L"Atlas";
     r[0].subtypeName = L"D_Bench";
-    r[0].code = 4;
+    r[0].code = XGO_KIND_SURFACE;
     for (int i = 0; i < 3; ++i) {
         r[i + 1].typeName = L"Atlas";
         r[i + 1].subtypeName = L"D_Bench";
         r[i + 1].fieldName = fields[i];
-        r[i + 1].code = 1;
+        r[i + 1].code = XGO_FIELD_CHARACTER;
     }
     XgoCreateSchema(map, 4, r);
     return {r[0].typeNo, r[0].subtypeNo};
@@ -149,7 +149,7 @@ void BM_IntersectPagesWithLines(benchmark::State& state) {
     SchemaRecord r{};
     r.typeName = L"Voirie";
     r.subtypeName = L"Rues";
-    r.code = 2;
+    r.code = XGO_KIND_LINE;
     XgoCreateSchema(map, 1, &r);
     std::mt19937 rng(3);
     std::uniform_int_distribution<int> pos(0, kSide), step(-1000, 1000), npts(1, 3);

@@ -7,6 +7,7 @@
 
 #include "FrenchNames.h"
 #include "platform/codepage/CodePage.h"
+#include "xgo_scopes.h"
 
 namespace towngen {
 
@@ -37,15 +38,14 @@ public:
         summary_.townName = "Villeneuve-sur-Vèze";
         makeSchema();
         makeNodes();
-        XgoBeginUpdate(map_);
-        XgoSetBulkCreation(map_, 0);
-        makeDistricts();
-        makeRiver();
-        if (o_.buildings) makeBuildings();
-        makeStreets();
-        XgoSetBulkCreation(map_, 1);
-        XgoEndBulkCreation(map_);
-        XgoEndUpdate(map_);
+        {
+            xgo::UpdateScope update(map_);
+            xgo::BulkCreationScope bulk(map_);
+            makeDistricts();
+            makeRiver();
+            if (o_.buildings) makeBuildings();
+            makeStreets();
+        }
         makeStyles();
         XgoGetMapExtent(map_, &summary_.extent);
         const int half = std::min(grid_ * kBlock / 2, 7500);
@@ -130,10 +130,10 @@ private:
         return o;
     }
     void setFields(XGOOBJECT* o, std::initializer_list<std::pair<long, std::string>> values) {
-        XGORECORD r = XgoOpenObjectRecord(map_, o);
+        xgo::RecordScope r(map_, o);
         for (const auto& [field, text] : values)
-            XgoSetFieldText(map_, r, field, plat::fromUtf8(text).c_str());
-        XgoCommitObjectRecord(map_, r);
+            XgoSetFieldText(map_, r.get(), field, plat::fromUtf8(text).c_str());
+        r.commit();
     }
 
     int districtsPerSide() const { return std::clamp(int(std::lround(grid_ / 11.0)), 2, 8); }
@@ -296,19 +296,18 @@ private:
     }
 
     void label(std::pair<short, short> st, const char* name, int32_t colour) {
-        XGOLAYER layer = XgoCreateVirtualLayer(map_, st.first, st.second, st.first, 16);
+        xgo::LayerScope layer(XgoCreateVirtualLayer(map_, st.first, st.second, st.first, 16));
         if (!layer) throw std::runtime_error("couche d'étiquettes refusée");
         int32_t field = 1;  // Nom
-        XgoSetLayerProperty(layer, 100, 4, &field);
+        XgoSetLayerProperty(layer.get(), 100, 4, &field);
         short t = 0, s = 0;
-        XgoGetLayerTypeSubtype(layer, &t, &s);
+        XgoGetLayerTypeSubtype(layer.get(), &t, &s);
         style({t, s}, colour, colour, colour, 1, 1, 0);
         // Named through its own (virtual) subtype, as the host names layers.
         char ownType[256] = {}, ownSubtype[256] = {};
         XgoGetTypeName(map_, t, ownType, sizeof ownType);
         XgoGetSubtypeName(map_, t, s, ownSubtype, sizeof ownSubtype);
         XgoNameVirtualLayer(map_, ownType, ownSubtype, name);
-        XgoReleaseLayer(layer);
     }
 
     void makeStyles() {

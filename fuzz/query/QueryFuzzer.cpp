@@ -20,11 +20,11 @@ FakeQuerySource& tinyMap() {
     static FakeQuerySource map = [] {
         FakeQuerySource m;
         m.addType("Voirie", 1);
-        m.addSubtype(1, "Rue", 10).fields = {{"Nom", {1, kFieldCharacter}},
-                                             {"Longueur", {2, kFieldReal}},
-                                             {"Numero", {3, kFieldInteger}},
-                                             {"Voisins", {4, kFieldMemo}}};
-        m.addSubtype(1, "Quartier", 11).fields = {{"Nom", {1, kFieldCharacter}}};
+        m.addSubtype(1, "Rue", 10).fields = {{"Nom", {1, XGO_FIELD_CHARACTER}},
+                                             {"Longueur", {2, XGO_FIELD_REAL}},
+                                             {"Numero", {3, XGO_FIELD_INTEGER}},
+                                             {"Voisins", {4, XGO_FIELD_MEMO}}};
+        m.addSubtype(1, "Quartier", 11).fields = {{"Nom", {1, XGO_FIELD_CHARACTER}}};
         m.addObject(50, 1, 10, {0, 0, 10, 10}, {{1, "Rue de la Paix"}, {2, "120.5"}, {3, "1"}, {4, "12;3"}});
         m.addObject(7, 1, 10, {20, 0, 30, 10}, {{1, "Avenue \"Foch\""}, {2, "80"}, {3, "2"}});
         m.addObject(33, 1, 10, {0, 20, 10, 30}, {{1, ""}, {2, ""}, {3, "x"}});

@@ -1,28 +1,21 @@
 // Checks the installed settings file against what the add-on reads from it.
 #include "platform/registry/Registry.h"
 
+#include "addon/host/NamePattern.h"
 #include "platform/codepage/CodePage.h"
+#include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <array>
 #include <optional>
-#include <fstream>
 #include <map>
 #include <set>
-#include <sstream>
 
 namespace {
 
 const std::wstring kRoot = L"Software\\KV\\OrvalisV47";
-
-std::string readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 bool isDecimal(const std::wstring& s, bool allowSign = false) {
     size_t i = (allowSign && !s.empty() && s[0] == L'-') ? 1 : 0;
@@ -45,22 +38,10 @@ bool splitPair(const std::wstring& v, std::wstring& left, std::wstring& right) {
     return true;
 }
 
-// The add-on's name matcher: pattern A%sB against a name.
+// The add-on's own name matcher: pattern A%sB against a name.
 bool matchesPattern(const std::wstring& pattern, const std::wstring& name) {
-    size_t p = pattern.find(L"%s");
-    if (p == std::wstring::npos) return pattern == name;
-    std::wstring a = pattern.substr(0, p), b = pattern.substr(p + 2);
-    if (name.compare(0, a.size(), a) != 0 || name.size() < a.size()) return false;
-    std::wstring rest = name.substr(a.size());
-    if (b.empty()) return !rest.empty();
-    size_t q = rest.find(b);
-    return q != std::wstring::npos && q > 0 && rest.substr(q) == b;
-}
-
-std::wstring format(const std::wstring& pattern, const std::wstring& arg) {
-    std::wstring out = pattern;
-    out.replace(out.find(L"%s"), 2, arg);
-    return out;
+    std::vector<std::wstring> parts;
+    return MatchNamePattern(pattern, name, &parts);
 }
 
 // The field settings of each subtype and whether the add-on stores numbers in
@@ -143,7 +124,8 @@ class InstalledSettingsTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         plat::RegParseError error;
-        auto parsed = plat::parseRegText(readFile(std::string(ATLAS_CONFIG_DIR) + "/OrvalisV47.reg"), &error);
+        auto parsed =
+            plat::parseRegText(testsupport::readFile(std::string(ATLAS_CONFIG_DIR) + "/OrvalisV47.reg"), &error);
         ASSERT_TRUE(parsed) << "line " << error.line << ": " << error.reason;
         hive_ = new plat::RegHiveData(parsed->hives[plat::Hive::CurrentUser]);
     }
@@ -225,7 +207,7 @@ TEST_F(InstalledSettingsTest, SubtypeAndLabelLayerPatternsBuildDistinctRecognisa
     // Each name built for an atlas is recognised by its own pattern only.
     for (const std::wstring atlas : {L"Nord", L"Centre_Ville", L"A"}) {
         for (size_t i = 0; i < patterns.size(); ++i) {
-            std::wstring name = format(patterns[i], atlas);
+            std::wstring name = FormatNamePattern(patterns[i], atlas);
             for (size_t j = 0; j < patterns.size(); ++j)
                 EXPECT_EQ(matchesPattern(patterns[j], name), i == j)
                     << plat::toUtf8(name) << " vs " << plat::toUtf8(patterns[j]);

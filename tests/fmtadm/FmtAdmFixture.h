@@ -4,6 +4,8 @@
 // every message instead of showing a modal box.
 #include "fmtadm/MGlobal.h"
 #include "platform/registry/Registry.h"
+#include "tests/support/QtTyping.h"
+#include "tests/support/TempFolder.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -50,12 +52,7 @@ using Values = std::map<std::wstring, std::wstring>;  // value name -> data as t
 class FmtAdmTest : public ::testing::Test {
 protected:
     FmtAdmTest() {
-        static std::atomic<int> counter{0};
-        std::random_device rd;
-        m_dir = std::filesystem::temp_directory_path() / ("fmtadm-test-" + std::to_string(::getpid()) + "-" +
-                                                          std::to_string(counter++) + "-" + std::to_string(rd()));
-        std::filesystem::create_directories(m_dir);
-        m_registry = std::make_unique<plat::Registry>(m_dir / "registry.reg");
+        m_registry = std::make_unique<plat::Registry>(registryFile());
         m_global = std::make_unique<MGlobal>(
             *m_registry, [this](QWidget*, const QString& text, const QString& title, MessageIcon icon) {
                 messages.push_back({text, title, icon});
@@ -64,14 +61,12 @@ protected:
     ~FmtAdmTest() override {
         m_global.reset();
         m_registry.reset();
-        std::error_code ec;
-        std::filesystem::remove_all(m_dir, ec);
     }
 
     plat::Registry& registry() { return *m_registry; }
     MGlobal& global() { return *m_global; }
-    const std::filesystem::path& dir() const { return m_dir; }
-    std::filesystem::path registryFile() const { return m_dir / "registry.reg"; }
+    const std::filesystem::path& dir() const { return m_folder.path(); }
+    std::filesystem::path registryFile() const { return m_folder / "registry.reg"; }
 
     // Replaces a list key by "Nombre" = count and the given numbered values.
     void setList(const QString& key, const std::vector<std::wstring>& entries, long count = -1) {
@@ -103,31 +98,18 @@ protected:
         return out;
     }
 
-    static void type(QLineEdit* box, const QString& text) {
-        box->clear();
-        // Typed one character at a time, each checked by the box's validator
-        // (QTest can only press keys for ASCII characters).
-        for (QChar c : text) {
-            if (c.unicode() < 0x80)
-                QTest::keyClick(box, c.toLatin1());
-            else
-                box->insert(QString(c));
-        }
-    }
+    static void type(QLineEdit* box, const QString& text) { testsupport::typeInto(box, text); }
 
     std::vector<ShownMessage> messages;
 
 private:
-    std::filesystem::path m_dir;
+    testsupport::TempFolder m_folder{"fmtadm-test"};
     std::unique_ptr<plat::Registry> m_registry;
     std::unique_ptr<MGlobal> m_global;
 };
 
 inline std::string readFileText(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
+    return testsupport::readFile(path);
 }
 
 // Printing helpers for failures.

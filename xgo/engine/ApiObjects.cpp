@@ -192,7 +192,7 @@ int XgoOutlineTouchesObject(XGOMAP map, XGOOBJECT* object, const XGOPOINT* start
             if (x < INT32_MIN || x > INT32_MAX || y < INT32_MIN || y > INT32_MAX) return 0;
             outline.push_back({std::int32_t(x), std::int32_t(y)});
         }
-        int kind = outline.size() >= 4 && outline.front() == outline.back() ? 4 : 2;
+        int kind = outline.size() >= 4 && outline.front() == outline.back() ? XGO_KIND_SURFACE : XGO_KIND_LINE;
         const Object& o = m->object(*i);
         spatial::PreparedShape shape(m->session().geos(), o.kind, m->points(o));
         return shape.intersects(kind, outline, spatial::boxOf(outline)) ? 1 : 0;
@@ -250,7 +250,7 @@ long XgoGetObjectName(XGOMAP map, XGOOBJECT* object, wchar_t* buffer, long size)
         const Object& o = m->object(*i);
         const Subtype& s = m->subtypeOf(o);
         for (const Field& f : s.fields) {
-            if (f.type == kCharacter) {
+            if (f.type == XGO_FIELD_CHARACTER) {
                 const std::string& v = m->value(o, f.number);
                 if (!v.empty()) return copyWideWithNul(v, buffer, size);
                 break;

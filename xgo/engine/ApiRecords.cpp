@@ -38,7 +38,7 @@ const Field* regularField(Open& o, long field) {
 }
 
 bool isSystemField(long field) {
-    return field == kFieldX || field == kFieldY || field == kFieldIdentifier;
+    return field == XGO_FIELD_X || field == XGO_FIELD_Y || field == XGO_FIELD_IDENTIFIER;
 }
 
 }  // namespace

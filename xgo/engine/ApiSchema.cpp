@@ -69,8 +69,8 @@ long XgoGetFieldNo(XGOMAP map, short type, short subtype, const char* fieldName)
         const Subtype* s = subtypeOf(map, type, subtype);
         if (!s || !fieldName) return 0;
         std::string name = fromAnsi(fieldName);
-        if (name == "X") return kFieldX;
-        if (name == "Y") return kFieldY;
+        if (name == "X") return XGO_FIELD_X;
+        if (name == "Y") return XGO_FIELD_Y;
         const Field* f = s->fieldByName(name);
         return f ? f->number : 0;
     });
@@ -80,8 +80,8 @@ short XgoGetFieldType(XGOMAP map, short type, short subtype, long field) {
     return guarded<short>(0, [&]() -> short {
         const Subtype* s = subtypeOf(map, type, subtype);
         if (!s) return 0;
-        if (field == kFieldX || field == kFieldY) return kReal;
-        if (field == kFieldIdentifier) return kInteger;
+        if (field == XGO_FIELD_X || field == XGO_FIELD_Y) return XGO_FIELD_REAL;
+        if (field == XGO_FIELD_IDENTIFIER) return XGO_FIELD_INTEGER;
         const Field* f = s->field(int(field));
         return f ? short(f->type) : 0;
     });
@@ -106,8 +106,8 @@ long XgoGetFieldName(XGOMAP map, short type, short subtype, long field, char* bu
     return guarded(-1L, [&] {
         const Subtype* s = subtypeOf(map, type, subtype);
         if (!s) return -1L;
-        if (field == kFieldX) return copyAnsi("X", buffer, size);
-        if (field == kFieldY) return copyAnsi("Y", buffer, size);
+        if (field == XGO_FIELD_X) return copyAnsi("X", buffer, size);
+        if (field == XGO_FIELD_Y) return copyAnsi("Y", buffer, size);
         const Field* f = s->field(int(field));
         return f ? copyAnsi(f->name, buffer, size) : -1L;
     });

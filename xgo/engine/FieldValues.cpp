@@ -87,7 +87,7 @@ std::string normaliseText(int fieldType, std::string_view text) {
     if (!isNumericFieldType(fieldType)) return std::string(text);
     std::string_view s = trimLeft(text);
     if (s.empty()) return {};
-    if (fieldType == kReal) {
+    if (fieldType == XGO_FIELD_REAL) {
         std::size_t n = numberPrefix(s, false);
         return n == 0 ? std::string("0") : shortestText(toDouble(s.substr(0, n)));
     }
@@ -102,7 +102,7 @@ std::string normaliseText(int fieldType, std::string_view text) {
 }
 
 std::string formatNumber(int fieldType, double value) {
-    if (fieldType == kInteger || fieldType == kBoolean) return wholeText(value);
+    if (fieldType == XGO_FIELD_INTEGER || fieldType == XGO_FIELD_BOOLEAN) return wholeText(value);
     return shortestText(value);
 }
 

@@ -71,7 +71,7 @@ std::optional<std::uint32_t> Map::liveIndex(const XGOOBJECT* h) const {
 
 std::span<const Point> Map::points(const Object& o) const {
     if (o.pointCount == 0) return {};
-    std::size_t n = o.kind == 1 ? 1 : o.pointCount;
+    std::size_t n = o.kind == XGO_KIND_POINT ? 1 : o.pointCount;
     return {points_.at(o.firstPoint), n};
 }
 
@@ -91,7 +91,7 @@ std::uint32_t Map::appendObject(Subtype& s, std::span<const Point> pts, int kind
     o.typeNo = std::int16_t(s.typeNo);
     o.subtypeNo = std::int16_t(s.number);
     o.kind = std::uint8_t(kind);
-    o.box = spatial::boxOf(pts.first(kind == 1 ? std::min<std::size_t>(1, pts.size()) : pts.size()));
+    o.box = spatial::boxOf(pts.first(kind == XGO_KIND_POINT ? std::min<std::size_t>(1, pts.size()) : pts.size()));
 
     std::uint32_t index = std::uint32_t(objects_.size());
     objects_.push_back(o);
@@ -115,7 +115,7 @@ std::uint32_t Map::createObject(Subtype& s, Point start, std::span<const std::in
     std::vector<Point>& pts = scratch_;  // reused: objects are created by the million
     pts.clear();
     pts.push_back(start);
-    if (s.kind != 1) {
+    if (s.kind != XGO_KIND_POINT) {
         std::int64_t x = start.x, y = start.y;
         for (std::size_t i = 0; i < moves.size(); i += 2) {
             x += moves[i];
@@ -123,14 +123,14 @@ std::uint32_t Map::createObject(Subtype& s, Point start, std::span<const std::in
             if (!fitsInt32(x) || !fitsInt32(y)) throw std::invalid_argument("coordinates out of range");
             pts.push_back({std::int32_t(x), std::int32_t(y)});
         }
-        if (s.kind == 4 && pts.size() > 1 && !(pts.back() == pts.front())) pts.push_back(start);
+        if (s.kind == XGO_KIND_SURFACE && pts.size() > 1 && !(pts.back() == pts.front())) pts.push_back(start);
     }
     return appendObject(s, pts, s.kind);
 }
 
 std::uint32_t Map::createPoint(Subtype& s, Point at) {
     const Point pts[1] = {at};
-    return appendObject(s, pts, 1);
+    return appendObject(s, pts, XGO_KIND_POINT);
 }
 
 std::uint32_t Map::duplicateObject(std::uint32_t index) {
@@ -170,8 +170,8 @@ bool Map::makePoint(std::uint32_t index, bool keepOutline) {
     if (!isLive(index)) return false;
     Object& o = obj(index);
     if (o.pointCount == 0) return false;
-    if (o.kind != 1) {
-        o.kind = 1;
+    if (o.kind != XGO_KIND_POINT) {
+        o.kind = XGO_KIND_POINT;
         if (keepOutline && o.pointCount > 1) {
             o.flags |= Object::kKeepsOutline;
         } else {
@@ -186,7 +186,7 @@ bool Map::makePoint(std::uint32_t index, bool keepOutline) {
 bool Map::movePoint(std::uint32_t index, Point to) {
     if (!isLive(index)) return false;
     Object& o = obj(index);
-    if (o.kind != 1 || o.pointCount == 0) return false;
+    if (o.kind != XGO_KIND_POINT || o.pointCount == 0) return false;
     o.pointCount = 1;
     o.flags &= std::uint8_t(~Object::kKeepsOutline);
     points_.at(o.firstPoint)[0] = to;
@@ -236,8 +236,8 @@ const std::string& Map::value(const Object& o, int field) const {
 std::optional<std::string> Map::text(std::uint32_t index, int field) const {
     if (!isLive(index)) return std::nullopt;
     const Object& o = objects_[index];
-    if (field == kFieldX || field == kFieldY || field == kFieldIdentifier) {
-        if (field == kFieldIdentifier) return std::to_string(identifier(index));
+    if (field == XGO_FIELD_X || field == XGO_FIELD_Y || field == XGO_FIELD_IDENTIFIER) {
+        if (field == XGO_FIELD_IDENTIFIER) return std::to_string(identifier(index));
         std::optional<double> v = number(index, field);
         return v ? std::optional<std::string>(shortestText(*v)) : std::nullopt;
     }
@@ -248,12 +248,12 @@ std::optional<std::string> Map::text(std::uint32_t index, int field) const {
 std::optional<double> Map::number(std::uint32_t index, int field) const {
     if (!isLive(index)) return std::nullopt;
     const Object& o = objects_[index];
-    if (field == kFieldX || field == kFieldY) {
+    if (field == XGO_FIELD_X || field == XGO_FIELD_Y) {
         if (o.pointCount == 0) return std::nullopt;
         const Point& p = points_.at(o.firstPoint)[0];
-        return (field == kFieldX ? p.x : p.y) / scale();
+        return (field == XGO_FIELD_X ? p.x : p.y) / scale();
     }
-    if (field == kFieldIdentifier) return double(identifier(index));
+    if (field == XGO_FIELD_IDENTIFIER) return double(identifier(index));
     if (!subtypeOf(o).field(field)) return std::nullopt;
     return parseNumber(value(o, field));
 }

@@ -33,8 +33,8 @@ std::optional<int> QueryBridge::findSubtype(int type, std::string_view name) con
 std::optional<query::FieldInfo> QueryBridge::findField(int type, int st, std::string_view name) const {
     const Subtype* s = subtype(type, st);
     if (!s) return std::nullopt;
-    if (name == "X") return query::FieldInfo{kFieldX, kReal};
-    if (name == "Y") return query::FieldInfo{kFieldY, kReal};
+    if (name == "X") return query::FieldInfo{XGO_FIELD_X, XGO_FIELD_REAL};
+    if (name == "Y") return query::FieldInfo{XGO_FIELD_Y, XGO_FIELD_REAL};
     const Field* f = s->fieldByName(name);
     if (!f) return std::nullopt;
     return query::FieldInfo{f->number, f->type};
@@ -82,7 +82,7 @@ std::optional<std::vector<query::ObjectId>> QueryBridge::findEqualNumber(int typ
                                                                          double value) const {
     Subtype* s = subtype(type, st);
     if (!s) return std::nullopt;
-    if (field.number == kFieldIdentifier) {
+    if (field.number == XGO_FIELD_IDENTIFIER) {
         std::vector<query::ObjectId> out;
         if (value >= 1 && value <= double(map_->objectSlots()) && std::floor(value) == value) {
             std::uint32_t index = std::uint32_t(value) - 1;
@@ -94,7 +94,7 @@ std::optional<std::vector<query::ObjectId>> QueryBridge::findEqualNumber(int typ
     if (field.number < 1) return std::nullopt;
     const Field* f = s->field(field.number);
     if (!f || !isNumericFieldType(f->type) || !std::isfinite(value)) return std::nullopt;
-    if (f->type != kReal && std::trunc(value) != value) return std::vector<query::ObjectId>{};
+    if (f->type != XGO_FIELD_REAL && std::trunc(value) != value) return std::vector<query::ObjectId>{};
     return ids(map_->findEqual(*s, field.number, formatNumber(f->type, value)));
 }
 

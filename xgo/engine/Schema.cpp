@@ -10,13 +10,13 @@ constexpr int kMaxNumber = 32767;  // numbers travel as 16-bit values
 }
 
 bool isValidFieldType(int code) {
-    return (code >= 1 && code <= 6) || code == kMemo;
+    return (code >= XGO_FIELD_CHARACTER && code <= XGO_FIELD_TIME) || code == XGO_FIELD_MEMO;
 }
 bool isValidKind(int kind) {
-    return kind >= 1 && kind <= 4;
+    return kind >= XGO_KIND_POINT && kind <= XGO_KIND_SURFACE;
 }
 bool isNumericFieldType(int code) {
-    return code == kInteger || code == kReal || code == kBoolean;
+    return code == XGO_FIELD_INTEGER || code == XGO_FIELD_REAL || code == XGO_FIELD_BOOLEAN;
 }
 
 const Field* Subtype::fieldByName(std::string_view name) const {

@@ -9,31 +9,19 @@
 #include <string_view>
 #include <vector>
 
+#include "xgo.h"
 #include "xgo/engine/ChunkedStorage.h"
 #include "xgo/engine/FieldIndex.h"
 #include "xgo/engine/SubtypeSpatialIndex.h"
 
 namespace xgo {
 
-// Field type codes.
-enum FieldType : int {
-    kCharacter = 1,
-    kInteger = 2,
-    kReal = 3,
-    kBoolean = 4,
-    kDate = 5,
-    kTime = 6,
-    kMemo = 11,
-};
-
+// Field type codes and object kinds are those of xgo.h (XGO_FIELD_*,
+// XGO_KIND_*): one definition for the engine, the query language and the
+// documents.
 bool isValidFieldType(int code);
 bool isValidKind(int kind);
 bool isNumericFieldType(int code);
-
-// System fields every object answers.
-inline constexpr int kFieldX = -1;
-inline constexpr int kFieldY = -2;
-inline constexpr int kFieldIdentifier = -11;
 
 struct Field {
     int number = 0;    // from 1, creation order

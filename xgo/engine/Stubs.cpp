@@ -1,6 +1,6 @@
-// Host operations whose subsystems are not built yet: each answers its
-// failure value. Print layouts and printing (xgo/layout/) and the host text
-// format (xgo/io/) replace these by moving the definitions into their files.
+// Host operations whose subsystem is not built yet: each answers its failure
+// value. Print layouts and printing (xgo/layout/, to come) replace these by
+// moving the definitions into their files.
 #include "xgo.h"
 
 extern "C" {

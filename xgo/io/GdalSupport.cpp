@@ -43,14 +43,26 @@ DatasetPtr openVector(const std::string& path, bool update, const char* driver) 
 
 OGRwkbGeometryType ogrTypeOfKind(int kind) {
     switch (kind) {
-        case 1:
+        case XGO_KIND_POINT:
             return wkbPoint;
-        case 2:
+        case XGO_KIND_LINE:
             return wkbLineString;
-        case 4:
+        case XGO_KIND_SURFACE:
             return wkbPolygon;
         default:
             return wkbUnknown;  // texts: a point or a line
+    }
+}
+
+OGRFieldType ogrTypeOfField(int fieldType) {
+    switch (fieldType) {
+        case XGO_FIELD_INTEGER:
+        case XGO_FIELD_BOOLEAN:
+            return OFTInteger64;
+        case XGO_FIELD_REAL:
+            return OFTReal;
+        default:
+            return OFTString;
     }
 }
 
@@ -62,19 +74,19 @@ std::unique_ptr<OGRGeometry> makeOgrGeometry(int kind, std::span<const spatial::
             c.setPoint(int(i), pts[i].x * factor, pts[i].y * factor);
     };
     switch (kind) {
-        case 1:
+        case XGO_KIND_POINT:
             if (pts.size() != 1) return nullptr;
             return std::make_unique<OGRPoint>(pts[0].x * factor, pts[0].y * factor);
-        case 2: {
+        case XGO_KIND_LINE: {
             if (pts.size() < 2) return nullptr;
             auto l = std::make_unique<OGRLineString>();
             line(*l);
             return l;
         }
-        case 3:
+        case XGO_KIND_TEXT:
             if (pts.size() == 1) return std::make_unique<OGRPoint>(pts[0].x * factor, pts[0].y * factor);
-            return makeOgrGeometry(2, pts, factor);
-        case 4: {
+            return makeOgrGeometry(XGO_KIND_LINE, pts, factor);
+        case XGO_KIND_SURFACE: {
             if (pts.size() < 4 || !(pts.front() == pts.back())) return nullptr;
             auto ring = std::make_unique<OGRLinearRing>();
             line(*ring);

@@ -47,13 +47,16 @@ DatasetPtr openVector(const std::string& path, bool update = false, const char* 
 // The last GDAL error message, or `fallback` when GDAL gave none.
 std::string gdalMessage(const std::string& fallback);
 
-// OGR geometry of an outline for a subtype kind (1 point, 2 line, 3 text,
-// 4 surface); coordinates are stored values times `factor`. Null when the
-// outline cannot be written faithfully as that geometry.
+// OGR geometry of an outline for a subtype kind (XGO_KIND_*); coordinates are stored values times `factor`. Null when
+// the outline cannot be written faithfully as that geometry.
 std::unique_ptr<OGRGeometry> makeOgrGeometry(int kind, std::span<const spatial::Point> points, double factor);
 
 // Geometry type a feature table of a subtype kind declares.
 OGRwkbGeometryType ogrTypeOfKind(int kind);
+
+// Column type of a field type code: integers and booleans as 64-bit
+// integers, reals as reals, every other type as text.
+OGRFieldType ogrTypeOfField(int fieldType);
 
 // "x,y;x,y;..." of stored points and back (nullopt-like: false on bad text).
 std::string outlineText(std::span<const spatial::Point> points);

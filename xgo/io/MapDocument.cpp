@@ -161,18 +161,6 @@ struct SubtypeTable {
     std::vector<std::string> columns;  // field n-1 -> column name
 };
 
-OGRFieldType ogrFieldType(int fieldType) {
-    switch (fieldType) {
-        case kInteger:
-        case kBoolean:
-            return OFTInteger64;
-        case kReal:
-            return OFTReal;
-        default:
-            return OFTString;
-    }
-}
-
 void writeFeatureTable(GDALDataset& ds, Map& map, SubtypeTable& t, double factor) {
     const Subtype& s = *t.subtype;
     char** options = nullptr;
@@ -187,7 +175,7 @@ void writeFeatureTable(GDALDataset& ds, Map& map, SubtypeTable& t, double factor
     NameSet columns({"fid", "geom", kColKind, kColVisible, kColOutline});
     for (const Field& f : s.fields) {
         t.columns.push_back(columns.take(sanitise(f.name), "_" + std::to_string(f.number)));
-        OGRFieldDefn defn(t.columns.back().c_str(), ogrFieldType(f.type));
+        OGRFieldDefn defn(t.columns.back().c_str(), ogrTypeOfField(f.type));
         if (layer->CreateField(&defn) != OGRERR_NONE)
             throw IoError("table " + t.table + " : " + gdalMessage("colonne refusée"));
     }
@@ -210,13 +198,13 @@ void writeFeatureTable(GDALDataset& ds, Map& map, SubtypeTable& t, double factor
             const std::string& v = s.columns[std::size_t(i)][o.row];
             if (v.empty()) continue;
             switch (s.fields[std::size_t(i)].type) {
-                case kInteger:
-                case kBoolean: {
+                case XGO_FIELD_INTEGER:
+                case XGO_FIELD_BOOLEAN: {
                     long long n = 0;
                     if (std::from_chars(v.data(), v.data() + v.size(), n).ec == std::errc()) f->SetField(i, GIntBig(n));
                     break;
                 }
-                case kReal: {
+                case XGO_FIELD_REAL: {
                     std::optional<double> d = parseNumber(v);
                     if (d) f->SetField(i, *d);
                     break;
@@ -632,7 +620,7 @@ void readDocument(GDALDataset& ds, Map& map) {
             o.id = std::uint64_t(fid);
             o.subtype = s;
             o.kind = f->GetFieldAsInteger(iKind);
-            if (o.kind < 1 || o.kind > 4) throw IoError("table " + row.table + " : nature d'objet invalide");
+            if (!isValidKind(o.kind)) throw IoError("table " + row.table + " : nature d'objet invalide");
             o.visible = f->GetFieldAsInteger(iVisible) != 0;
             bool ok;
             if (f->IsFieldSetAndNotNull(iOutline)) {
@@ -648,11 +636,11 @@ void readDocument(GDALDataset& ds, Map& map) {
                 if (!f->IsFieldSetAndNotNull(c)) continue;
                 std::string v;
                 switch (cols[i].type) {
-                    case kInteger:
-                    case kBoolean:
+                    case XGO_FIELD_INTEGER:
+                    case XGO_FIELD_BOOLEAN:
                         v = std::to_string(f->GetFieldAsInteger64(c));
                         break;
-                    case kReal:
+                    case XGO_FIELD_REAL:
                         v = shortestText(f->GetFieldAsDouble(c));
                         break;
                     default:
@@ -682,11 +670,11 @@ void readDocument(GDALDataset& ds, Map& map) {
             moves.push_back(std::int32_t(std::int64_t(o.points[i].y) - o.points[i - 1].y));
         }
         std::uint32_t index;
-        if (o.subtype->kind == 1) {
+        if (o.subtype->kind == XGO_KIND_POINT) {
             index = map.createPoint(*o.subtype, o.points.front());
         } else {
             index = map.createObject(*o.subtype, o.points.front(), moves);
-            if (o.kind == 1) map.makePoint(index, o.points.size() > 1);
+            if (o.kind == XGO_KIND_POINT) map.makePoint(index, o.points.size() > 1);
         }
         for (const auto& [field, value] : o.fields)
             map.setText(index, field, value);

@@ -204,7 +204,7 @@ TextContent parseObjectsText(std::string_view bytes) {
             s.subtype = unescape(parts[3], where);
             if (!validName(s.type) || !validName(s.subtype)) where.fail("nom vide");
             if (!declared.insert({s.type, s.subtype}).second) where.fail("sous-type déclaré deux fois");
-            s.kind = int(integer(parts[4], 1, 4, where, "nature"));
+            s.kind = int(integer(parts[4], XGO_KIND_POINT, XGO_KIND_SURFACE, where, "nature"));
             pendingFields = std::size_t(integer(parts[5], 0, 32767, where, "nombre de champs"));
             content.subtypes.push_back(std::move(s));
         } else if (tag == "FIELD") {
@@ -217,8 +217,8 @@ TextContent parseObjectsText(std::string_view bytes) {
             if (!validName(name) || name == "X" || name == "Y") where.fail("nom de champ invalide");
             for (const auto& f : s.fields)
                 if (f.first == name) where.fail("champ déclaré deux fois : " + name);
-            int code = int(integer(parts[3], 1, 11, where, "type de champ"));
-            if (code > 6 && code != 11) where.fail("type de champ invalide");
+            int code = int(integer(parts[3], XGO_FIELD_CHARACTER, XGO_FIELD_MEMO, where, "type de champ"));
+            if (!isValidFieldType(code)) where.fail("type de champ invalide");
             s.fields.emplace_back(std::move(name), code);
             --pendingFields;
         } else if (tag == "OBJECT") {
@@ -229,13 +229,14 @@ TextContent parseObjectsText(std::string_view bytes) {
             if (parts.size() != s.fields.size() + 4) where.fail("nombre de valeurs incorrect");
             TextObject o;
             o.subtype = std::size_t(n) - 1;
-            o.kind = int(integer(parts[2], 1, 4, where, "nature"));
-            if (o.kind != s.kind && o.kind != 1) where.fail("nature d'objet incompatible avec son sous-type");
+            o.kind = int(integer(parts[2], XGO_KIND_POINT, XGO_KIND_SURFACE, where, "nature"));
+            if (o.kind != s.kind && o.kind != XGO_KIND_POINT)
+                where.fail("nature d'objet incompatible avec son sous-type");
             o.values.reserve(s.fields.size());
             for (std::size_t i = 0; i < s.fields.size(); ++i)
                 o.values.push_back(unescape(parts[3 + i], where));
             if (!parseOutlineText(std::string(parts.back()), o.points)) where.fail("géométrie invalide");
-            if (s.kind == 1 && o.points.size() != 1) where.fail("un point a une seule position");
+            if (s.kind == XGO_KIND_POINT && o.points.size() != 1) where.fail("un point a une seule position");
             content.objects.push_back(std::move(o));
         } else if (tag == "END") {
             if (parts.size() != 2) where.fail("nombre de valeurs incorrect");
@@ -343,7 +344,7 @@ std::vector<std::uint32_t> importObjectsText(Map& map, const TextContent& conten
             const auto& pts = convert ? converted[i] : o.points;
             Subtype& s = *target[o.subtype];
             std::uint32_t index;
-            if (s.kind == 1) {
+            if (s.kind == XGO_KIND_POINT) {
                 index = map.createPoint(s, pts.front());
             } else {
                 moves.clear();
@@ -352,7 +353,7 @@ std::vector<std::uint32_t> importObjectsText(Map& map, const TextContent& conten
                     moves.push_back(std::int32_t(std::int64_t(pts[k].y) - pts[k - 1].y));
                 }
                 index = map.createObject(s, pts.front(), moves);
-                if (o.kind == 1) map.makePoint(index, pts.size() > 1);
+                if (o.kind == XGO_KIND_POINT) map.makePoint(index, pts.size() > 1);
             }
             created.push_back(index);
             const auto& numbers = fieldNumbers[o.subtype];

@@ -16,18 +16,6 @@ namespace xgo::io {
 
 namespace {
 
-OGRFieldType ogrType(int code) {
-    switch (code) {
-        case kInteger:
-        case kBoolean:
-            return OFTInteger64;
-        case kReal:
-            return OFTReal;
-        default:
-            return OFTString;
-    }
-}
-
 // Geometry written for an object; a point made from an outline is a point.
 std::unique_ptr<OGRGeometry> exportGeometry(const Map& map, const Object& o, double factor) {
     auto pts = map.points(o);
@@ -71,7 +59,7 @@ std::size_t exportSubtypes(Map& map, const std::vector<std::pair<int, int>>& sub
             OGRLayer* layer = ds->CreateLayer(name.c_str(), srs.get(), ogrTypeOfKind(s->kind), nullptr);
             if (!layer) throw IoError(path + " : " + gdalMessage("couche refusée"));
             for (const Field& f : s->fields) {
-                OGRFieldDefn defn(f.name.c_str(), ogrType(f.type));
+                OGRFieldDefn defn(f.name.c_str(), ogrTypeOfField(f.type));
                 if (layer->CreateField(&defn) != OGRERR_NONE)
                     throw IoError(path + " : " + gdalMessage("champ refusé : " + f.name));
             }
@@ -84,11 +72,11 @@ std::size_t exportSubtypes(Map& map, const std::vector<std::pair<int, int>>& sub
                     const std::string& v = map.value(o, f.number);
                     if (v.empty()) continue;
                     int i = f.number - 1;
-                    if (f.type == kInteger || f.type == kBoolean) {
+                    if (f.type == XGO_FIELD_INTEGER || f.type == XGO_FIELD_BOOLEAN) {
                         long long n = 0;
                         if (std::from_chars(v.data(), v.data() + v.size(), n).ec == std::errc())
                             feature->SetField(i, GIntBig(n));
-                    } else if (f.type == kReal) {
+                    } else if (f.type == XGO_FIELD_REAL) {
                         if (auto d = parseNumber(v)) feature->SetField(i, *d);
                     } else {
                         feature->SetField(i, v.c_str());

@@ -68,13 +68,13 @@ int kindOf(OGRwkbGeometryType type) {
     switch (wkbFlatten(type)) {
         case wkbPoint:
         case wkbMultiPoint:
-            return 1;
+            return XGO_KIND_POINT;
         case wkbLineString:
         case wkbMultiLineString:
         case wkbCircularString:
         case wkbCompoundCurve:
         case wkbMultiCurve:
-            return 2;
+            return XGO_KIND_LINE;
         case wkbPolygon:
         case wkbMultiPolygon:
         case wkbCurvePolygon:
@@ -82,7 +82,7 @@ int kindOf(OGRwkbGeometryType type) {
         case wkbTriangle:
         case wkbPolyhedralSurface:
         case wkbTIN:
-            return 4;
+            return XGO_KIND_SURFACE;
         default:
             return 0;
     }
@@ -91,21 +91,21 @@ int kindOf(OGRwkbGeometryType type) {
 int hostFieldType(const OGRFieldDefn& f) {
     switch (f.GetType()) {
         case OFTInteger:
-            return f.GetSubType() == OFSTBoolean ? 4 : 2;
+            return f.GetSubType() == OFSTBoolean ? XGO_FIELD_BOOLEAN : XGO_FIELD_INTEGER;
         case OFTInteger64:
-            return 2;
+            return XGO_FIELD_INTEGER;
         case OFTReal:
-            return 3;
+            return XGO_FIELD_REAL;
         case OFTDate:
-            return 5;
+            return XGO_FIELD_DATE;
         case OFTTime:
-            return 6;
+            return XGO_FIELD_TIME;
         case OFTBinary:
             return 0;
         case OFTString:
-            return f.GetWidth() > 255 ? 11 : 1;
+            return f.GetWidth() > 255 ? XGO_FIELD_MEMO : XGO_FIELD_CHARACTER;
         default:
-            return 1;  // date-times and lists as their text
+            return XGO_FIELD_CHARACTER;  // date-times and lists as their text
     }
 }
 
@@ -290,7 +290,7 @@ int layerKind(OGRLayer& layer) {
         const OGRGeometry* g = f->GetGeometryRef();
         if (!g) continue;
         std::vector<std::unique_ptr<OGRGeometry>> parts;
-        for (int k : {4, 2, 1}) {
+        for (int k : {XGO_KIND_SURFACE, XGO_KIND_LINE, XGO_KIND_POINT}) {
             int others = 0;
             parts.clear();
             collectParts(g, k, parts, others);
@@ -412,7 +412,7 @@ bool storedPointsOf(const OGRGeometry& part, double toStored, std::vector<Point>
 // its moves do not fit the stored format.
 bool createObject(Map& map, Subtype& subtype, int kind, const std::vector<Point>& pts, std::vector<std::int32_t>& moves,
                   std::uint32_t& index) {
-    if (kind == 1) {
+    if (kind == XGO_KIND_POINT) {
         index = map.createPoint(subtype, pts.front());
         return true;
     }
@@ -436,11 +436,11 @@ std::size_t copyFields(Map& map, std::uint32_t index, OGRFeature& f, const std::
         if (!f.IsFieldSetAndNotNull(m.ogrIndex)) continue;
         std::string v;
         switch (m.type) {
-            case 2:
-            case 4:
+            case XGO_FIELD_INTEGER:
+            case XGO_FIELD_BOOLEAN:
                 v = std::to_string(f.GetFieldAsInteger64(m.ogrIndex));
                 break;
-            case 3:
+            case XGO_FIELD_REAL:
                 v = shortestText(f.GetFieldAsDouble(m.ogrIndex));
                 break;
             default:
@@ -490,7 +490,7 @@ void importFeatures(Map& map, OGRLayer& layer, Subtype& subtype, int kind, const
                 lr.skipped.push_back({fid, reason});
                 continue;
             }
-            if ((kind == 2 && pts.size() < 2) || (kind == 4 && pts.size() < 4)) {
+            if ((kind == XGO_KIND_LINE && pts.size() < 2) || (kind == XGO_KIND_SURFACE && pts.size() < 4)) {
                 lr.skipped.push_back({fid, "géométrie dégénérée"});
                 continue;
             }

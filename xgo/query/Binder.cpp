@@ -28,7 +28,7 @@ bool bindExpr(Expr& expr, const Query& query, const QuerySource& source, QueryEr
             break;
     }
     if (expr.isIdentifier) {
-        expr.field = FieldInfo{kIdentifierField, kFieldInteger};
+        expr.field = FieldInfo{XGO_FIELD_IDENTIFIER, XGO_FIELD_INTEGER};
     } else {
         auto field = source.findField(query.type, query.subtype, expr.fieldName);
         if (!field) return fail(error, kErrUnknownField, expr.fieldPosition, expr.fieldName);

@@ -12,35 +12,26 @@
 #include <string_view>
 #include <vector>
 
+#include "xgo/include/xgo.h"
+
 namespace xgo::query {
 
 // Opaque object identity, stable while the map is open (never reused).
 using ObjectId = std::uint64_t;
 
-// Field type codes of the host schema.
-enum FieldTypeCode : int {
-    kFieldCharacter = 1,
-    kFieldInteger = 2,
-    kFieldReal = 3,
-    kFieldBoolean = 4,
-    kFieldDate = 5,
-    kFieldTime = 6,
-    kFieldMemo = 11,
-};
-
-// Field number of the object identifier system field (the `Identifier`
-// keyword of the language). Read with readNumber/readText like any field.
-inline constexpr int kIdentifierField = -11;
+// Field type codes are those of the host schema (XGO_FIELD_* of xgo.h); the
+// object identifier system field (the `Identifier` keyword of the language)
+// is XGO_FIELD_IDENTIFIER, read with readNumber/readText like any field.
 
 struct FieldInfo {
     int number = 0;    // field number in the subtype, or a system field number
-    int typeCode = 0;  // FieldTypeCode
+    int typeCode = 0;  // XGO_FIELD_* code
 };
 
 // How a field compares: codes 2, 3 and 4 (boolean as 0/1) numerically, every
 // other code (character, memo, date, time) as text.
 inline bool isNumericField(int typeCode) {
-    return typeCode == kFieldInteger || typeCode == kFieldReal || typeCode == kFieldBoolean;
+    return typeCode == XGO_FIELD_INTEGER || typeCode == XGO_FIELD_REAL || typeCode == XGO_FIELD_BOOLEAN;
 }
 
 class QuerySource {

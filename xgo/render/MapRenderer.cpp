@@ -103,25 +103,25 @@ public:
         p_.setRenderHint(QPainter::Antialiasing, true);
 
         // Visible subtypes by kind, in schema order.
-        std::vector<Subtype*> byKind[5];
+        std::vector<Subtype*> byKind[XGO_KIND_SURFACE + 1];
         Schema& schema = map_.schema();
         for (int t = schema.firstType(); t; t = schema.nextType(t))
             for (int s = schema.firstSubtype(t); s; s = schema.nextSubtype(t, s)) {
                 Subtype* st = schema.subtype(t, s);
                 if (st && st->visible && st->liveCount > 0) byKind[st->kind].push_back(st);
             }
-        for (Subtype* s : byKind[4])
+        for (Subtype* s : byKind[XGO_KIND_SURFACE])
             drawSubtype(*s, Pass::Surface);
-        for (Subtype* s : byKind[2])
+        for (Subtype* s : byKind[XGO_KIND_LINE])
             drawSubtype(*s, Pass::Casing);
-        for (Subtype* s : byKind[2])
+        for (Subtype* s : byKind[XGO_KIND_LINE])
             drawSubtype(*s, Pass::Line);
-        for (int kind : {4, 2, 1}) {
+        for (int kind : {XGO_KIND_SURFACE, XGO_KIND_LINE, XGO_KIND_POINT}) {
             for (Subtype* s : byKind[kind])
                 drawSubtype(*s, Pass::Point);  // points, and points made from outlines
         }
         if (ensureGuiApplication()) {
-            for (Subtype* s : byKind[3])
+            for (Subtype* s : byKind[XGO_KIND_TEXT])
                 drawSubtype(*s, Pass::Text);
             if (o_.labels && display_) drawLabels();
         }
@@ -197,7 +197,7 @@ private:
         }
         for (std::uint32_t index : objectsOf(s)) {
             const Object& o = map_.object(index);
-            const bool isPoint = o.kind == 1;
+            const bool isPoint = o.kind == XGO_KIND_POINT;
             if ((pass == Pass::Point) != isPoint && pass != Pass::Text) continue;
             if (pass == Pass::Text && isPoint) continue;
             if (perObject) {
@@ -237,7 +237,7 @@ private:
 
     std::optional<std::string> firstText(const Subtype& s, std::uint32_t index) const {
         for (const Field& f : s.fields)
-            if (f.type == kCharacter || f.type == kMemo) return map_.text(index, f.number);
+            if (f.type == XGO_FIELD_CHARACTER || f.type == XGO_FIELD_MEMO) return map_.text(index, f.number);
         return std::nullopt;
     }
 
@@ -275,7 +275,7 @@ private:
                 double w = double(chars) * charWidth;
                 QPointF anchor;
                 double angle = 0.0;
-                if (o.kind == 2 && pts.size() >= 2) {
+                if (o.kind == XGO_KIND_LINE && pts.size() >= 2) {
                     // Along the longest segment, read from left to right.
                     std::size_t best = 0;
                     double bestLen = -1;
@@ -292,7 +292,7 @@ private:
                         ++stats_.labelsHidden;  // far too long for its street at this scale
                         continue;
                     }
-                } else if (o.kind == 4) {
+                } else if (o.kind == XGO_KIND_SURFACE) {
                     QPointF a = toPixel({o.box.x1, o.box.y1}), b = toPixel({o.box.x2, o.box.y2});
                     anchor = (a + b) / 2.0;
                 } else {
@@ -308,7 +308,7 @@ private:
                 }
                 const QString text = QString::fromStdString(*value);
                 w = metrics.horizontalAdvance(text);
-                if (o.kind != 2 && o.kind != 4) {
+                if (o.kind != XGO_KIND_LINE && o.kind != XGO_KIND_SURFACE) {
                     anchor = toPixel(pts[0]) + QPointF(w / 2.0 + 4.0, 0.0);
                     tr = QTransform();
                     tr.translate(anchor.x(), anchor.y());

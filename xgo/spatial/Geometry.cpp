@@ -86,14 +86,14 @@ bool insideRing(std::span<const Point> ring, std::int64_t px, std::int64_t py) {
 // Exact intersection (boundary contact included) of an axis-aligned
 // rectangle with an outline, without building a geometry.
 bool rectMeetsOutline(const Box& r, int kind, std::span<const Point> pts) {
-    if (pts.size() == 1 || kind == 1 || kind == 3) {
+    if (pts.size() == 1 || kind == XGO_KIND_POINT || kind == XGO_KIND_TEXT) {
         return r.intersects(Box{pts[0].x, pts[0].y, pts[0].x, pts[0].y});
     }
     for (std::size_t i = 1; i < pts.size(); ++i) {
         if (segmentMeetsRect(pts[i - 1], pts[i], r)) return true;
     }
     // No edge meets the rectangle: it meets a surface only from inside it.
-    bool closedSurface = kind == 4 && pts.size() >= 4 && pts.front() == pts.back();
+    bool closedSurface = kind == XGO_KIND_SURFACE && pts.size() >= 4 && pts.front() == pts.back();
     return closedSurface && insideRing(pts, r.x1, r.y1);
 }
 
@@ -139,10 +139,10 @@ Box boxOf(std::span<const Point> points) {
 Geometry makeGeometry(const GeosContext& context, int kind, std::span<const Point> pts) {
     GEOSContextHandle_t ctx = context.handle();
     if (pts.empty()) return {};
-    if (kind == 1 || kind == 3 || pts.size() == 1 || allSame(pts)) {
+    if (kind == XGO_KIND_POINT || kind == XGO_KIND_TEXT || pts.size() == 1 || allSame(pts)) {
         return Geometry(ctx, GEOSGeom_createPointFromXY_r(ctx, pts[0].x, pts[0].y));
     }
-    if (kind == 4 && pts.size() >= 4 && pts.front() == pts.back() && distinctCount(pts, 3) >= 3) {
+    if (kind == XGO_KIND_SURFACE && pts.size() >= 4 && pts.front() == pts.back() && distinctCount(pts, 3) >= 3) {
         GEOSCoordSequence* seq = sequence(ctx, pts);
         if (!seq) return {};
         GEOSGeometry* ring = GEOSGeom_createLinearRing_r(ctx, seq);
@@ -161,7 +161,7 @@ Geometry makeGeometry(const GeosContext& context, int kind, std::span<const Poin
 
 PreparedShape::PreparedShape(const GeosContext& ctx, int kind, std::span<const Point> points)
     : ctx_(ctx), box_(boxOf(points)) {
-    isRectangle_ = kind == 4 && isAxisRectangle(points, box_);
+    isRectangle_ = kind == XGO_KIND_SURFACE && isAxisRectangle(points, box_);
     if (isRectangle_) return;
     geom_ = makeGeometry(ctx, kind, points);
     if (geom_) prepared_ = GEOSPrepare_r(ctx_.handle(), geom_.get());

@@ -8,6 +8,7 @@
 #include <memory>
 #include <span>
 
+#include "xgo/include/xgo.h"
 #include "xgo/spatial/BoxTree.h"
 
 namespace xgo::spatial {
@@ -50,7 +51,7 @@ private:
     GEOSGeometry* g_ = nullptr;
 };
 
-// Kind codes: 1 point, 2 line, 3 text (its start point), 4 surface. A surface
+// Object kinds (XGO_KIND_*): a text is its start point. A surface
 // whose outline is not a closed ring of three distinct points or more, and a
 // line of one distinct point, degrade to the line or point they really are.
 // Null when there are no points or GEOS refuses.

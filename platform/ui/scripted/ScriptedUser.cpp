@@ -69,30 +69,25 @@ std::wstring dateText(const DateTime& d) {
 
 }  // namespace
 
-std::wstring quoteForTranscript(const std::wstring& text) {
-    std::wstring out = L"\"";
+std::wstring escapeForTranscript(const std::wstring& text, bool asQuoted) {
+    std::wstring out;
     for (wchar_t c : text) {
-        switch (c) {
-            case L'\n':
-                out += L"\\n";
-                break;
-            case L'\r':
-                out += L"\\r";
-                break;
-            case L'\t':
-                out += L"\\t";
-                break;
-            case L'"':
-                out += L"\\\"";
-                break;
-            case L'\\':
-                out += L"\\\\";
-                break;
-            default:
-                out.push_back(c);
-        }
+        const wchar_t* escape = nullptr;
+        if (c == L'\\') escape = L"\\\\";
+        if (c == L'\n') escape = L"\\n";
+        if (c == L'\t') escape = L"\\t";
+        if (c == L'\r' && asQuoted) escape = L"\\r";
+        if (c == L'"' && asQuoted) escape = L"\\\"";
+        if (escape)
+            out += escape;
+        else
+            out.push_back(c);
     }
-    return out + L"\"";
+    return out;
+}
+
+std::wstring quoteForTranscript(const std::wstring& text) {
+    return L"\"" + escapeForTranscript(text, true) + L"\"";
 }
 
 ScriptFailure::ScriptFailure(const std::wstring& line) : std::runtime_error(plat::toUtf8(line)), m_line(line) {}
@@ -101,18 +96,28 @@ ScriptFailure::ScriptFailure(const std::wstring& line) : std::runtime_error(plat
 // Actions
 
 namespace {
+
 DialogAction make(DialogAction::Op op, int control) {
     DialogAction a;
     a.op = op;
     a.control = control;
     return a;
 }
+DialogAction withText(DialogAction::Op op, int control, std::wstring text) {
+    auto a = make(op, control);
+    a.text = std::move(text);
+    return a;
+}
+DialogAction withIndex(DialogAction::Op op, int control, int index) {
+    auto a = make(op, control);
+    a.index = index;
+    return a;
+}
+
 }  // namespace
 
 DialogAction DialogAction::type(int control, std::wstring text) {
-    auto a = make(Op::Type, control);
-    a.text = std::move(text);
-    return a;
+    return withText(Op::Type, control, std::move(text));
 }
 DialogAction DialogAction::click(int control) {
     return make(Op::Click, control);
@@ -123,14 +128,11 @@ DialogAction DialogAction::check(int control, bool on) {
     return a;
 }
 DialogAction DialogAction::select(int control, std::wstring entryText) {
-    auto a = make(Op::Select, control);
-    a.text = std::move(entryText);
-    return a;
+    return withText(Op::Select, control, std::move(entryText));
 }
 DialogAction DialogAction::selectIndex(int control, int index) {
-    auto a = make(Op::Select, control);
+    auto a = withIndex(Op::Select, control, index);
     a.byIndex = true;
-    a.index = index;
     return a;
 }
 DialogAction DialogAction::selectIndexes(int control, std::vector<int> indexes) {
@@ -139,36 +141,26 @@ DialogAction DialogAction::selectIndexes(int control, std::vector<int> indexes) 
     return a;
 }
 DialogAction DialogAction::doubleClick(int control, int index) {
-    auto a = make(Op::DoubleClick, control);
-    a.index = index;
-    return a;
+    return withIndex(Op::DoubleClick, control, index);
 }
 DialogAction DialogAction::editLabel(int control, int row, std::wstring text) {
-    auto a = make(Op::EditLabel, control);
-    a.index = row;
+    auto a = withIndex(Op::EditLabel, control, row);
     a.text = std::move(text);
     return a;
 }
 DialogAction DialogAction::cancelLabel(int control, int row) {
-    auto a = make(Op::EditLabel, control);
-    a.index = row;
+    auto a = withIndex(Op::EditLabel, control, row);
     a.flag = false;
     return a;
 }
 DialogAction DialogAction::tab(int control, int index) {
-    auto a = make(Op::Tab, control);
-    a.index = index;
-    return a;
+    return withIndex(Op::Tab, control, index);
 }
 DialogAction DialogAction::expand(int control, std::wstring path) {
-    auto a = make(Op::Expand, control);
-    a.text = std::move(path);
-    return a;
+    return withText(Op::Expand, control, std::move(path));
 }
 DialogAction DialogAction::selectItem(int control, std::wstring path) {
-    auto a = make(Op::SelectItem, control);
-    a.text = std::move(path);
-    return a;
+    return withText(Op::SelectItem, control, std::move(path));
 }
 DialogAction DialogAction::setDate(int control, DateTime date) {
     auto a = make(Op::Date, control);
@@ -184,9 +176,7 @@ DialogAction DialogAction::focus(int control) {
     return make(Op::Focus, control);
 }
 DialogAction DialogAction::custom(int control, std::wstring action) {
-    auto a = make(Op::Custom, control);
-    a.text = std::move(action);
-    return a;
+    return withText(Op::Custom, control, std::move(action));
 }
 DialogAction DialogAction::clickDialog() {
     return make(Op::ClickDialog, 0);
@@ -284,32 +274,33 @@ void ScriptedUser::answerMessageBox(int answer, std::wstring expectedText, std::
     m_queue.push_back(std::move(s));
 }
 
-void ScriptedUser::answerFile(std::wstring path) {
+namespace {
+
+// A file or folder dialog answer: a path, or cancel.
+ScriptStep fileStep(ScriptStep::Kind kind, std::wstring path, bool cancel) {
     ScriptStep s;
-    s.kind = ScriptStep::Kind::File;
+    s.kind = kind;
     s.file.path = std::move(path);
-    m_queue.push_back(std::move(s));
+    s.file.cancel = cancel;
+    return s;
+}
+
+}  // namespace
+
+void ScriptedUser::answerFile(std::wstring path) {
+    m_queue.push_back(fileStep(ScriptStep::Kind::File, std::move(path), false));
 }
 
 void ScriptedUser::cancelFile() {
-    ScriptStep s;
-    s.kind = ScriptStep::Kind::File;
-    s.file.cancel = true;
-    m_queue.push_back(std::move(s));
+    m_queue.push_back(fileStep(ScriptStep::Kind::File, {}, true));
 }
 
 void ScriptedUser::answerFolder(std::wstring path) {
-    ScriptStep s;
-    s.kind = ScriptStep::Kind::Folder;
-    s.file.path = std::move(path);
-    m_queue.push_back(std::move(s));
+    m_queue.push_back(fileStep(ScriptStep::Kind::Folder, std::move(path), false));
 }
 
 void ScriptedUser::cancelFolder() {
-    ScriptStep s;
-    s.kind = ScriptStep::Kind::Folder;
-    s.file.cancel = true;
-    m_queue.push_back(std::move(s));
+    m_queue.push_back(fileStep(ScriptStep::Kind::Folder, {}, true));
 }
 
 void ScriptedUser::queueStep(const ScriptStep& step) {
@@ -494,16 +485,20 @@ std::size_t ScriptedUser::drainWindowActions() {
 // ---------------------------------------------------------------------------
 // Message boxes and file dialogs
 
+ScriptStep ScriptedUser::takeStep(ScriptStep::Kind kind, const std::wstring& shown) {
+    if (m_queue.empty()) fail(shown + L" has no scripted answer");
+    if (m_queue.front().kind != kind)
+        fail(shown + L" has no scripted answer; the next scripted step is: " + m_queue.front().describe());
+    ScriptStep step = std::move(m_queue.front());
+    m_queue.pop_front();
+    return step;
+}
+
 int ScriptedUser::messageBox(const MessageBoxRequest& r) {
     checkNotFailed();
     std::wstring shown =
         L"message box " + quoteForTranscript(r.caption) + L" " + styleName(r.style) + L" " + quoteForTranscript(r.text);
-    if (m_queue.empty()) fail(shown + L" has no scripted answer");
-    const ScriptStep& next = m_queue.front();
-    if (next.kind != ScriptStep::Kind::MessageBox)
-        fail(shown + L" has no scripted answer; the next scripted step is: " + next.describe());
-    MessageBoxAnswer answer = next.box;
-    m_queue.pop_front();
+    const MessageBoxAnswer answer = takeStep(ScriptStep::Kind::MessageBox, shown).box;
     auto buttons = messageBoxButtons(r.style);
     if (std::find(buttons.begin(), buttons.end(), answer.answer) == buttons.end())
         fail(shown + L" offers no button for the scripted answer " + texts::answerName(answer.answer));
@@ -522,12 +517,7 @@ std::optional<std::wstring> ScriptedUser::fileDialog(const FileDialogRequest& r)
                          (r.title.empty() ? std::wstring{} : L" " + quoteForTranscript(r.title)) + L" filter " +
                          quoteForTranscript(r.filter) +
                          (r.initialName.empty() ? std::wstring{} : L" name " + quoteForTranscript(r.initialName));
-    if (m_queue.empty()) fail(shown + L" has no scripted answer");
-    const ScriptStep& next = m_queue.front();
-    if (next.kind != ScriptStep::Kind::File)
-        fail(shown + L" has no scripted answer; the next scripted step is: " + next.describe());
-    FileAnswer answer = next.file;
-    m_queue.pop_front();
+    const FileAnswer answer = takeStep(ScriptStep::Kind::File, shown).file;
     if (answer.cancel || answer.path.empty()) {
         note(shown + L" -> cancel");
         return std::nullopt;
@@ -540,12 +530,7 @@ std::optional<std::wstring> ScriptedUser::fileDialog(const FileDialogRequest& r)
 std::optional<std::wstring> ScriptedUser::folderDialog(const FolderDialogRequest& r) {
     checkNotFailed();
     std::wstring shown = L"folder dialog" + (r.title.empty() ? std::wstring{} : L" " + quoteForTranscript(r.title));
-    if (m_queue.empty()) fail(shown + L" has no scripted answer");
-    const ScriptStep& next = m_queue.front();
-    if (next.kind != ScriptStep::Kind::Folder)
-        fail(shown + L" has no scripted answer; the next scripted step is: " + next.describe());
-    FileAnswer answer = next.file;
-    m_queue.pop_front();
+    const FileAnswer answer = takeStep(ScriptStep::Kind::Folder, shown).file;
     if (answer.cancel || answer.path.empty()) {
         note(shown + L" -> cancel");
         return std::nullopt;

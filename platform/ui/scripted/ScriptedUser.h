@@ -204,6 +204,9 @@ public:
 
 private:
     [[noreturn]] void fail(const std::wstring& line);
+    // Takes the next scripted step, which must be of `kind`, for what is
+    // `shown`; fails the script otherwise.
+    ScriptStep takeStep(ScriptStep::Kind kind, const std::wstring& shown);
     void perform(Dialog& dialog, const DialogAction& action);
     void checkNotFailed() const;
 
@@ -214,7 +217,11 @@ private:
     std::optional<DateTime> m_today;
 };
 
-// Quotes a text for a transcript line: "..." with \n, \t, \" and \\ escaped.
+// Quotes a text for a transcript line: "..." with \n, \r, \t, \" and \\ escaped.
 std::wstring quoteForTranscript(const std::wstring& text);
+// The escapes of the transcript without the quotes: backslash, line feed and
+// tab always; carriage return and double quote only with `asQuoted` (as
+// quoteForTranscript writes them inside its quotes).
+std::wstring escapeForTranscript(const std::wstring& text, bool asQuoted);
 
 }  // namespace plat::ui

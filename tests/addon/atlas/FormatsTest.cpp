@@ -1,5 +1,5 @@
 #include "addon/atlas/AtlFormat.h"
-#include "tests/addon/host/TempRegistry.h"
+#include "tests/support/ScopedRegistry.h"
 
 #include <gtest/gtest.h>
 
@@ -35,7 +35,7 @@ TEST(ParseFormatValue, SplitsFourParts) {
 
 class FormatsRegistryTest : public ::testing::Test {
 protected:
-    TempRegistry reg;
+    testsupport::ScopedRegistry reg;
 };
 
 TEST_F(FormatsRegistryTest, MissingOrZeroCountGivesEmptyLists) {

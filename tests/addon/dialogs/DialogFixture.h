@@ -14,19 +14,19 @@
 #include "platform/clock/Clock.h"
 #include "platform/ui/Dialog.h"
 #include "platform/ui/UserInput.h"
-#include "platform/ui/scripted/ScriptedUser.h"
-#include "tests/addon/host/TempRegistry.h"
-#include "xgo/include/xgo_host.h"
+#include "tests/support/ScopedRegistry.h"
+#include "tests/support/ScopedSession.h"
+#include "tests/support/ScriptedUser.h"
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 
 class DialogFixture : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_NE(XgoSessionCreate(), 0);
-        map = XgoHostNewMap("test");
+        map = session.emplace().map();
         ASSERT_NE(map, nullptr);
         LoadFormats();
         LoadScales();
@@ -40,7 +40,7 @@ protected:
         SetFormatList({});
         SetScaleList({});
         SetAddOnTitle(L"Exception");
-        XgoSessionDestroy();
+        session.reset();
     }
 
     // An atlas with its structure and P object, made the active one.
@@ -77,9 +77,9 @@ protected:
         return out;
     }
 
-    TempRegistry reg{true};
+    testsupport::ScopedRegistry reg{true};
     plat::ScopedVirtualClock clock;
-    plat::ui::ScriptedUser user;
-    plat::ui::ScopedBackend backend{user};
+    testsupport::ScopedScriptedUser user;
+    std::optional<testsupport::ScopedSession> session;
     XGOMAP map = nullptr;
 };

@@ -4,24 +4,24 @@
 // registry, and a recording user interface.
 #include "addon/host/AtlasSchema.h"
 #include "addon/host/FieldAccess.h"
-#include "tests/addon/host/RecordingUi.h"
-#include "tests/addon/host/TempRegistry.h"
-#include "xgo/include/xgo_host.h"
+#include "tests/support/ScopedRegistry.h"
+#include "tests/support/ScopedSession.h"
+#include "tests/support/ScriptedUser.h"
 
 #include <gtest/gtest.h>
 
 #include <initializer_list>
+#include <optional>
 #include <string>
 #include <utility>
 
 class HostFixture : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_NE(XgoSessionCreate(), 0);
-        map = XgoHostNewMap("test");
+        map = session.emplace().map();
         ASSERT_NE(map, nullptr);
     }
-    void TearDown() override { XgoSessionDestroy(); }
+    void TearDown() override { session.reset(); }
 
     short typeNo() const { return GetAtlasTypeNumber(); }
     short subtypeNo(const std::wstring& atlas, const wchar_t* setting) const {
@@ -47,7 +47,8 @@ protected:
 
     long memorizedCount() const { return XgoGetListCount(map, XGO_LIST_MEMORIZED); }
 
-    TempRegistry reg{true};
-    RecordingUi ui;
+    testsupport::ScopedRegistry reg{true};
+    testsupport::RecordingUi ui;
+    std::optional<testsupport::ScopedSession> session;
     XGOMAP map = nullptr;
 };

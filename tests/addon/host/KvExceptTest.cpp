@@ -1,7 +1,7 @@
 #include "addon/shell/KvExcept.h"
 #include "addon/shell/Settings.h"
-#include "tests/addon/host/RecordingUi.h"
-#include "tests/addon/host/TempRegistry.h"
+#include "tests/support/ScriptedUser.h"
+#include "tests/support/ScopedRegistry.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@ namespace {
 class KvExceptTest : public ::testing::Test {
 protected:
     void TearDown() override { SetAddOnTitle(L"Exception"); }
-    RecordingUi ui;
+    testsupport::RecordingUi ui;
 };
 
 TEST_F(KvExceptTest, ErrorObjectsCarryTextAndStyle) {
@@ -69,7 +69,7 @@ TEST_F(KvExceptTest, OtherBoxesCaptions) {
 }
 
 TEST_F(KvExceptTest, ReadRegistryValueWarnsWithTheFullPath) {
-    TempRegistry reg;
+    testsupport::ScopedRegistry reg;
     reg.set(L"Types", L"PointPcoordX", L"1250");
     const std::wstring key = L"Software\\KV\\OrvalisV47\\Types";
     EXPECT_EQ(ReadRegistryValue(key, kIdPointPcoordX), L"1250");

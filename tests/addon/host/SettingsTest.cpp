@@ -1,8 +1,10 @@
-#include "addon/shell/MenuTable.h"
+#include "addon/base/CommandTable.h"
 #include "addon/shell/Settings.h"
-#include "tests/addon/host/TempRegistry.h"
+#include "tests/support/ScopedRegistry.h"
 
 #include <gtest/gtest.h>
+
+#include <set>
 
 namespace {
 
@@ -29,7 +31,7 @@ TEST(DecimalToLong, ReadsLeadingSignAndDigits) {
 
 class SettingsTest : public ::testing::Test {
 protected:
-    TempRegistry reg;
+    testsupport::ScopedRegistry reg;
 };
 
 TEST_F(SettingsTest, TypesSettingPairSplitsAtFirstBackslash) {
@@ -98,17 +100,23 @@ TEST_F(SettingsTest, MenuCaptionFallsBackToString4022) {
     EXPECT_EQ(GetMenuCaption(0), kInvalid);
 }
 
-TEST(MenuTable, CoversEveryCommandIdOnce) {
-    const auto table = MenuTable();
+TEST(CommandTable, CoversEveryCommandIdOnce) {
+    const auto table = AddOnCommands();
     EXPECT_EQ(table.size(), 41u);
-    for (size_t i = 1; i < table.size(); ++i)
-        EXPECT_LT(table[i - 1].id, table[i].id);
+    std::set<int> ids;
+    for (const CommandEntry& e : table)
+        EXPECT_TRUE(ids.insert(e.id).second) << "id " << e.id << " written twice";
     EXPECT_STREQ(MenuValueName(1311), L"mnuDecParam");
     EXPECT_STREQ(MenuValueName(1380), L"mnuAtlasAbout");
     EXPECT_EQ(MenuValueName(1318), nullptr);
     int hidden = 0;
-    for (const MenuEntry& e : table)
-        hidden += e.inTree ? 0 : 1;
+    for (const CommandEntry& e : table) {
+        hidden += e.anchor == MenuAnchor::None ? 1 : 0;
+        // Every command that is written has its handler; submenus have none.
+        if (e.built && e.run == nullptr) {
+            EXPECT_TRUE(e.anchor != MenuAnchor::None && (e.menuFlags & 4)) << "id " << e.id;
+        }
+    }
     EXPECT_EQ(hidden, 9);  // 1311, 1312, 1316, 1317, 1321-1324, 1380
 }
 

@@ -4,7 +4,7 @@
 #include "addon/host/AtlasSchema.h"
 #include "addon/shell/AtlasList.h"
 #include "addon/shell/DisplayRefresh.h"
-#include "addon/shell/MenuTable.h"
+#include "addon/base/CommandTable.h"
 #include "platform/codepage/CodePage.h"
 
 #include <algorithm>
@@ -20,8 +20,13 @@ const std::set<int> kNeedActiveAtlas = {200,  1306, 1307, 1308, 1309, 1312, 1313
 const std::set<int> kNeedAnyAtlas = {1320, 1370};
 const std::set<int> kFlagOnly = {1300, 1310, 1311, 1317, 1321, 1324, 1330, 1340, 1342, 1375};
 
+// Commands of subsystems not written yet: greyed whatever the map holds.
+const std::set<int> kNotBuilt = {200,  1306, 1307, 1308, 1309, 1315, 1316, 1317, 1319, 1322, 1323,
+                                 1325, 1326, 1331, 1332, 1333, 1334, 1341, 1351, 1352, 1353, 1354};
+
 // Expected answer of event 38 for `id` after a successful start-up.
 int ExpectedState(int id, bool activeAtlas, bool anyAtlas, bool wizardOpen) {
+    if (kNotBuilt.count(id)) return kGreyed;
     if (id == 1360 || id == 1380 || kFlagOnly.count(id)) return 0;
     if (kNeedActiveAtlas.count(id)) return activeAtlas ? 0 : kGreyed;
     if (kNeedAnyAtlas.count(id)) return anyAtlas ? 0 : kGreyed;
@@ -162,16 +167,22 @@ TEST_F(EntryPointTest, RectangleCommandArmsTheMouseMode) {
     EXPECT_EQ(XgoGetMouseMode(), Shell().rectMouseMode);
 }
 
-TEST_F(EntryPointTest, ConfirmationsOfDeletionAndCrossReferences) {
+TEST_F(EntryPointTest, CommandsNotWrittenYetAreRefusedWithoutAskingAnything) {
     StartAddOn();
     SetCurrentMap(map, L"Nord");
-    user->answerMessageBox(plat::ui::IDCANCEL, L"Etes vous sûr de vouloir supprimer les tuiles sélectionnées ?",
-                           L"OrvalisV47");
-    EXPECT_EQ(Event(7, 1309), 1);
-    user->answerMessageBox(plat::ui::IDOK, L"Etes vous sûr de vouloir mettre à jour tous les renvois ?", L"OrvalisV47");
-    EXPECT_EQ(Event(7, 1319), 1);
+    // The table marks exactly these; each one, run anyway, says so and does
+    // nothing else (no confirmation asked first).
+    std::set<int> notBuilt;
+    for (const CommandEntry& command : AddOnCommands())
+        if (!command.built) notBuilt.insert(command.id);
+    EXPECT_EQ(notBuilt, kNotBuilt);
+    for (int id : kNotBuilt) {
+        user->answerMessageBox(plat::ui::IDOK, L"Cette fonction n'est pas disponible dans cette version.",
+                               L"OrvalisV47");
+        EXPECT_EQ(Event(7, id), 1) << id;
+        EXPECT_EQ(user->pending(), 0u) << id;
+    }
     EXPECT_FALSE(user->failure().has_value()) << plat::toUtf8(user->failure().value_or(L""));
-    EXPECT_EQ(user->pending(), 0u);
 }
 
 TEST_F(EntryPointTest, UnknownCommandsDoNothing) {

@@ -1,7 +1,7 @@
 // The menu tree the add-on inserts at start-up.
 #include "ShellFixture.h"
 
-#include "addon/shell/MenuTable.h"
+#include "addon/base/CommandTable.h"
 #include "addon/shell/MenuTree.h"
 #include "addon/shell/Settings.h"
 

@@ -7,35 +7,28 @@
 #include "platform/clock/Clock.h"
 #include "platform/process/Process.h"
 #include "platform/registry/Registry.h"
-#include "platform/ui/scripted/ScriptedUser.h"
+#include "tests/support/ScopedRegistry.h"
+#include "tests/support/ScopedSession.h"
+#include "tests/support/ScriptedUser.h"
 #include "xgo/session/Services.h"
 
 #include <xgo_host.h>
 
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
-#include <unistd.h>
 
 class ShellFixture : public ::testing::Test {
 protected:
     void SetUp() override {
-        static std::atomic<int> counter{0};
-        m_dir = std::filesystem::temp_directory_path() /
-                ("atlas-shell-test-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
-        std::filesystem::create_directories(m_dir);
-        ::setenv("ATLAS_REGISTRY", (m_dir / "registry.reg").c_str(), 1);
-        ::unsetenv("ATLAS_REGISTRY_MACHINE");
-        plat::Registry::resetCurrent();
-        ASSERT_TRUE(plat::installFirstRunSettings());
-        ASSERT_TRUE(XgoSessionCreate());
+        registry.emplace(true);
+        ASSERT_TRUE(registry->settingsInstalled());
+        ASSERT_TRUE(session.emplace(testsupport::ScopedSession::NoMap{}).created());
         ResetAddOnState();
-        user = std::make_unique<plat::ui::ScriptedUser>();
-        backend = std::make_unique<plat::ui::ScopedBackend>(*user);
+        user = std::make_unique<testsupport::ScopedScriptedUser>();
         clock = std::make_unique<plat::ScopedVirtualClock>();
         processes = std::make_unique<plat::ScopedRecordingProcessSink>();
         ASSERT_TRUE(xgo::Services::current().addOns().add(L"ORVALISV47", &GeoConceptAdd));
@@ -45,14 +38,11 @@ protected:
 
     void TearDown() override {
         ResetAddOnState();
-        XgoSessionDestroy();
+        session.reset();
         processes.reset();
         clock.reset();
-        backend.reset();
         user.reset();
-        plat::Registry::resetCurrent();
-        std::error_code ec;
-        std::filesystem::remove_all(m_dir, ec);
+        registry.reset();
     }
 
     static long Event(long event, long param = 0) { return GeoConceptAdd(event, param); }
@@ -65,14 +55,15 @@ protected:
         plat::Registry::current().set(key, name, plat::RegValue::str(text));
     }
 
-    std::filesystem::path TempPath(const std::string& name) const { return m_dir / name; }
+    // A file in the test's private folder (beside its registry).
+    std::filesystem::path TempPath(const std::string& name) const { return registry->folder() / name; }
 
-    std::unique_ptr<plat::ui::ScriptedUser> user;
-    std::unique_ptr<plat::ui::ScopedBackend> backend;
+    std::unique_ptr<testsupport::ScopedScriptedUser> user;
     std::unique_ptr<plat::ScopedVirtualClock> clock;
     std::unique_ptr<plat::ScopedRecordingProcessSink> processes;
     XGOMAP map = nullptr;
 
 private:
-    std::filesystem::path m_dir;
+    std::optional<testsupport::ScopedRegistry> registry;
+    std::optional<testsupport::ScopedSession> session;
 };

@@ -1,6 +1,7 @@
 // The batch host's view of progress runs, status texts and host messages.
 #include "apps/xgorun/TranscriptHooks.h"
 #include "platform/ui/UiBackend.h"
+#include "xgo/include/xgo.h"
 #include "xgo/session/Services.h"
 
 #include <xgo_host.h>
@@ -62,4 +63,36 @@ TEST_F(TranscriptHooksTest, StatusAndHostMessagesReachTheScript) {
     EXPECT_FALSE(user.failure().has_value());
     EXPECT_TRUE(user.transcriptContains(L"status \"Création de la tuile 1 sur 6\""));
     EXPECT_TRUE(user.transcriptContains(L"message box \"xgorun\""));
+}
+
+TEST_F(TranscriptHooksTest, PicksTheDisplayTabAndAnswersTheAppearanceEditor) {
+    // Host command 60: the user picks a display tab, which is then applied.
+    const short st = XgoCreateSubtype(map, L"T", L"Pages", XGO_KIND_SURFACE);
+    const short type = XgoGetTypeNo(map, "T");
+    const long tab = XgoCreateTab(map, "Page_Nord", 1);
+    XgoStoreTab(map, tab);
+    XgoSetSubtypeVisible(map, type, st, 0);
+    hooks.tabToChoose = L"Page_Nord";
+    xgo::Services& services = xgo::Services::current();
+    const long redraws = services.activity().mapRedraws;
+    EXPECT_TRUE(XgoRunHostCommand(60));
+    EXPECT_EQ(XgoGetSubtypeVisible(map, type, st), 1);
+    EXPECT_EQ(services.activity().mapRedraws, redraws + 1);
+
+    // Host command 50: the appearance editor; the map is redrawn when it changed something.
+    hooks.appearanceEdited = true;
+    EXPECT_TRUE(XgoRunHostCommand(50));
+    EXPECT_EQ(services.activity().mapRedraws, redraws + 2);
+    EXPECT_TRUE(user.transcriptContains(L"tabs) -> \"Page_Nord\""));
+    EXPECT_TRUE(user.transcriptContains(L"host appearance editor -> changed"));
+    EXPECT_EQ(services.activity().hostCommands, (std::vector<long>{60, 50}));
+
+    // Without a scripted choice nothing is picked nor changed.
+    hooks.tabToChoose.clear();
+    hooks.appearanceEdited = false;
+    EXPECT_TRUE(XgoRunHostCommand(60));
+    EXPECT_TRUE(XgoRunHostCommand(50));
+    EXPECT_EQ(services.activity().mapRedraws, redraws + 2);
+    EXPECT_TRUE(user.transcriptContains(L"tabs) -> none"));
+    EXPECT_TRUE(user.transcriptContains(L"host appearance editor -> unchanged"));
 }

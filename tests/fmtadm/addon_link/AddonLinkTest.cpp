@@ -9,6 +9,7 @@
 #include "platform/process/Process.h"
 #include "platform/registry/Registry.h"
 #include "platform/ui/scripted/ScriptedUser.h"
+#include "tests/support/ScopedRegistry.h"
 #include "xgo/session/Services.h"
 
 #include <xgo_host.h>
@@ -20,6 +21,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 #include <spawn.h>
@@ -39,20 +41,13 @@ constexpr uint32_t kNewScale = 7500;  // not among the installed scales
 class AddonLinkTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        static std::atomic<int> counter{0};
-        m_dir = std::filesystem::temp_directory_path() /
-                ("fmtadm-addon-link-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
-        std::filesystem::create_directories(m_dir);
-        ::setenv("ATLAS_REGISTRY", registryFile().c_str(), 1);
-        ::unsetenv("ATLAS_REGISTRY_MACHINE");
-        plat::Registry::resetCurrent();
-        ASSERT_TRUE(plat::installFirstRunSettings());
+        m_registry.emplace(true);
+        ASSERT_TRUE(m_registry->settingsInstalled());
     }
 
     void TearDown() override {
         EndSession();
-        std::error_code ec;
-        std::filesystem::remove_all(m_dir, ec);
+        m_registry.reset();
     }
 
     // A host session that loads the add-on: events 4 then 61. The lists are
@@ -100,10 +95,10 @@ protected:
         return WEXITSTATUS(status);
     }
 
-    std::filesystem::path registryFile() const { return m_dir / "registry.reg"; }
+    std::filesystem::path registryFile() const { return m_registry->path(); }
 
 private:
-    std::filesystem::path m_dir;
+    std::optional<testsupport::ScopedRegistry> m_registry;
     bool m_sessionOpen = false;
     std::unique_ptr<plat::ui::ScriptedUser> m_user;
     std::unique_ptr<plat::ui::ScopedBackend> m_backend;

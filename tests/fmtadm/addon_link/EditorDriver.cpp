@@ -8,6 +8,7 @@
 #include "fmtadm/FrmBdr.h"
 #include "fmtadm/MGlobal.h"
 #include "platform/registry/Registry.h"
+#include "tests/support/QtTyping.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -21,16 +22,7 @@
 
 namespace {
 
-void type(QLineEdit* box, const QString& text) {
-    box->clear();
-    // QTest presses keys for ASCII characters only; others are inserted.
-    for (QChar c : text) {
-        if (c.unicode() < 0x80)
-            QTest::keyClick(box, c.toLatin1());
-        else
-            box->insert(QString(c));
-    }
-}
+using testsupport::typeInto;
 
 bool click(QPushButton* button, const char* what) {
     if (!button->isEnabled()) {
@@ -63,12 +55,12 @@ int main(int argc, char** argv) {
     const int formatsBefore = window.LstFormat->count();
     const int scalesBefore = window.LstEch->count();
 
-    type(window.TxtForNom, QString::fromUtf8(argv[2]));
-    type(window.TxtForLar, QString::fromUtf8(argv[3]));
-    type(window.TxtForHau, QString::fromUtf8(argv[4]));
-    type(window.TxtForEpa, QString::fromUtf8(argv[5]));
+    typeInto(window.TxtForNom, QString::fromUtf8(argv[2]));
+    typeInto(window.TxtForLar, QString::fromUtf8(argv[3]));
+    typeInto(window.TxtForHau, QString::fromUtf8(argv[4]));
+    typeInto(window.TxtForEpa, QString::fromUtf8(argv[5]));
     bool ok = click(window.CmdForAdd, "format");
-    type(window.TxtEchVal, QString::fromUtf8(argv[6]));
+    typeInto(window.TxtEchVal, QString::fromUtf8(argv[6]));
     ok = click(window.CmdEchAdd, "scale") && ok;
 
     if (window.LstFormat->count() != formatsBefore + 1 || window.LstEch->count() != scalesBefore + 1) {

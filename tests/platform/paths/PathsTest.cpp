@@ -1,11 +1,13 @@
 #include "platform/paths/Paths.h"
 
 #include "platform/codepage/CodePage.h"
+#include "tests/support/ScopedDrives.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <fstream>
+#include <optional>
 
 namespace fs = std::filesystem;
 
@@ -16,26 +18,17 @@ namespace {
 class PathsTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "atlas-paths-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        tmp_ = pattern;
-        drives_ = tmp_ / "drives";
-        fs::create_directories(drives_ / "C");
-        for (char l = 'A'; l <= 'Z'; ++l)
-            unsetenv((std::string("ATLAS_DRIVE_") + l).c_str());
-        setenv("ATLAS_DRIVES_ROOT", drives_.c_str(), 1);
+        scope_.emplace("atlas-paths");
+        tmp_ = scope_->folder();
+        drives_ = scope_->root();
     }
-    void TearDown() override {
-        unsetenv("ATLAS_DRIVES_ROOT");
-        unsetenv("ATLAS_DRIVE_D");
-        std::error_code ec;
-        fs::remove_all(tmp_, ec);
-    }
+    void TearDown() override { scope_.reset(); }
     fs::path mkdir(const fs::path& rel) {
         fs::create_directories(drives_ / rel);
         return drives_ / rel;
     }
 
+    std::optional<testsupport::ScopedDrives> scope_;
     fs::path tmp_;
     fs::path drives_;
 };

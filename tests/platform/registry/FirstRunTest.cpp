@@ -1,13 +1,10 @@
 #include "platform/registry/Registry.h"
-#include "TempDir.h"
+#include "tests/support/ScopedRegistry.h"
 
 #include <gtest/gtest.h>
 
 using namespace plat;
-using regtest::kHeader;
-using regtest::readFile;
-using regtest::TempDir;
-using regtest::writeFile;
+using namespace testsupport;
 
 namespace {
 
@@ -24,16 +21,16 @@ protected:
     void TearDown() override { Registry::resetCurrent(); }
 
     Registry& reg() { return Registry::current(); }
-    TempDir dir;
+    TempFolder dir;
 };
 
 }  // namespace
 
 TEST_F(FirstRunTest, InstallsOnlyWhatTheUserLacks) {
-    writeFile(dir / "config/b.reg", kHeader +
+    writeFile(dir / "config/b.reg", kRegFileHeader +
                                         "[HKEY_CURRENT_USER\\Software\\KV\\OrvalisV47\\Types]\n"
                                         "\"TypeAtlas\"=\"from b\"\n\"FromB\"=\"b\"\n");
-    writeFile(dir / "config/a.reg", kHeader +
+    writeFile(dir / "config/a.reg", kRegFileHeader +
                                         "[HKEY_CURRENT_USER\\Software\\KV\\OrvalisV47\\Types]\n"
                                         "\"TypeAtlas\"=\"Atlas\"\n\"Mine\"=\"shipped\"\n"
                                         "[HKEY_CURRENT_USER\\Software\\KV\\Index]\n\"ColSep\"=\";\"\n");
@@ -56,16 +53,17 @@ TEST_F(FirstRunTest, InstallsOnlyWhatTheUserLacks) {
     // ...until an explicit install, or until the shipped file changes.
     ASSERT_TRUE(installFirstRunSettings(true, nullptr));
     EXPECT_EQ(reg().get(kKey, L"FromB"), RegValue::str(L"b"));
-    writeFile(dir / "config/a.reg", kHeader + "[HKEY_CURRENT_USER\\Software\\KV\\OrvalisV47\\Types]\n\"New\"=\"n\"\n");
+    writeFile(dir / "config/a.reg",
+              kRegFileHeader + "[HKEY_CURRENT_USER\\Software\\KV\\OrvalisV47\\Types]\n\"New\"=\"n\"\n");
     ASSERT_TRUE(installFirstRunSettings());
     EXPECT_EQ(reg().get(kKey, L"New"), RegValue::str(L"n"));
     EXPECT_EQ(reg().get(kKey, L"Mine"), RegValue::str(L"user value"));
 }
 
 TEST_F(FirstRunTest, ABadFileIsReportedAndTheOthersInstalled) {
-    writeFile(dir / "config/a.reg", kHeader + "[HKEY_CURRENT_USER\\Software\\A]\n\"x\"=dword:nope\n");
-    writeFile(dir / "config/b.reg", kHeader + "[HKEY_CURRENT_USER\\Software\\B]\n\"y\"=\"1\"\n");
-    writeFile(dir / "config/c.reg", kHeader + "[-HKEY_CURRENT_USER\\Software\\B]\n");
+    writeFile(dir / "config/a.reg", kRegFileHeader + "[HKEY_CURRENT_USER\\Software\\A]\n\"x\"=dword:nope\n");
+    writeFile(dir / "config/b.reg", kRegFileHeader + "[HKEY_CURRENT_USER\\Software\\B]\n\"y\"=\"1\"\n");
+    writeFile(dir / "config/c.reg", kRegFileHeader + "[-HKEY_CURRENT_USER\\Software\\B]\n");
     std::string problems;
     EXPECT_FALSE(installFirstRunSettings(false, &problems));
     EXPECT_NE(problems.find("a.reg:4:"), std::string::npos) << problems;
@@ -75,7 +73,7 @@ TEST_F(FirstRunTest, ABadFileIsReportedAndTheOthersInstalled) {
 }
 
 TEST_F(FirstRunTest, InstallDefaultsNeverOverwrites) {
-    writeFile(dir / "defaults.reg", kHeader +
+    writeFile(dir / "defaults.reg", kRegFileHeader +
                                         "[HKEY_CURRENT_USER\\Software\\KV\\Societe]\n"
                                         "\"Nom\"=\"Société\"\n\"Ville\"=\"Lyon\"\n");
     ASSERT_TRUE(reg().set(L"Software\\KV\\Societe", L"Nom", RegValue::str(L"Ma société")));

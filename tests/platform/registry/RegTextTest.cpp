@@ -1,11 +1,11 @@
 #include "platform/registry/RegKeyPath.h"
 #include "platform/registry/Registry.h"
-#include "TempDir.h"
+#include "tests/support/ScopedRegistry.h"
 
 #include <gtest/gtest.h>
 
 using namespace plat;
-using regtest::kHeader;
+using namespace testsupport;
 
 namespace {
 
@@ -102,7 +102,7 @@ TEST(RegText, ReadsRegeditExportsInUtf16AndCrlf) {
 }
 
 TEST(RegText, BadLinesAreRejectedWithTheirLineNumber) {
-    const std::string key = kHeader + "[HKEY_CURRENT_USER\\Software\\Test]\n";  // lines 1-3
+    const std::string key = kRegFileHeader + "[HKEY_CURRENT_USER\\Software\\Test]\n";  // lines 1-3
     struct Case {
         std::string text;
         int line;
@@ -111,13 +111,13 @@ TEST(RegText, BadLinesAreRejectedWithTheirLineNumber) {
         {"", 1, "missing header"},
         {"REGEDIT4\n[HKEY_CURRENT_USER\\A]\n", 1, "missing header"},
         {"\n\n; comment\nhello\n", 3, "missing header"},
-        {kHeader + "\"a\"=\"x\"\n", 3, "outside of a key"},
-        {kHeader + "[HKEY_CURRENT_USER\\A\n", 3, "closing"},
-        {kHeader + "[HKEY_CLASSES_ROOT\\A]\n", 3, "unsupported hive"},
-        {kHeader + "[HKEY_CURRENT_USER\\A\\\\B]\n", 3, "invalid key name"},
-        {kHeader + "[HKEY_CURRENT_USER\\A\\]\n", 3, "invalid key name"},
-        {kHeader + "[HKEY_CURRENT_USER\\]\n", 3, "empty key name"},
-        {kHeader + "[-HKEY_CURRENT_USER]\n", 3, "whole hive"},
+        {kRegFileHeader + "\"a\"=\"x\"\n", 3, "outside of a key"},
+        {kRegFileHeader + "[HKEY_CURRENT_USER\\A\n", 3, "closing"},
+        {kRegFileHeader + "[HKEY_CLASSES_ROOT\\A]\n", 3, "unsupported hive"},
+        {kRegFileHeader + "[HKEY_CURRENT_USER\\A\\\\B]\n", 3, "invalid key name"},
+        {kRegFileHeader + "[HKEY_CURRENT_USER\\A\\]\n", 3, "invalid key name"},
+        {kRegFileHeader + "[HKEY_CURRENT_USER\\]\n", 3, "empty key name"},
+        {kRegFileHeader + "[-HKEY_CURRENT_USER]\n", 3, "whole hive"},
         {key + "\"a\"=\"x\n", 4, "unterminated"},
         {key + "\"a=\"x\"\n", 4, "expected '='"},
         {key + "\"a\"=\"x\\n\"\n", 4, "unknown escape"},
@@ -148,7 +148,7 @@ TEST(RegText, BadLinesAreRejectedWithTheirLineNumber) {
         {"\xFF\xFE"
          "W",
          1, "odd number of bytes"},
-        {kHeader + "[-HKEY_CURRENT_USER\\A]\n\"a\"=\"x\"\n", 4, "deleted key"},
+        {kRegFileHeader + "[-HKEY_CURRENT_USER\\A]\n\"a\"=\"x\"\n", 4, "deleted key"},
     };
     for (const auto& c : cases) {
         RegParseError error;
@@ -159,7 +159,7 @@ TEST(RegText, BadLinesAreRejectedWithTheirLineNumber) {
 }
 
 TEST(RegText, DeletionsFollowTheOrderOfTheFile) {
-    auto content = parseOk(kHeader +
+    auto content = parseOk(kRegFileHeader +
                            "[HKEY_CURRENT_USER\\A\\B]\n\"x\"=\"1\"\n"
                            "[-HKEY_CURRENT_USER\\A]\n"
                            "[HKEY_CURRENT_USER\\C]\n\"y\"=\"1\"\n\"z\"=\"1\"\n\"y\"=-\n"
@@ -175,11 +175,11 @@ TEST(RegText, DeletionsFollowTheOrderOfTheFile) {
     RegParseError error;
     RegParseOptions noDeletions;
     noDeletions.allowDeletions = false;
-    EXPECT_FALSE(parseRegText(kHeader + "[HKEY_CURRENT_USER\\C]\n\"y\"=-\n", &error, noDeletions));
+    EXPECT_FALSE(parseRegText(kRegFileHeader + "[HKEY_CURRENT_USER\\C]\n\"y\"=-\n", &error, noDeletions));
     EXPECT_EQ(error.line, 4);
     RegParseOptions userOnly;
     userOnly.currentUserOnly = true;
-    EXPECT_FALSE(parseRegText(kHeader + "[HKCU\\C]\n[HKLM\\D]\n", &error, userOnly));
+    EXPECT_FALSE(parseRegText(kRegFileHeader + "[HKCU\\C]\n[HKLM\\D]\n", &error, userOnly));
     EXPECT_EQ(error.line, 4);
 }
 

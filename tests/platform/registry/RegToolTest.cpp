@@ -1,17 +1,14 @@
 // Runs the built regtool against a temporary registry.
 #include "platform/registry/Registry.h"
 #include "platform/security/PasswordHash.h"
-#include "TempDir.h"
+#include "tests/support/ScopedRegistry.h"
 
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
 
 using namespace plat;
-using regtest::kHeader;
-using regtest::readFile;
-using regtest::TempDir;
-using regtest::writeFile;
+using namespace testsupport;
 
 namespace {
 
@@ -27,7 +24,7 @@ protected:
         ::setenv("ATLAS_REGISTRY", registry().c_str(), 1);
         ::unsetenv("ATLAS_REGISTRY_MACHINE");
         writeFile(dir / "config/fixture.reg",
-                  kHeader + "[HKEY_CURRENT_USER\\Software\\KV\\OrvalisV47\\Types]\n\"TypeAtlas\"=\"Atlas\"\n");
+                  kRegFileHeader + "[HKEY_CURRENT_USER\\Software\\KV\\OrvalisV47\\Types]\n\"TypeAtlas\"=\"Atlas\"\n");
         // The shipped settings when present, else a small fixture.
         const bool shipped = std::filesystem::exists(std::filesystem::path(ATLAS_CONFIG_DIR) / "OrvalisV47.reg");
         ::setenv("ATLAS_CONFIG_DIR", shipped ? ATLAS_CONFIG_DIR : (dir / "config").c_str(), 1);
@@ -51,7 +48,7 @@ protected:
         return r;
     }
 
-    TempDir dir;
+    TempFolder dir;
 };
 
 }  // namespace
@@ -62,7 +59,7 @@ TEST_F(RegToolTest, FirstRunThenImportGetPrintExport) {
     EXPECT_FALSE(r.out.empty());
     EXPECT_EQ(r.out.back(), '\n');
 
-    writeFile(dir / "in.reg", kHeader +
+    writeFile(dir / "in.reg", kRegFileHeader +
                                   "[HKEY_CURRENT_USER\\Software\\KV\\Essai]\n"
                                   "\"Nom\"=\"é è à ç œ\"\n\"N\"=dword:0000000a\n"
                                   "\"Chemin\"=hex(2):25,00,41,00,25,00,00,00\n");
@@ -75,7 +72,7 @@ TEST_F(RegToolTest, FirstRunThenImportGetPrintExport) {
 
     r = run({"print", "Software\\KV\\Essai"});
     ASSERT_EQ(r.code, 0);
-    EXPECT_EQ(r.out, kHeader +
+    EXPECT_EQ(r.out, kRegFileHeader +
                          "[HKEY_CURRENT_USER\\Software\\KV\\Essai]\n"
                          "\"Chemin\"=hex(2):25,00,41,00,25,00,00,00\n"
                          "\"N\"=dword:0000000a\n\"Nom\"=\"é è à ç œ\"\n\n");
@@ -88,7 +85,8 @@ TEST_F(RegToolTest, FirstRunThenImportGetPrintExport) {
 TEST_F(RegToolTest, BadFileIsRefusedWithItsLineAndChangesNothing) {
     ASSERT_EQ(run({"set", "Software\\KV\\Test", "Keep", "1"}).code, 0);
     const std::string before = readFile(registry());
-    writeFile(dir / "bad.reg", kHeader + "[HKEY_CURRENT_USER\\Software\\KV\\Test]\n\"Keep\"=\"2\"\n\"x\"=\"open\n");
+    writeFile(dir / "bad.reg",
+              kRegFileHeader + "[HKEY_CURRENT_USER\\Software\\KV\\Test]\n\"Keep\"=\"2\"\n\"x\"=\"open\n");
     auto r = run({"import", (dir / "bad.reg").string()});
     EXPECT_EQ(r.code, 2);
     EXPECT_NE(r.err.find("bad.reg:5: unterminated"), std::string::npos) << r.err;

@@ -1,5 +1,5 @@
 #include "platform/registry/Registry.h"
-#include "TempDir.h"
+#include "tests/support/ScopedRegistry.h"
 
 #include <gtest/gtest.h>
 
@@ -10,10 +10,7 @@
 #include <unistd.h>
 
 using namespace plat;
-using regtest::kHeader;
-using regtest::readFile;
-using regtest::TempDir;
-using regtest::writeFile;
+using namespace testsupport;
 
 namespace {
 
@@ -21,7 +18,7 @@ const std::wstring kKey = L"Software\\KV\\Test";
 
 class RegistryTest : public ::testing::Test {
 protected:
-    TempDir dir;
+    TempFolder dir;
     std::filesystem::path file = dir / "config/atlas/registry.reg";
 };
 
@@ -81,8 +78,8 @@ TEST_F(RegistryTest, DeletesKeysWithTheirSubkeysAndReportsMissingOnes) {
 
 TEST_F(RegistryTest, MachineHiveIsAReadOnlyFallback) {
     const auto machine = dir / "machine.reg";
-    writeFile(machine,
-              kHeader + "[HKEY_LOCAL_MACHINE\\Software\\KV\\Test]\n\"Shared\"=\"machine\"\n\"Both\"=\"machine\"\n");
+    writeFile(machine, kRegFileHeader +
+                           "[HKEY_LOCAL_MACHINE\\Software\\KV\\Test]\n\"Shared\"=\"machine\"\n\"Both\"=\"machine\"\n");
     const std::string machineBefore = readFile(machine);
     Registry reg(file, machine);
     EXPECT_EQ(reg.get(kKey, L"Shared"), RegValue::str(L"machine"));
@@ -102,19 +99,19 @@ TEST_F(RegistryTest, ImportIsAllOrNothing) {
     const std::string before = readFile(file);
 
     writeFile(dir / "bad.reg",
-              kHeader + "[HKEY_CURRENT_USER\\Software\\KV\\Test]\n\"Keep\"=\"after\"\n\"x\"=dword:zz\n");
+              kRegFileHeader + "[HKEY_CURRENT_USER\\Software\\KV\\Test]\n\"Keep\"=\"after\"\n\"x\"=dword:zz\n");
     RegParseError error;
     EXPECT_FALSE(reg.importRegFile(dir / "bad.reg", &error));
     EXPECT_EQ(error.line, 5);
     EXPECT_EQ(readFile(file), before);
 
-    writeFile(dir / "machine.reg", kHeader + "[HKEY_LOCAL_MACHINE\\Software\\X]\n");
+    writeFile(dir / "machine.reg", kRegFileHeader + "[HKEY_LOCAL_MACHINE\\Software\\X]\n");
     EXPECT_FALSE(reg.importRegFile(dir / "machine.reg", &error));
     EXPECT_EQ(error.line, 3);
     EXPECT_EQ(readFile(file), before);
 
     writeFile(dir / "good.reg",
-              kHeader +
+              kRegFileHeader +
                   "[-HKEY_CURRENT_USER\\Software\\Old]\n"
                   "[HKEY_CURRENT_USER\\Software\\KV\\Test]\n\"Keep\"=\"after\"\n\"N\"=dword:00000007\n");
     ASSERT_TRUE(reg.importRegFile(dir / "good.reg", &error)) << error.reason;
@@ -124,7 +121,7 @@ TEST_F(RegistryTest, ImportIsAllOrNothing) {
 }
 
 TEST_F(RegistryTest, ABrokenFileIsNeverOverwritten) {
-    writeFile(file, kHeader + "[HKEY_CURRENT_USER\\Software\\KV]\n\"a\"=\"unterminated\n");
+    writeFile(file, kRegFileHeader + "[HKEY_CURRENT_USER\\Software\\KV]\n\"a\"=\"unterminated\n");
     const std::string before = readFile(file);
     Registry reg(file);
     EXPECT_FALSE(reg.get(L"Software\\KV", L"a"));

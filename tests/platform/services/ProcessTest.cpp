@@ -1,6 +1,7 @@
 #include "platform/process/Process.h"
 
 #include "platform/codepage/CodePage.h"
+#include "tests/support/ScopedDrives.h"
 
 #include <gtest/gtest.h>
 
@@ -8,6 +9,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <thread>
 
 namespace fs = std::filesystem;
@@ -27,22 +29,15 @@ bool waitFor(const std::function<bool()>& condition) {
 class ProcessTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "atlas-process-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        tmp_ = pattern;
-        fs::create_directories(tmp_ / "drives" / "C");
-        for (char l = 'A'; l <= 'Z'; ++l)
-            unsetenv((std::string("ATLAS_DRIVE_") + l).c_str());
-        setenv("ATLAS_DRIVES_ROOT", (tmp_ / "drives").c_str(), 1);
+        drives_.emplace("atlas-process");
+        tmp_ = drives_->folder();
         unsetenv("ATLAS_OPENER");
         plat::setProcessSink(nullptr);
     }
     void TearDown() override {
-        unsetenv("ATLAS_DRIVES_ROOT");
         unsetenv("ATLAS_OPENER");
         plat::setProcessSink(nullptr);
-        std::error_code ec;
-        fs::remove_all(tmp_, ec);
+        drives_.reset();
     }
     // Installs a copy of touch(1) as an executable inside drive C:.
     fs::path installTouch(const fs::path& relative) {
@@ -52,6 +47,7 @@ protected:
         fs::permissions(target, fs::perms::owner_all);
         return target;
     }
+    std::optional<testsupport::ScopedDrives> drives_;
     fs::path tmp_;
 };
 

@@ -9,6 +9,7 @@
 
 #include "platform/codepage/CodePage.h"
 #include "platform/xml/XmlDocument.h"
+#include "tests/support/TempFolder.h"
 
 using namespace plat::xml;
 namespace fs = std::filesystem;
@@ -17,26 +18,10 @@ namespace {
 
 class XmlTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "atlas-xml-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        dir = pattern;
-    }
-    void TearDown() override {
-        std::error_code ec;
-        fs::remove_all(dir, ec);
-    }
-    void write(const fs::path& p, const std::string& bytes) {
-        std::ofstream out(p, std::ios::binary);
-        out << bytes;
-    }
-    std::string read(const fs::path& p) {
-        std::ifstream in(p, std::ios::binary);
-        std::ostringstream ss;
-        ss << in.rdbuf();
-        return ss.str();
-    }
-    fs::path dir;
+    static void write(const fs::path& p, const std::string& bytes) { testsupport::writeFile(p, bytes); }
+    static std::string read(const fs::path& p) { return testsupport::readFile(p); }
+    testsupport::TempFolder folder{"atlas-xml"};
+    const fs::path& dir = folder.path();
 };
 
 const char* kIndentSheet = R"XSL(<?xml version="1.0"?>

@@ -4,37 +4,48 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "xgo.h"
+#include "tests/support/ScopedSession.h"
 #include "xgo_host.h"
+
+// Compiles and runs a query whose options memorize what it finds; the
+// objects of the memorized list (-2), in order.
+inline std::vector<XGOOBJECT*> runMemorizingQuery(XGOMAP map, const std::string& text) {
+    long code = -1, pos = -1;
+    XGOQUERY q = XgoCompileQuery(map, text.c_str(), &code, &pos);
+    EXPECT_NE(q, nullptr) << text << " code " << code << " at " << pos;
+    if (!q) return {};
+    EXPECT_EQ(XgoRunQuery(map, q), 1);
+    EXPECT_EQ(XgoFreeQuery(q), 1);
+    std::vector<XGOOBJECT*> out;
+    for (long i = 1; XGOOBJECT* o = XgoGetListItem(map, XGO_LIST_MEMORIZED, i); ++i)
+        out.push_back(o);
+    return out;
+}
 
 class EngineTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_EQ(XgoSessionCreate(), 1);
-        map = XgoHostNewMap("test");
+        map = session.emplace().map();
         ASSERT_NE(map, nullptr);
     }
-    void TearDown() override { XgoSessionDestroy(); }
+    void TearDown() override { session.reset(); }
 
     // Creates subtype + character fields in one XgoCreateSchema call; answers
     // {type, subtype}.
     std::pair<short, short> makeSubtype(const wchar_t* type, const wchar_t* subtype, short kind,
-                                        std::vector<const wchar_t*> fields = {}, short fieldType = 1) {
-        std::vector<SchemaRecord> recs(fields.size() + 1);
-        recs[0].typeName = type;
-        recs[0].subtypeName = subtype;
-        recs[0].code = kind;
-        for (std::size_t i = 0; i < fields.size(); ++i) {
-            recs[i + 1].typeName = type;
-            recs[i + 1].subtypeName = subtype;
-            recs[i + 1].fieldName = fields[i];
-            recs[i + 1].code = fieldType;
-        }
-        EXPECT_EQ(XgoCreateSchema(map, long(recs.size()), recs.data()), 1);
-        return {recs[0].typeNo, recs[0].subtypeNo};
+                                        std::vector<const wchar_t*> fields = {},
+                                        short fieldType = XGO_FIELD_CHARACTER) {
+        std::vector<std::pair<const wchar_t*, short>> typed;
+        for (const wchar_t* f : fields)
+            typed.emplace_back(f, fieldType);
+        const auto numbers = testsupport::createSubtype(map, type, subtype, kind, typed);
+        EXPECT_NE(numbers.second, 0);
+        return numbers;
     }
 
     // Closed axis-aligned rectangle from its south-west corner.
@@ -71,5 +82,6 @@ protected:
         return out;
     }
 
+    std::optional<testsupport::ScopedSession> session;
     XGOMAP map = nullptr;
 };

@@ -36,7 +36,7 @@ int renameWhileWalking(XGOOBJECT* o, long data) {
 }  // namespace
 
 TEST_F(EngineTest, ListsKeepOrderAndEachObjectOnce) {
-    auto [t, s] = makeSubtype(L"T", L"S", 4);
+    auto [t, s] = makeSubtype(L"T", L"S", XGO_KIND_SURFACE);
     std::vector<XGOOBJECT*> o;
     for (int i = 0; i < 40; ++i)
         o.push_back(rect(t, s, i * 10, 0, 5, 5));
@@ -68,7 +68,7 @@ TEST_F(EngineTest, ListsKeepOrderAndEachObjectOnce) {
     EXPECT_EQ(XgoFreeList(map, a), 1);
     EXPECT_EQ(XgoFreeList(map, a), 0);
     EXPECT_EQ(XgoGetListCount(map, a), -1);
-    EXPECT_EQ(XgoGetObjectKind(map, o[5]), 4);
+    EXPECT_EQ(XgoGetObjectKind(map, o[5]), XGO_KIND_SURFACE);
     EXPECT_EQ(XgoFreeList(map, XGO_LIST_SELECTION), 0);
     EXPECT_EQ(XgoFreeList(map, XGO_LIST_MEMORIZED), 0);
 
@@ -79,7 +79,7 @@ TEST_F(EngineTest, ListsKeepOrderAndEachObjectOnce) {
 }
 
 TEST_F(EngineTest, EnumListSurvivesDeletionsInsideTheCallback) {
-    auto [t, s] = makeSubtype(L"T", L"S", 4);
+    auto [t, s] = makeSubtype(L"T", L"S", XGO_KIND_SURFACE);
     std::vector<XGOOBJECT*> o;
     for (int i = 0; i < 6; ++i)
         o.push_back(rect(t, s, i, 0, 1, 1));
@@ -109,7 +109,7 @@ TEST_F(EngineTest, EnumListSurvivesDeletionsInsideTheCallback) {
 }
 
 TEST_F(EngineTest, EnumSelectionMayChangeFieldsAndCreateObjects) {
-    auto [t, s] = makeSubtype(L"T", L"S", 4, {L"Nom"});
+    auto [t, s] = makeSubtype(L"T", L"S", XGO_KIND_SURFACE, {L"Nom"});
     std::vector<XGOOBJECT*> o;
     for (int i = 0; i < 3; ++i) {
         o.push_back(rect(t, s, i, 0, 1, 1));
@@ -125,7 +125,7 @@ TEST_F(EngineTest, EnumSelectionMayChangeFieldsAndCreateObjects) {
 }
 
 TEST_F(EngineTest, SelectionDropsDeletedObjects) {
-    auto [t, s] = makeSubtype(L"T", L"S", 4);
+    auto [t, s] = makeSubtype(L"T", L"S", XGO_KIND_SURFACE);
     std::vector<XGOOBJECT*> o;
     long list = XgoCreateList(map);
     for (int i = 0; i < 4; ++i) {
@@ -154,7 +154,7 @@ TEST_F(EngineTest, SelectionDropsDeletedObjects) {
 }
 
 TEST_F(EngineTest, MemorizedListSavedAndRestoredAroundAQuery) {
-    auto [t, s] = makeSubtype(L"Atlas", L"D", 4, {L"Num"});
+    auto [t, s] = makeSubtype(L"Atlas", L"D", XGO_KIND_SURFACE, {L"Num"});
     std::vector<XGOOBJECT*> o;
     for (int i = 0; i < 5; ++i) {
         o.push_back(rect(t, s, i * 10, 0, 10, 10));
@@ -188,7 +188,7 @@ TEST_F(EngineTest, MemorizedListSavedAndRestoredAroundAQuery) {
 }
 
 TEST_F(EngineTest, NamedListsByName) {
-    auto [t, s] = makeSubtype(L"T", L"S", 4);
+    auto [t, s] = makeSubtype(L"T", L"S", XGO_KIND_SURFACE);
     XGOOBJECT* a = rect(t, s, 0, 0, 1, 1);
     EXPECT_EQ(XgoFindNamedList(map, "tmp"), 0);
     long n = XgoCreateNamedList(map, "tmp");

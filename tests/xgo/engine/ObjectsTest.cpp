@@ -51,7 +51,7 @@ TEST_F(EngineTest, NewMapUsesDecimetreAndUnitFactorAtOffset226) {
 }
 
 TEST_F(EngineTest, SurfaceFromMovesIsClosedAndOutlineReadsBack) {
-    auto [t, s] = makeSubtype(L"Atlas", L"D", 4);
+    auto [t, s] = makeSubtype(L"Atlas", L"D", XGO_KIND_SURFACE);
     // A page of 52 500 x 74 200 dm: moves beyond 16 bits come back as steps.
     const int32_t moves[] = {52500, 0, 0, -74200, -52500, 0, 0, 74200};
     XGOOBJECT* page = XgoCreateObject(map, t, s, 1000, 900000, 4, moves);
@@ -86,7 +86,7 @@ TEST_F(EngineTest, SurfaceFromMovesIsClosedAndOutlineReadsBack) {
 }
 
 TEST_F(EngineTest, LocationRecordGivesLineEndsAtOffsets6To18) {
-    auto [t, s] = makeSubtype(L"Voirie", L"Rues", 2);
+    auto [t, s] = makeSubtype(L"Voirie", L"Rues", XGO_KIND_LINE);
     XGOOBJECT* street = line(t, s, 100, 200, {50, 70, 30, -20});
     unsigned char rec[40];
     std::memset(rec, 0xCD, sizeof rec);
@@ -101,7 +101,7 @@ TEST_F(EngineTest, LocationRecordGivesLineEndsAtOffsets6To18) {
     XGOOBJECT* tmp = XgoDuplicateObject(map, street);
     ASSERT_NE(tmp, nullptr);
     ASSERT_EQ(XgoMakePoint(map, tmp, 1), 1);
-    EXPECT_EQ(XgoGetObjectKind(map, tmp), 1);
+    EXPECT_EQ(XgoGetObjectKind(map, tmp), XGO_KIND_POINT);
     EXPECT_EQ(XgoGetObjectPoints(map, tmp, nullptr), 0);
     ASSERT_EQ(XgoGetObjectLocation(map, tmp, reinterpret_cast<XGOLOCATION*>(rec)), 1);
     EXPECT_EQ(int32At(rec, 14), 180);
@@ -113,14 +113,14 @@ TEST_F(EngineTest, LocationRecordGivesLineEndsAtOffsets6To18) {
     EXPECT_EQ(int32At(rec, 18), 250);
     EXPECT_EQ(XgoDeleteObject(map, tmp), 1);
     // The original is untouched.
-    EXPECT_EQ(XgoGetObjectKind(map, street), 2);
+    EXPECT_EQ(XgoGetObjectKind(map, street), XGO_KIND_LINE);
     EXPECT_EQ(XgoGetObjectPoints(map, street, nullptr), 2);
     // Only points can be moved.
     EXPECT_EQ(XgoSetPointPosition(map, street, 0, 0, 0, 0), 0);
 }
 
 TEST_F(EngineTest, StaleForeignAndNullHandlesFailCleanly) {
-    auto [t, s] = makeSubtype(L"T", L"S", 4, {L"Nom"});
+    auto [t, s] = makeSubtype(L"T", L"S", XGO_KIND_SURFACE, {L"Nom"});
     XGOOBJECT* dead = rect(t, s, 0, 0, 10, 10);
     XGOOBJECT* alive = rect(t, s, 0, 0, 10, 10);
     ASSERT_TRUE(setText(dead, 1, L"x"));
@@ -131,7 +131,7 @@ TEST_F(EngineTest, StaleForeignAndNullHandlesFailCleanly) {
         SchemaRecord r{};
         r.typeName = L"T";
         r.subtypeName = L"S";
-        r.code = 4;
+        r.code = XGO_KIND_SURFACE;
         XgoCreateSchema(other, 1, &r);
         const int32_t mv[] = {1, 0, 0, 1, -1, 0};
         return XgoCreateObject(other, r.typeNo, r.subtypeNo, 0, 0, 3, mv);
@@ -182,7 +182,7 @@ TEST_F(EngineTest, StaleForeignAndNullHandlesFailCleanly) {
 }
 
 TEST_F(EngineTest, DuplicateCopiesGeometryAndFields) {
-    auto [t, s] = makeSubtype(L"T", L"S", 4, {L"Nom", L"Code"});
+    auto [t, s] = makeSubtype(L"T", L"S", XGO_KIND_SURFACE, {L"Nom", L"Code"});
     XGOOBJECT* a = rect(t, s, 5, 6, 10, 20);
     setText(a, 1, L"Île");
     XGOOBJECT* b = XgoDuplicateObject(map, a);
@@ -205,7 +205,7 @@ TEST_F(EngineTest, MapExtentCoversDeclaredExtentAndObjects) {
     XGORECT ext{};
     const XGORECT declared{0, 0, 1000, 1000};
     ASSERT_EQ(XgoHostSetMapExtent(map, &declared), 1);
-    auto [t, s] = makeSubtype(L"T", L"S", 4);
+    auto [t, s] = makeSubtype(L"T", L"S", XGO_KIND_SURFACE);
     rect(t, s, 900, -50, 500, 100);
     ASSERT_EQ(XgoGetMapExtent(map, &ext), 1);
     EXPECT_EQ((std::vector<int>{ext.x1, ext.y1, ext.x2, ext.y2}), (std::vector<int>{0, -50, 1400, 1000}));

@@ -3,29 +3,15 @@
 namespace {
 
 std::vector<XGOOBJECT*> find(XGOMAP map, const std::string& where) {
-    std::string text = "Select From \"Atlas\", \"D\" Where (" + where + ") Options (Memorize, NoMenu);";
-    long code = -1, pos = -1;
-    XGOQUERY q = XgoCompileQuery(map, text.c_str(), &code, &pos);
-    EXPECT_NE(q, nullptr) << text << " code " << code << " at " << pos;
-    if (!q) return {};
-    EXPECT_EQ(XgoRunQuery(map, q), 1);
-    EXPECT_EQ(XgoFreeQuery(q), 1);
-    std::vector<XGOOBJECT*> out;
-    for (long i = 1; XGOOBJECT* o = XgoGetListItem(map, XGO_LIST_MEMORIZED, i); ++i)
-        out.push_back(o);
-    return out;
+    return runMemorizingQuery(map, "Select From \"Atlas\", \"D\" Where (" + where + ") Options (Memorize, NoMenu);");
 }
 
 }  // namespace
 
 TEST_F(EngineTest, FieldEqualityFollowsUpdatesAndDeletions) {
-    auto [t, s] = makeSubtype(L"Atlas", L"D", 4, {L"NumPage"});
-    SchemaRecord n{};
-    n.typeName = L"Atlas";
-    n.subtypeName = L"D";
-    n.fieldName = L"Rang";
-    n.code = 2;
-    ASSERT_EQ(XgoCreateSchema(map, 1, &n), 1);
+    auto [t, s] = makeSubtype(L"Atlas", L"D", XGO_KIND_SURFACE, {L"NumPage"});
+    ASSERT_EQ(testsupport::createSubtype(map, L"Atlas", L"D", XGO_KIND_SURFACE, {{L"Rang", XGO_FIELD_INTEGER}}).second,
+              s);
     std::vector<XGOOBJECT*> o;
     for (int i = 0; i < 50; ++i) {
         o.push_back(rect(t, s, i * 10, 0, 10, 10));
@@ -58,7 +44,7 @@ TEST_F(EngineTest, FieldEqualityFollowsUpdatesAndDeletions) {
 }
 
 TEST_F(EngineTest, CompileErrorsCarryCodePositionAndText) {
-    makeSubtype(L"Atlas", L"D", 4, {L"NumPage"});
+    makeSubtype(L"Atlas", L"D", XGO_KIND_SURFACE, {L"NumPage"});
     struct Case {
         const char* text;
         bool typeError;

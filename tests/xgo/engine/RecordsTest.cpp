@@ -1,7 +1,7 @@
 #include "EngineFixture.h"
 
 TEST_F(EngineTest, FieldTextRoundTripKeepsAccents) {
-    auto [t, s] = makeSubtype(L"Voirie", L"Rues", 2, {L"Nom"});
+    auto [t, s] = makeSubtype(L"Voirie", L"Rues", XGO_KIND_LINE, {L"Nom"});
     XGOOBJECT* o = line(t, s, 0, 0, {10, 0});
     const wchar_t* name = L"Rue de l'Église — cœur « à » ça €";
     ASSERT_TRUE(setText(o, 1, name));
@@ -22,13 +22,13 @@ TEST_F(EngineTest, FieldTextRoundTripKeepsAccents) {
     EXPECT_EQ(XgoCloseObjectRecord(map, r), 0);  // already closed
 
     // An empty value answers a size of 1.
-    auto [t2, s2] = makeSubtype(L"Voirie", L"Vide", 1, {L"Nom"});
+    auto [t2, s2] = makeSubtype(L"Voirie", L"Vide", XGO_KIND_POINT, {L"Nom"});
     XGOOBJECT* p = XgoCreateObject(map, t2, s2, 0, 0, 0, nullptr);
     EXPECT_EQ(fieldText(p, 1), L"");
 }
 
 TEST_F(EngineTest, FieldValuesFollowTheirType) {
-    auto [t, s] = makeSubtype(L"T", L"S", 1, {});
+    auto [t, s] = makeSubtype(L"T", L"S", XGO_KIND_POINT, {});
     SchemaRecord f[] = {{}, {}, {}};
     const wchar_t* names[] = {L"Entier", L"Reel", L"Texte"};
     short codes[] = {2, 3, 1};
@@ -75,7 +75,7 @@ TEST_F(EngineTest, FieldValuesFollowTheirType) {
 }
 
 TEST_F(EngineTest, SystemFieldsGiveStartPointAndIdentifier) {
-    auto [t, s] = makeSubtype(L"T", L"S", 4, {L"Nom"});
+    auto [t, s] = makeSubtype(L"T", L"S", XGO_KIND_SURFACE, {L"Nom"});
     ASSERT_EQ(XgoHostSetMapPrecision(map, 2), 1);
     XGOOBJECT* a = rect(t, s, 12345, -678, 100, 100);
     XGOOBJECT* b = rect(t, s, 0, 0, 1, 1);
@@ -96,7 +96,7 @@ TEST_F(EngineTest, SystemFieldsGiveStartPointAndIdentifier) {
 }
 
 TEST_F(EngineTest, NewRecordCreatesPointObjectCarryingIt) {
-    auto [t, s] = makeSubtype(L"Atlas", L"P", 1, {L"NomAtlas", L"Echelle"});
+    auto [t, s] = makeSubtype(L"Atlas", L"P", XGO_KIND_POINT, {L"NomAtlas", L"Echelle"});
     XGORECORD r = XgoNewObjectRecord(map, t, s);
     ASSERT_NE(r, nullptr);
     XgoSetFieldText(map, r, 1, L"Nord");
@@ -106,20 +106,20 @@ TEST_F(EngineTest, NewRecordCreatesPointObjectCarryingIt) {
     EXPECT_EQ(XgoCloseObjectRecord(map, r), 1);
     EXPECT_EQ(fieldText(p, 1), L"Nord");
     EXPECT_EQ(fieldText(p, 2), L"25000");
-    EXPECT_EQ(XgoGetObjectKind(map, p), 1);
+    EXPECT_EQ(XgoGetObjectKind(map, p), XGO_KIND_POINT);
     int32_t x1, y1, x2, y2;
     ASSERT_EQ(XgoGetObjectBox(map, p, &x1, &y1, &x2, &y2), 1);
     EXPECT_EQ((std::vector<int>{x1, y1, x2, y2}), (std::vector<int>{100, 200, 100, 200}));
 
     // A record of another subtype is refused.
-    auto [t2, s2] = makeSubtype(L"Atlas", L"D", 4);
+    auto [t2, s2] = makeSubtype(L"Atlas", L"D", XGO_KIND_SURFACE);
     XGORECORD other = XgoNewObjectRecord(map, t2, s2);
     EXPECT_EQ(XgoCreatePointObject(map, t, s, 0, 0, other), nullptr);
     XgoCloseObjectRecord(map, other);
 }
 
 TEST_F(EngineTest, CommitWritesOnlyTheFieldsItChanged) {
-    auto [t, s] = makeSubtype(L"T", L"S", 1, {L"A", L"B"});
+    auto [t, s] = makeSubtype(L"T", L"S", XGO_KIND_POINT, {L"A", L"B"});
     XGOOBJECT* o = XgoCreateObject(map, t, s, 0, 0, 0, nullptr);
     XGORECORD r1 = XgoOpenObjectRecord(map, o);
     XGORECORD r2 = XgoOpenObjectRecord(map, o);

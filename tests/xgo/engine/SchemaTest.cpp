@@ -28,9 +28,9 @@ std::string subtypeName(XGOMAP map, short t, short s) {
 TEST_F(EngineTest, CreateSchemaFillsStatusesAndNumbers) {
     // A subtype made earlier with XgoCreateSubtype is found again by the batch,
     // as the atlas structure generation does.
-    short first = XgoCreateSubtype(map, L"Atlas", L"P_Nord", 1);
+    short first = XgoCreateSubtype(map, L"Atlas", L"P_Nord", XGO_KIND_POINT);
     ASSERT_EQ(first, 1);
-    ASSERT_EQ(XgoCreateSubtypeLayer(map, L"Atlas", L"P_Nord", 1), 1);
+    ASSERT_EQ(XgoCreateSubtypeLayer(map, L"Atlas", L"P_Nord", XGO_KIND_POINT), 1);
 
     SchemaRecord recs[] = {
         subtypeRec(L"Atlas", L"P_Nord", 1),           subtypeRec(L"Atlas", L"D_Nord", 4),
@@ -82,16 +82,16 @@ TEST_F(EngineTest, CreateSchemaRefusesBadCalls) {
     EXPECT_EQ(XgoCreateSchema(map, 1, nullptr), 0);
     EXPECT_EQ(XgoCreateSchema(map, 0, nullptr), 1);
     SchemaRecord noNames{};
-    noNames.code = 1;
+    noNames.code = XGO_KIND_POINT;
     EXPECT_EQ(XgoCreateSchema(map, 1, &noNames), 0);
     EXPECT_EQ(+noNames.status, 2);
     EXPECT_EQ(XgoGetFirstType(map), 0);
 }
 
 TEST_F(EngineTest, SchemaIteratesInCreationOrder) {
-    makeSubtype(L"B", L"b1", 2);
-    makeSubtype(L"A", L"a2", 4);
-    makeSubtype(L"A", L"a1", 1);
+    makeSubtype(L"B", L"b1", XGO_KIND_LINE);
+    makeSubtype(L"A", L"a2", XGO_KIND_SURFACE);
+    makeSubtype(L"A", L"a1", XGO_KIND_POINT);
     std::vector<std::string> seen;
     for (short t = XgoGetFirstType(map); t; t = XgoGetNextType(map, t)) {
         char tn[16];
@@ -104,9 +104,9 @@ TEST_F(EngineTest, SchemaIteratesInCreationOrder) {
 }
 
 TEST_F(EngineTest, DeleteSchemaRemovesSubtypesOrWholeTypeWithObjects) {
-    auto [t, s1] = makeSubtype(L"Atlas", L"D", 4);
-    auto [t2, s2] = makeSubtype(L"Atlas", L"B", 4);
-    auto [other, so] = makeSubtype(L"Autre", L"X1", 1);
+    auto [t, s1] = makeSubtype(L"Atlas", L"D", XGO_KIND_SURFACE);
+    auto [t2, s2] = makeSubtype(L"Atlas", L"B", XGO_KIND_SURFACE);
+    auto [other, so] = makeSubtype(L"Autre", L"X1", XGO_KIND_POINT);
     XGOOBJECT* a = rect(t, s1, 0, 0, 10, 10);
     XGOOBJECT* b = rect(t, s2, 0, 0, 10, 10);
     XGOOBJECT* keep = XgoCreateObject(map, other, so, 5, 5, 0, nullptr);
@@ -116,15 +116,15 @@ TEST_F(EngineTest, DeleteSchemaRemovesSubtypesOrWholeTypeWithObjects) {
     // A record naming a missing subtype makes the whole call fail, changing nothing.
     SchemaDeletionRecord bad[] = {{t, s1, 0}, {t, 99, 0}};
     EXPECT_EQ(XgoDeleteSchema(map, 2, bad), 0);
-    EXPECT_EQ(XgoGetSubtypeKind(map, t, s1), 4);
-    EXPECT_EQ(XgoGetObjectKind(map, a), 4);
+    EXPECT_EQ(XgoGetSubtypeKind(map, t, s1), XGO_KIND_SURFACE);
+    EXPECT_EQ(XgoGetObjectKind(map, a), XGO_KIND_SURFACE);
 
     SchemaDeletionRecord one[] = {{t, s1, 0}};
     EXPECT_EQ(XgoDeleteSchema(map, 1, one), 1);
     EXPECT_EQ(XgoGetSubtypeNo(map, "Atlas", "D"), 0);
     EXPECT_EQ(XgoGetObjectKind(map, a), 0);  // tombstoned
     EXPECT_EQ(XgoGetSelectionCount(map), 0);
-    EXPECT_EQ(XgoGetObjectKind(map, b), 4);
+    EXPECT_EQ(XgoGetObjectKind(map, b), XGO_KIND_SURFACE);
     EXPECT_EQ(XgoGetFirstSubtype(map, t), s2);
 
     // The 8-byte record as raw bytes: type, subtype 0 = the whole type.
@@ -133,7 +133,7 @@ TEST_F(EngineTest, DeleteSchemaRemovesSubtypesOrWholeTypeWithObjects) {
     EXPECT_EQ(XgoDeleteSchema(map, 1, reinterpret_cast<const SchemaDeletionRecord*>(raw)), 1);
     EXPECT_EQ(XgoGetTypeNo(map, "Atlas"), 0);
     EXPECT_EQ(XgoGetObjectKind(map, b), 0);
-    EXPECT_EQ(XgoGetObjectKind(map, keep), 1);
+    EXPECT_EQ(XgoGetObjectKind(map, keep), XGO_KIND_POINT);
     EXPECT_EQ(XgoHostGetObjectCount(map), 1);
     (void)t2;
 }

@@ -3,31 +3,14 @@
 
 #include "EngineFixture.h"
 
-namespace {
-
-std::vector<XGOOBJECT*> runQuery(XGOMAP map, const std::string& text) {
-    long code = -1, pos = -1;
-    XGOQUERY q = XgoCompileQuery(map, text.c_str(), &code, &pos);
-    EXPECT_NE(q, nullptr) << text << " code " << code << " at " << pos;
-    if (!q) return {};
-    EXPECT_EQ(XgoRunQuery(map, q), 1);
-    XgoFreeQuery(q);
-    std::vector<XGOOBJECT*> out;
-    for (long i = 1; XGOOBJECT* o = XgoGetListItem(map, XGO_LIST_MEMORIZED, i); ++i)
-        out.push_back(o);
-    return out;
-}
-
-}  // namespace
-
 class SpatialTest : public EngineTest {
 protected:
     void SetUp() override {
         EngineTest::SetUp();
-        std::tie(t, zones) = makeSubtype(L"T", L"Zones", 4);
-        lines = makeSubtype(L"T", L"Lignes", 2).second;
-        surfaces = makeSubtype(L"T", L"Surfaces", 4).second;
-        points = makeSubtype(L"T", L"Points", 1).second;
+        std::tie(t, zones) = makeSubtype(L"T", L"Zones", XGO_KIND_SURFACE);
+        lines = makeSubtype(L"T", L"Lignes", XGO_KIND_LINE).second;
+        surfaces = makeSubtype(L"T", L"Surfaces", XGO_KIND_SURFACE).second;
+        points = makeSubtype(L"T", L"Points", XGO_KIND_POINT).second;
         square = rect(t, zones, 0, 0, 100, 100);
         XgoHostSelectObject(map, square, 1);
     }
@@ -57,8 +40,8 @@ TEST_F(SpatialTest, IntersectsCountsBoundaryContactAndIncludedInIsCoveredBy) {
     };
     for (const char* sub : {"Lignes", "Surfaces", "Points"}) {
         std::string from = std::string("Select From \"T\", \"") + sub + "\" Where (Position ";
-        auto hit = runQuery(map, from + "IntersectingSelection) Options (Memorize, NoMenu);");
-        auto in = runQuery(map, from + "IncludedInSelection) Options (Memorize, NoMenu);");
+        auto hit = runMemorizingQuery(map, from + "IntersectingSelection) Options (Memorize, NoMenu);");
+        auto in = runMemorizingQuery(map, from + "IncludedInSelection) Options (Memorize, NoMenu);");
         for (const Case& c : cases) {
             if (XgoGetObjectSubtypeNo(map, c.object) != XgoGetSubtypeNo(map, "T", sub)) continue;
             EXPECT_EQ(std::count(hit.begin(), hit.end(), c.object), c.intersects) << c.what;
@@ -69,8 +52,8 @@ TEST_F(SpatialTest, IntersectsCountsBoundaryContactAndIncludedInIsCoveredBy) {
     // Topo against a named list gives the same answers.
     long named = XgoCreateNamedList(map, "zone");
     XgoAddToNamedList(map, named, square);
-    auto viaList =
-        runQuery(map, "Select From \"T\", \"Lignes\" Options (Memorize, NoMenu) Topo (Intersecting \"zone\");");
+    auto viaList = runMemorizingQuery(
+        map, "Select From \"T\", \"Lignes\" Options (Memorize, NoMenu) Topo (Intersecting \"zone\");");
     EXPECT_EQ(viaList.size(), 4u);
 }
 
@@ -84,12 +67,14 @@ TEST_F(SpatialTest, NonRectangularZonesUseExactGeometry) {
     XGOOBJECT* inside = line(t, lines, 10, 10, {20, 0});
     XGOOBJECT* onEdge = XgoCreateObject(map, t, points, 50, 50, 0, nullptr);
     XGOOBJECT* inBoxOnly = XgoCreateObject(map, t, points, 90, 90, 0, nullptr);
-    auto hit =
-        runQuery(map, "Select From \"T\", \"Lignes\" Where (Position IntersectingSelection) Options (Memorize);");
+    auto hit = runMemorizingQuery(
+        map, "Select From \"T\", \"Lignes\" Where (Position IntersectingSelection) Options (Memorize);");
     EXPECT_EQ(hit, (std::vector<XGOOBJECT*>{touching, inside}));
-    auto in = runQuery(map, "Select From \"T\", \"Lignes\" Where (Position IncludedInSelection) Options (Memorize);");
+    auto in = runMemorizingQuery(
+        map, "Select From \"T\", \"Lignes\" Where (Position IncludedInSelection) Options (Memorize);");
     EXPECT_EQ(in, (std::vector<XGOOBJECT*>{inside}));
-    auto pts = runQuery(map, "Select From \"T\", \"Points\" Where (Position IncludedInSelection) Options (Memorize);");
+    auto pts = runMemorizingQuery(
+        map, "Select From \"T\", \"Points\" Where (Position IncludedInSelection) Options (Memorize);");
     EXPECT_EQ(pts, (std::vector<XGOOBJECT*>{onEdge}));
     (void)beyond;
     (void)inBoxOnly;
@@ -139,12 +124,13 @@ TEST_F(SpatialTest, IndexStaysRightThroughCreationsMovesAndDeletions) {
         for (int i = 0; i < 80; ++i)
             XgoDeleteObject(map, all[std::size_t(rng()) % all.size()]);
         for (XGOOBJECT* o : all) {
-            if (XgoGetObjectKind(map, o) == 1 && rng() % 4 == 0) XgoSetPointPosition(map, o, pos(rng), pos(rng), 0, 0);
+            if (XgoGetObjectKind(map, o) == XGO_KIND_POINT && rng() % 4 == 0)
+                XgoSetPointPosition(map, o, pos(rng), pos(rng), 0, 0);
         }
-        std::vector<XGOOBJECT*> got =
-            runQuery(map, "Select From \"T\", \"Surfaces\" Where (Position IntersectingSelection) Options (Memorize);");
-        auto pts =
-            runQuery(map, "Select From \"T\", \"Points\" Where (Position IntersectingSelection) Options (Memorize);");
+        std::vector<XGOOBJECT*> got = runMemorizingQuery(
+            map, "Select From \"T\", \"Surfaces\" Where (Position IntersectingSelection) Options (Memorize);");
+        auto pts = runMemorizingQuery(
+            map, "Select From \"T\", \"Points\" Where (Position IntersectingSelection) Options (Memorize);");
         got.insert(got.end(), pts.begin(), pts.end());
         std::vector<XGOOBJECT*> want = brute();
         std::sort(got.begin(), got.end());

@@ -25,7 +25,7 @@ TEST(ChunkedVectorTest, MovedFromVectorIsEmptyAndReusable) {
 }
 
 TEST_F(EngineTest, FieldColumnsHoldAcrossChunksAndLateFields) {
-    auto [t, s] = makeSubtype(L"Repères", L"Bornes", 1, {L"A"});
+    auto [t, s] = makeSubtype(L"Repères", L"Bornes", XGO_KIND_POINT, {L"A"});
     // One more object than a chunk holds, and a little more.
     const int count = (1 << 16) + 3;
     XGOOBJECT* first = nullptr;
@@ -46,7 +46,7 @@ TEST_F(EngineTest, FieldColumnsHoldAcrossChunksAndLateFields) {
         r.typeName = L"Repères";
         r.subtypeName = L"Bornes";
         r.fieldName = name;
-        r.code = 1;
+        r.code = XGO_FIELD_CHARACTER;
         ASSERT_EQ(XgoCreateSchema(map, 1, &r), 1);
         ASSERT_TRUE(setText(last, r.fieldNo, name));
     }

@@ -3,10 +3,10 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <algorithm>
 #include <filesystem>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -14,24 +14,18 @@
 #include "xgo.h"
 #include "xgo/engine/Map.h"
 #include "xgo/engine/Session.h"
+#include "tests/support/ScopedSession.h"
+#include "tests/support/TempFolder.h"
 #include "xgo/session/Services.h"
 #include "xgo_host.h"
 
 class IoTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_EQ(XgoSessionCreate(), 1);
-        map = XgoHostNewMap("carte");
+        map = session.emplace("carte").map();
         ASSERT_NE(map, nullptr);
-        std::string tmpl = (std::filesystem::temp_directory_path() / "xgo_io_XXXXXX").string();
-        ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
-        dir = tmpl;
     }
-    void TearDown() override {
-        XgoSessionDestroy();
-        std::error_code ec;
-        std::filesystem::remove_all(dir, ec);
-    }
+    void TearDown() override { session.reset(); }
 
     xgo::Map& engineMap(XGOMAP m) { return *xgo::Session::get()->map(m); }
     xgo::Map& engineMap() { return engineMap(map); }
@@ -39,18 +33,9 @@ protected:
 
     std::pair<short, short> makeSubtype(const wchar_t* type, const wchar_t* subtype, short kind,
                                         std::vector<std::pair<const wchar_t*, short>> fields = {}) {
-        std::vector<SchemaRecord> recs(fields.size() + 1);
-        recs[0].typeName = type;
-        recs[0].subtypeName = subtype;
-        recs[0].code = kind;
-        for (std::size_t i = 0; i < fields.size(); ++i) {
-            recs[i + 1].typeName = type;
-            recs[i + 1].subtypeName = subtype;
-            recs[i + 1].fieldName = fields[i].first;
-            recs[i + 1].code = fields[i].second;
-        }
-        EXPECT_EQ(XgoCreateSchema(map, long(recs.size()), recs.data()), 1);
-        return {recs[0].typeNo, recs[0].subtypeNo};
+        const auto numbers = testsupport::createSubtype(map, type, subtype, kind, fields);
+        EXPECT_NE(numbers.second, 0);
+        return numbers;
     }
 
     void setField(XGOOBJECT* o, long field, const wchar_t* text) {
@@ -120,6 +105,8 @@ protected:
         return out.str();
     }
 
+    std::optional<testsupport::ScopedSession> session;
     XGOMAP map = nullptr;
-    std::filesystem::path dir;
+    testsupport::TempFolder folder{"xgo_io"};
+    const std::filesystem::path& dir = folder.path();
 };

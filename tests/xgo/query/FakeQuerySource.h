@@ -35,9 +35,6 @@ struct FakeSubtype {
 
 class FakeQuerySource : public QuerySource {
 public:
-    static constexpr int kFieldX = -1;
-    static constexpr int kFieldY = -2;
-
     // Calls the evaluator made, by kind.
     mutable int scans = 0;
     mutable int textLookups = 0;
@@ -86,8 +83,8 @@ public:
         return std::nullopt;
     }
     std::optional<FieldInfo> findField(int type, int subtype, std::string_view name) const override {
-        if (name == "X") return FieldInfo{kFieldX, kFieldReal};
-        if (name == "Y") return FieldInfo{kFieldY, kFieldReal};
+        if (name == "X") return FieldInfo{XGO_FIELD_X, XGO_FIELD_REAL};
+        if (name == "Y") return FieldInfo{XGO_FIELD_Y, XGO_FIELD_REAL};
         for (const auto& s : subtypes) {
             if (s.type != type || s.number != subtype) continue;
             auto it = s.fields.find(std::string(name));
@@ -108,16 +105,16 @@ public:
     std::optional<std::string> readText(ObjectId id, const FieldInfo& field) const override {
         const FakeObject* o = object(id);
         if (!o) return std::nullopt;
-        if (field.number == kIdentifierField) return std::to_string(id + 1000);
-        if (field.number == kFieldX) return std::to_string(o->box.x1);
-        if (field.number == kFieldY) return std::to_string(o->box.y1);
+        if (field.number == XGO_FIELD_IDENTIFIER) return std::to_string(id + 1000);
+        if (field.number == XGO_FIELD_X) return std::to_string(o->box.x1);
+        if (field.number == XGO_FIELD_Y) return std::to_string(o->box.y1);
         auto it = o->values.find(field.number);
         return it == o->values.end() ? std::string() : it->second;
     }
     std::optional<double> readNumber(ObjectId id, const FieldInfo& field) const override {
         const FakeObject* o = object(id);
         if (!o) return std::nullopt;
-        if (field.number == kIdentifierField) return identifierOf(id);
+        if (field.number == XGO_FIELD_IDENTIFIER) return identifierOf(id);
         auto text = readText(id, field);
         return text ? parseNumber(*text) : std::nullopt;
     }
@@ -141,8 +138,8 @@ public:
         std::vector<ObjectId> out;
         for (const auto& o : objects) {
             if (o.type != type || o.subtype != subtype) continue;
-            auto n = field.number == kIdentifierField ? std::optional<double>(identifierOf(o.id))
-                                                      : parseNumber(rawText(o, field));
+            auto n = field.number == XGO_FIELD_IDENTIFIER ? std::optional<double>(identifierOf(o.id))
+                                                          : parseNumber(rawText(o, field));
             if (n && *n == value) out.push_back(o.id);
         }
         return out;

@@ -21,12 +21,12 @@ protected:
     void SetUp() override {
         map.addType("Voirie", kVoirie);
         auto& rue = map.addSubtype(kVoirie, "Rue", kRue);
-        rue.fields = {{"Nom", {kNom, kFieldCharacter}},
-                      {"Longueur", {kLongueur, kFieldReal}},
-                      {"Numero", {kNumero, kFieldInteger}},
-                      {"Voisins", {kVoisins, kFieldMemo}},
-                      {"Ouvert", {kOuvert, kFieldBoolean}}};
-        map.addSubtype(kVoirie, "Quartier", kQuartier).fields = {{"Nom", {kNom, kFieldCharacter}}};
+        rue.fields = {{"Nom", {kNom, XGO_FIELD_CHARACTER}},
+                      {"Longueur", {kLongueur, XGO_FIELD_REAL}},
+                      {"Numero", {kNumero, XGO_FIELD_INTEGER}},
+                      {"Voisins", {kVoisins, XGO_FIELD_MEMO}},
+                      {"Ouvert", {kOuvert, XGO_FIELD_BOOLEAN}}};
+        map.addSubtype(kVoirie, "Quartier", kQuartier).fields = {{"Nom", {kNom, XGO_FIELD_CHARACTER}}};
 
         street(50, "Rue de la Paix", "120.5", "1", "12;3;45", {0, 0, 10, 10}, "1");
         street(7, "Avenue Foch", "80", "2", "3", {20, 0, 30, 10}, "0");
@@ -344,8 +344,8 @@ TEST_F(QueryTest, RunFailsWhenANamedListVanishedAfterCompiling) {
 // Every text shape the add-on builds compiles and runs, with names that need quoting.
 TEST_F(QueryTest, AddOnQueryTextsCompile) {
     map.addType("Atlas Test", 2);
-    map.addSubtype(2, "Tuiles Test", 20).fields = {{"Num Page", {1, kFieldCharacter}},
-                                                   {"Page Est", {2, kFieldCharacter}}};
+    map.addSubtype(2, "Tuiles Test", 20).fields = {{"Num Page", {1, XGO_FIELD_CHARACTER}},
+                                                   {"Page Est", {2, XGO_FIELD_CHARACTER}}};
     map.addObject(400, 2, 20, {0, 0, 10, 10}, {{1, "12"}, {2, "3;12"}});
     map.addObject(401, 2, 20, {10, 0, 20, 10}, {{1, "3"}, {2, "12"}});
     map.selection = {400};

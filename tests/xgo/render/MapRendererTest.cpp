@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <QImage>
 #include <filesystem>
+#include <optional>
 
+#include "tests/support/ScopedSession.h"
+#include "tests/support/TempFolder.h"
 #include "xgo.h"
 #include "xgo/engine/Session.h"
 #include "xgo/render/MapRenderer.h"
@@ -19,22 +21,19 @@ constexpr int32_t kRed = 0x0000FF, kBlue = 0xFF0000, kGreen = 0x00FF00;
 class RendererTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_EQ(XgoSessionCreate(), 1);
-        map = XgoHostNewMap("rendu");
+        map = session.emplace("rendu").map();
+        ASSERT_NE(map, nullptr);
         // Surfaces "Quartier" filled red, lines "Rue" blue and 1 mm wide.
         quartier = XgoCreateSubtype(map, L"Ville", L"Quartier", XGO_KIND_SURFACE);
         rue = XgoCreateSubtype(map, L"Ville", L"Rue", XGO_KIND_LINE);
         t = XgoGetTypeNo(map, "Ville");
-        SchemaRecord field{};
-        field.typeName = L"Ville";
-        field.subtypeName = L"Rue";
-        field.fieldName = L"Nom";
-        field.code = XGO_FIELD_CHARACTER;
-        ASSERT_EQ(XgoCreateSchema(map, 1, &field), 1);
+        ASSERT_EQ(
+            testsupport::createSubtype(map, L"Ville", L"Rue", XGO_KIND_LINE, {{L"Nom", XGO_FIELD_CHARACTER}}).second,
+            rue);
         style(quartier, kRed, 1);
         style(rue, kBlue, 0);
     }
-    void TearDown() override { XgoSessionDestroy(); }
+    void TearDown() override { session.reset(); }
 
     void style(short subtype, int32_t colour, int32_t pattern) {
         XGOSTYLE st = XgoGetSubtypeStyle(map, 1, t, subtype);
@@ -60,6 +59,7 @@ protected:
     // Pixel of map position (x, y) in a 100 px image of (0,0)-(1000,1000).
     QColor at(const QImage& img, int x, int y) { return img.pixelColor(x / 10, 99 - y / 10); }
 
+    std::optional<testsupport::ScopedSession> session;
     XGOMAP map = nullptr;
     short t = 0, quartier = 0, rue = 0;
 };
@@ -131,8 +131,8 @@ TEST_F(RendererTest, SizeFromScaleAndSnapshotFile) {
     o.width = 10;
     EXPECT_THROW(render::outputSize(engineMap(), o), std::invalid_argument);
 
-    std::string dir = (std::filesystem::temp_directory_path() / "xgo_render_XXXXXX").string();
-    ASSERT_NE(mkdtemp(dir.data()), nullptr);
+    testsupport::TempFolder folder("xgo_render");
+    const std::string dir = folder.path().string();
     const std::string png = dir + "/vue.png";
     render::RenderOptions small = region100();
     render::writeSnapshot(engineMap(), small, png);
@@ -140,7 +140,6 @@ TEST_F(RendererTest, SizeFromScaleAndSnapshotFile) {
     EXPECT_EQ(back.size(), QSize(100, 100));
     EXPECT_EQ(back.pixelColor(50, 50), QColor(Qt::red));
     EXPECT_THROW(render::writeSnapshot(engineMap(), small, dir + "/absent/vue.png"), std::runtime_error);
-    std::filesystem::remove_all(dir);
 }
 
 }  // namespace

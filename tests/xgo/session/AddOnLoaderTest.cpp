@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include "SessionFixture.h"
+#include "tests/support/TempFolder.h"
 #include "xgo/session/AddOnList.h"
 
 namespace {
@@ -43,8 +44,8 @@ using AddOnLoaderTest = SessionTest;
 
 TEST_F(AddOnLoaderTest, LoadsModulesFromTheListAndStartsThem) {
     namespace fs = std::filesystem;
-    const fs::path dir = fs::temp_directory_path() / ("xgo_addons_" + std::to_string(::getpid()));
-    fs::create_directories(dir);
+    testsupport::TempFolder folder("xgo_addons");
+    const fs::path& dir = folder.path();
     const fs::path module = TEST_ADDON_MODULE;
     fs::copy_file(module, dir / "TestModule.xgo", fs::copy_options::overwrite_existing);
     {
@@ -66,7 +67,6 @@ TEST_F(AddOnLoaderTest, LoadsModulesFromTheListAndStartsThem) {
     std::string error;
     EXPECT_FALSE(services().addOns().loadModule(L"NOSYM", "libc.so.6", &error));
     EXPECT_NE(error.find("GeoConceptAdd"), std::string::npos);
-    fs::remove_all(dir);
 }
 
 }  // namespace

@@ -3,20 +3,22 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "xgo.h"
+#include "tests/support/ScopedSession.h"
 #include "xgo/session/Services.h"
 #include "xgo_host.h"
 
 class SessionTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(XgoSessionCreate());
-        map = XgoHostNewMap("test");
+        map = session.emplace().map();
         ASSERT_NE(map, nullptr);
     }
     void TearDown() override {
         xgo::Services::setHooks(nullptr);
-        XgoSessionDestroy();
+        session.reset();
     }
     xgo::Services& services() { return xgo::Services::current(); }
 
@@ -26,5 +28,6 @@ protected:
     }
     short typeT() { return XgoGetTypeNo(map, "T"); }
 
+    std::optional<testsupport::ScopedSession> session;
     XGOMAP map = nullptr;
 };

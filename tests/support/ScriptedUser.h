@@ -1,12 +1,27 @@
 #pragma once
-// Test backend: records every message box (owner, text, caption, style) and
-// answers with a fixed button; any dialog or file dialog is a test failure.
-#include "platform/ui/Dialog.h"
-#include "platform/ui/UiBackend.h"
-
+// Test users of the dialog toolkit, each the toolkit's backend while it
+// lives: a scripted user (answers from a script of steps) and a recording
+// user interface (records message boxes, refuses any dialog).
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "platform/ui/Dialog.h"
+#include "platform/ui/UiBackend.h"
+#include "platform/ui/scripted/ScriptedUser.h"
+
+namespace testsupport {
+
+class ScopedScriptedUser : public plat::ui::ScriptedUser {
+public:
+    ScopedScriptedUser() : m_backend(*this) {}
+
+private:
+    plat::ui::ScopedBackend m_backend;
+};
+
+// Records every message box (owner, text, caption, style) and answers with a
+// fixed button; any dialog or file dialog is a test failure.
 class RecordingUi : public plat::ui::UiBackend {
 public:
     struct Box {
@@ -32,3 +47,5 @@ public:
 private:
     plat::ui::ScopedBackend m_scope;
 };
+
+}  // namespace testsupport

@@ -1,4 +1,0 @@
-// Index creation not written yet: the command does nothing.
-#include "addon/index/IndexCommands.h"
-
-void RunIndexWizard() {}

@@ -1,0 +1,89 @@
+// The rows of the add-on's command table (see addon/base/CommandTable.h):
+// the dispatcher is the one place that sees every subsystem's handlers.
+#include "addon/base/CommandTable.h"
+#include "addon/shell/AtlasCommands.h"
+#include "addon/shell/AtlasList.h"
+#include "addon/shell/CarroyageApp.h"
+#include "addon/shell/DisplayRefresh.h"
+#include "addon/shell/ShellCommands.h"
+
+#include <xgo.h>
+
+namespace {
+
+using enum CommandRule;
+using enum MenuAnchor;
+
+void ToggleWizard() {
+    TheApp().ToggleWizard();
+}
+
+// 1312: arms the rectangle mouse mode, keeping the host's mode to restore.
+void ArmRectangleMode() {
+    Shell().savedMouseMode = XgoGetMouseMode();
+    XgoSetMouseMode(Shell().rectMouseMode, 0);
+}
+
+void RunHostCommand60() {
+    RunHostCommandNotified(60);
+}
+void RunHostCommand50() {
+    RunHostCommandNotified(50);
+}
+
+constexpr bool kBuilt = true;
+// Tile management, layouts and printing, and the index are not written yet.
+constexpr bool kNotBuilt = false;
+
+// id, caption value, rule, handler, built, separator before, anchor, menu flags
+constexpr CommandEntry kCommands[] = {
+    // The menu tree, in insertion order.
+    {1300, L"mnuAtlas", StartedUp, nullptr, kBuilt, false, MenuBar, 6},
+    {1310, L"mnuDec", StartedUp, nullptr, kBuilt, false, First, 13},
+    {1305, L"mnuAtlasWizard", Wizard, ToggleWizard, kBuilt, false, Step2, 72},
+    {1315, L"mnuTuiRenum", ActiveAtlas, nullptr, kNotBuilt, false, Step2, 64},
+    {1319, L"mnuTuiUpdtRv", ActiveAtlas, nullptr, kNotBuilt, false, Step2, 64},
+    {1370, L"mnuActiv", AnyAtlas, SetActiveAtlas, kBuilt, false, Step2, 64},
+    {1375, L"mnuAtlasSup", StartedUp, SupAtlas, kBuilt, false, Step2, 64},
+    {1313, L"mnuTuiSuppr", ActiveAtlas, nullptr, kBuilt, true, Previous, 5},
+    {1308, L"mnuDecSuppr", ActiveAtlas, nullptr, kNotBuilt, false, Previous, 9},
+    {1309, L"mnuTuiSupprSel", ActiveAtlas, nullptr, kNotBuilt, false, Previous, 1},
+    {1314, L"mnuTuiConcat", ActiveAtlas, nullptr, kBuilt, true, Previous, 5},
+    {1306, L"mnuTuiConcatSel", ActiveAtlas, nullptr, kNotBuilt, false, Previous, 9},
+    {1307, L"mnuTuiConcatBatch", ActiveAtlas, nullptr, kNotBuilt, false, Previous, 1},
+    {1340, L"mnuInd", StartedUp, nullptr, kBuilt, true, Previous, 5},
+    {1341, L"mnuIndCreat", ActiveAtlas, nullptr, kNotBuilt, false, Previous, 9},
+    {1342, L"mnuIndVis", StartedUp, OpenIndexFile, kBuilt, false, Previous, 1},
+    {201, L"mnuCar", Never, nullptr, kBuilt, true, Previous, 5},
+    {200, L"mnuCarParam", ActiveAtlas, nullptr, kNotBuilt, false, Previous, 9},
+    {1320, L"mnuMef", AnyAtlas, nullptr, kBuilt, true, Previous, 5},
+    {1325, L"mnuMefSauv", ActiveAtlas, nullptr, kNotBuilt, false, Previous, 9},
+    {1326, L"mnuMefCharg", ActiveAtlas, nullptr, kNotBuilt, false, Previous, 1},
+    {1330, L"mnuMep", StartedUp, nullptr, kBuilt, true, Previous, 5},
+    {1333, L"mnuMepPag", ActiveAtlas, nullptr, kNotBuilt, false, Previous, 9},
+    {1332, L"mnuMepLeg", ActiveAtlas, nullptr, kNotBuilt, false, Previous, 1},
+    {1331, L"mnuMepMod", ActiveAtlas, nullptr, kNotBuilt, false, Previous, 1},
+    {1334, L"mnuMepTA", ActiveAtlas, nullptr, kNotBuilt, false, Previous, 1},
+    {1350, L"mnuImp", ActiveAtlas, nullptr, kBuilt, true, Previous, 5},
+    {1351, L"mnuImpPag", ActiveAtlas, nullptr, kNotBuilt, false, Previous, 9},
+    {1352, L"mnuImpLeg", ActiveAtlas, nullptr, kNotBuilt, false, Previous, 1},
+    {1353, L"mnuImpMe", ActiveAtlas, nullptr, kNotBuilt, false, Previous, 1},
+    {1354, L"mnuImpTA", ActiveAtlas, nullptr, kNotBuilt, false, Previous, 1},
+    {1360, L"mnuAdministration", Always, StartAdministration, kBuilt, true, Previous, 1},
+    // Commands outside the tree: the host or a dialog sends them.
+    {1311, L"mnuDecParam", StartedUp, SetAtlasParams, kBuilt, false, None, 0},
+    {1312, L"mnuDecCreat", ActiveAtlas, ArmRectangleMode, kBuilt, false, None, 0},
+    {1316, L"mnuDecSauv", ActiveAtlas, nullptr, kNotBuilt, false, None, 0},
+    {1317, L"mnuDecCharg", StartedUp, nullptr, kNotBuilt, false, None, 0},
+    {1321, L"mnuMefSelect", StartedUp, RunHostCommand60, kBuilt, false, None, 0},
+    {1322, L"mnuMefEnrPage", ActiveAtlas, nullptr, kNotBuilt, false, None, 0},
+    {1323, L"mnuMefEnrTA", ActiveAtlas, nullptr, kNotBuilt, false, None, 0},
+    {1324, L"mnuMefModifApp", StartedUp, RunHostCommand50, kBuilt, false, None, 0},
+    {1380, L"mnuAtlasAbout", Always, ShowAboutBox, kBuilt, false, None, 0},
+};
+
+}  // namespace
+
+std::span<const CommandEntry> AddOnCommands() {
+    return kCommands;
+}
