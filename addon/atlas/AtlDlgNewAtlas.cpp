@@ -2,6 +2,7 @@
 
 #include "addon/atlas/AtlFormat.h"
 #include "addon/atlas/AtlGridCells.h"
+#include "addon/atlas/AtlNameText.h"
 #include "addon/atlas/CATLAS.h"
 #include "addon/res/AtlasDialogTemplates.h"
 #include "addon/shell/KvExcept.h"
@@ -9,23 +10,12 @@
 
 #include <xgo.h>
 
-#include <cwctype>
-
 using namespace plat::ui;
 
 namespace {
 
 constexpr int kGridEdits[] = {IDC_PAR_TAILLE_HAUTEUR, IDC_PAR_TAILLE_LARGEUR, IDC_PAR_NOMBRE_HAUTEUR,
                               IDC_PAR_NOMBRE_LARGEUR};
-
-std::wstring Trimmed(const std::wstring& text) {
-    size_t first = 0, last = text.size();
-    while (first < last && std::iswspace(text[first]))
-        ++first;
-    while (last > first && std::iswspace(text[last - 1]))
-        --last;
-    return text.substr(first, last - first);
-}
 
 }  // namespace
 

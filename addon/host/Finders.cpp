@@ -7,32 +7,27 @@
 #include "addon/shell/AtlasList.h"
 #include "addon/shell/KvExcept.h"
 #include "addon/shell/Settings.h"
+#include "xgo/include/xgo_scopes.h"
 
 namespace {
 
 // Removes every object from host list -2.
 void emptyMemorized(XGOMAP map) {
-    const long copy = XgoGetHostList(map, XGO_LIST_MEMORIZED);
-    if (copy) {
-        XgoRemoveFromHostList(map, XGO_LIST_MEMORIZED, copy);
-        XgoFreeList(map, copy);
-    }
+    const xgo::ListScope copy(map, XgoGetHostList(map, XGO_LIST_MEMORIZED));
+    if (copy) XgoRemoveFromHostList(map, XGO_LIST_MEMORIZED, copy.get());
 }
 
 // Appends the objects of host list -2 to `list`.
 void appendMemorized(XGOMAP map, long list) {
-    const long copy = XgoGetHostList(map, XGO_LIST_MEMORIZED);
-    if (copy) {
-        XgoAppendList(map, list, copy);
-        XgoFreeList(map, copy);
-    }
+    const xgo::ListScope copy(map, XgoGetHostList(map, XGO_LIST_MEMORIZED));
+    if (copy) XgoAppendList(map, list, copy.get());
 }
 
 // Runs `text` with host list -2 saved and restored around it; the objects
 // found go to `result`.
 void runPreservingMemorized(XGOMAP map, const std::wstring& text, long result, const wchar_t* exceptionText) {
-    const long saved = XgoGetHostList(map, XGO_LIST_MEMORIZED);
-    if (saved) XgoRemoveFromHostList(map, XGO_LIST_MEMORIZED, saved);
+    const xgo::ListScope saved(map, XgoGetHostList(map, XGO_LIST_MEMORIZED));
+    if (saved) XgoRemoveFromHostList(map, XGO_LIST_MEMORIZED, saved.get());
     try {
         CKvXgoQuery query(map, text);
         if (!query.IsCompiled()) {
@@ -46,10 +41,7 @@ void runPreservingMemorized(XGOMAP map, const std::wstring& text, long result, c
         KvAppMessageBox(exceptionText);
     }
     emptyMemorized(map);
-    if (saved) {
-        XgoAddToHostList(map, XGO_LIST_MEMORIZED, saved);
-        XgoFreeList(map, saved);
-    }
+    if (saved) XgoAddToHostList(map, XGO_LIST_MEMORIZED, saved.get());
 }
 
 std::wstring fieldName(const std::wstring& fieldSetting) {
@@ -78,10 +70,8 @@ XGOOBJECT* findOneInActiveAtlas(const wchar_t* subtypeSetting, const wchar_t* fi
 
 // Appends the objects of `source` to `target` and frees `source`.
 void appendAndFree(XGOMAP map, long target, long source) {
-    if (source) {
-        XgoAppendList(map, target, source);
-        XgoFreeList(map, source);
-    }
+    const xgo::ListScope owned(map, source);
+    if (owned) XgoAppendList(map, target, owned.get());
 }
 
 }  // namespace
@@ -127,16 +117,14 @@ long TrouverListObjetConserve(const std::wstring& type, const std::wstring& subt
 XGOOBJECT* TrouverObjet(const std::wstring& type, const std::wstring& subtype, const std::wstring& field,
                         const std::wstring& value, const std::wstring& op) {
     XGOMAP map = XgoGetCurrentMap();
-    long list = 0;
     XGOOBJECT* object = nullptr;
     try {
-        list = TrouverListObjet(type, subtype, field, value, op, kSpatialNone);
-        object = XgoGetListItem(map, list, 1);
+        const xgo::ListScope list(map, TrouverListObjet(type, subtype, field, value, op, kSpatialNone));
+        object = XgoGetListItem(map, list.get(), 1);
     } catch (...) {
         KvAppMessageBox(L"[TrouverObjet] Exception !");
         object = nullptr;
     }
-    if (list) XgoFreeList(map, list);
     return object;
 }
 
@@ -148,16 +136,14 @@ extern "C" int EnumSupprimerListObjets(XGOOBJECT* object, long /*data*/) {
 bool SupprimerListObjet(const std::wstring& type, const std::wstring& subtype, const std::wstring& field,
                         const std::wstring& value, const std::wstring& op) {
     XGOMAP map = XgoGetCurrentMap();
-    long list = 0;
     bool ok = true;
     try {
-        list = TrouverListObjet(type, subtype, field, value, op, kSpatialNone);
-        XgoEnumList(map, list, EnumSupprimerListObjets, 0);
+        const xgo::ListScope list(map, TrouverListObjet(type, subtype, field, value, op, kSpatialNone));
+        XgoEnumList(map, list.get(), EnumSupprimerListObjets, 0);
     } catch (...) {
         KvAppMessageBox(L"[SupprimerListObjet] Exception !");
         ok = false;
     }
-    if (list) XgoFreeList(map, list);
     return ok;
 }
 

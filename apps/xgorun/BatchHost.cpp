@@ -17,6 +17,7 @@
 #include "xgo/session/Services.h"
 
 #include <xgo_host.h>
+#include <xgo_scopes.h>
 
 #include <charconv>
 #include <filesystem>
@@ -352,7 +353,7 @@ private:
         XGOMAP map = currentMap(c);
         const std::string text = plat::utf8ToAnsi(c.args[0]);
         long code = 0, position = 0;
-        XGOQUERY q = XgoCompileQuery(map, text.c_str(), &code, &position);
+        const xgo::QueryScope q(XgoCompileQuery(map, text.c_str(), &code, &position));
         if (!q) {
             const long size = XgoGetQueryError(code, position, nullptr, 0);
             std::string message(static_cast<size_t>(std::max(size, 1L)), '\0');
@@ -361,13 +362,10 @@ private:
             Fail(c, "query error " + std::to_string(code) + " at " + std::to_string(position) + ": " +
                         plat::ansiToUtf8(message));
         }
-        const bool ran = XgoRunQuery(map, q) == 1;
-        XgoFreeQuery(q);
-        if (!ran) Fail(c, "the query could not run");
-        const long found = XgoGetHostList(map, XGO_LIST_MEMORIZED);
+        if (XgoRunQuery(map, q.get()) != 1) Fail(c, "the query could not run");
+        const xgo::ListScope found(map, XgoGetHostList(map, XGO_LIST_MEMORIZED));
         XgoClearSelection(map);
-        XgoAddToHostList(map, XGO_LIST_SELECTION, found);
-        XgoFreeList(map, found);
+        XgoAddToHostList(map, XGO_LIST_SELECTION, found.get());
         m_user.note(L"selected " + std::to_wstring(XgoGetSelectionCount(map)) + L" objects");
     }
 

@@ -2,8 +2,8 @@
  *
  * Each guard opens its bracket when built and closes it on every path out
  * (return or exception), so a failure in the middle of a batch never leaves a
- * map inside an update, a bulk creation or a progress display, nor a record or
- * a layer handle open. Header-only: nothing here is exported by libxgo.
+ * map inside an update, a bulk creation or a progress display, nor a record, a
+ * layer handle, a list or a query open. Header-only: nothing here is exported by libxgo.
  */
 #ifndef XGO_SCOPES_H
 #define XGO_SCOPES_H
@@ -102,6 +102,48 @@ public:
 
 private:
     XGOLAYER layer_;
+};
+
+/* A host list (XgoCreateList, a copy from XgoGetHostList), freed by
+ * XgoFreeList unless released to a new owner; 0 is no list. */
+class ListScope {
+public:
+    ListScope(XGOMAP map, long list) : map_(map), list_(list) {}
+    ~ListScope() {
+        if (list_) XgoFreeList(map_, list_);
+    }
+    ListScope(const ListScope&) = delete;
+    ListScope& operator=(const ListScope&) = delete;
+
+    long get() const { return list_; }
+    explicit operator bool() const { return list_ != 0; }
+    /* The list, no longer freed here. */
+    long release() {
+        const long list = list_;
+        list_ = 0;
+        return list;
+    }
+
+private:
+    XGOMAP map_;
+    long list_;
+};
+
+/* A compiled query (XgoCompileQuery), freed by XgoFreeQuery. */
+class QueryScope {
+public:
+    explicit QueryScope(XGOQUERY query) : query_(query) {}
+    ~QueryScope() {
+        if (query_) XgoFreeQuery(query_);
+    }
+    QueryScope(const QueryScope&) = delete;
+    QueryScope& operator=(const QueryScope&) = delete;
+
+    XGOQUERY get() const { return query_; }
+    explicit operator bool() const { return query_ != nullptr; }
+
+private:
+    XGOQUERY query_;
 };
 
 }  // namespace xgo

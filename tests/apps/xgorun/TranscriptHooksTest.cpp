@@ -1,6 +1,8 @@
 // The batch host's view of progress runs, status texts and host messages.
 #include "apps/xgorun/TranscriptHooks.h"
 #include "platform/ui/UiBackend.h"
+#include "tests/support/ScopedSession.h"
+#include "tests/support/ScriptedUser.h"
 #include "xgo/include/xgo.h"
 #include "xgo/session/Services.h"
 
@@ -8,18 +10,20 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 namespace {
 
 class TranscriptHooksTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(XgoSessionCreate());
+        ASSERT_TRUE(session.emplace(testsupport::ScopedSession::NoMap{}).created());
         xgo::Services::current().setHooks(&hooks);
         map = XgoHostNewMap("test");
     }
     void TearDown() override {
         xgo::Services::current().setHooks(nullptr);
-        XgoSessionDestroy();
+        session.reset();
     }
 
     // Steps a run of `total` until the host answers 0; the steps done.
@@ -34,9 +38,9 @@ protected:
         return done;
     }
 
-    plat::ui::ScriptedUser user;
-    plat::ui::ScopedBackend backend{user};
+    testsupport::ScopedScriptedUser user;
     xgorun::TranscriptHooks hooks{user};
+    std::optional<testsupport::ScopedSession> session;
     XGOMAP map = nullptr;
 };
 

@@ -10,6 +10,8 @@
 #include "platform/registry/Registry.h"
 #include "platform/ui/scripted/ScriptedUser.h"
 #include "tests/support/ScopedRegistry.h"
+#include "tests/support/ScopedSession.h"
+#include "tests/support/ScriptedUser.h"
 #include "xgo/session/Services.h"
 
 #include <xgo_host.h>
@@ -53,13 +55,11 @@ protected:
     // A host session that loads the add-on: events 4 then 61. The lists are
     // emptied first so what they hold afterwards comes from this start-up.
     void StartSession() {
-        ASSERT_TRUE(XgoSessionCreate());
-        m_sessionOpen = true;
+        ASSERT_TRUE(m_session.emplace(testsupport::ScopedSession::NoMap{}).created());
         ResetAddOnState();
         SetFormatList({});
         SetScaleList({});
-        m_user = std::make_unique<plat::ui::ScriptedUser>();
-        m_backend = std::make_unique<plat::ui::ScopedBackend>(*m_user);
+        m_user = std::make_unique<testsupport::ScopedScriptedUser>();
         m_clock = std::make_unique<plat::ScopedVirtualClock>();
         m_processes = std::make_unique<plat::ScopedRecordingProcessSink>();
         ASSERT_TRUE(xgo::Services::current().addOns().add(L"ORVALISV47", &GeoConceptAdd));
@@ -67,13 +67,11 @@ protected:
     }
 
     void EndSession() {
-        if (!m_sessionOpen) return;
+        if (!m_session) return;
         ResetAddOnState();
-        XgoSessionDestroy();
-        m_sessionOpen = false;
+        m_session.reset();
         m_processes.reset();
         m_clock.reset();
-        m_backend.reset();
         m_user.reset();
         plat::Registry::resetCurrent();
     }
@@ -99,9 +97,8 @@ protected:
 
 private:
     std::optional<testsupport::ScopedRegistry> m_registry;
-    bool m_sessionOpen = false;
-    std::unique_ptr<plat::ui::ScriptedUser> m_user;
-    std::unique_ptr<plat::ui::ScopedBackend> m_backend;
+    std::optional<testsupport::ScopedSession> m_session;
+    std::unique_ptr<testsupport::ScopedScriptedUser> m_user;
     std::unique_ptr<plat::ScopedVirtualClock> m_clock;
     std::unique_ptr<plat::ScopedRecordingProcessSink> m_processes;
 };

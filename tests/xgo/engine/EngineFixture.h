@@ -11,6 +11,7 @@
 #include "xgo.h"
 #include "tests/support/ScopedSession.h"
 #include "xgo_host.h"
+#include "xgo_scopes.h"
 
 // Compiles and runs a query whose options memorize what it finds; the
 // objects of the memorized list (-2), in order.
@@ -58,21 +59,20 @@ protected:
     }
 
     std::wstring fieldText(XGOOBJECT* o, long field) {
-        XGORECORD r = XgoOpenObjectRecord(map, o);
+        const xgo::RecordScope r(map, o);
         if (!r) return L"<no record>";
-        long n = XgoGetFieldText(map, r, field, nullptr, 0);
+        long n = XgoGetFieldText(map, r.get(), field, nullptr, 0);
         std::wstring text(std::size_t(n > 0 ? n : 1), L'\0');
-        XgoGetFieldText(map, r, field, text.data(), n);
-        XgoCloseObjectRecord(map, r);
+        XgoGetFieldText(map, r.get(), field, text.data(), n);
         if (n <= 0) return L"<error>";
         text.resize(std::size_t(n - 1));
         return text;
     }
     bool setText(XGOOBJECT* o, long field, const wchar_t* text) {
-        XGORECORD r = XgoOpenObjectRecord(map, o);
+        xgo::RecordScope r(map, o);
         if (!r) return false;
-        int ok = XgoSetFieldText(map, r, field, text);
-        return XgoCommitObjectRecord(map, r) == 1 && ok == 1;
+        const int ok = XgoSetFieldText(map, r.get(), field, text);
+        return r.commit() && ok == 1;
     }
 
     std::vector<XGOOBJECT*> items(long list) {

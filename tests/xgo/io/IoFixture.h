@@ -18,6 +18,7 @@
 #include "tests/support/TempFolder.h"
 #include "xgo/session/Services.h"
 #include "xgo_host.h"
+#include "xgo_scopes.h"
 
 class IoTest : public ::testing::Test {
 protected:
@@ -39,10 +40,10 @@ protected:
     }
 
     void setField(XGOOBJECT* o, long field, const wchar_t* text) {
-        XGORECORD r = XgoOpenObjectRecord(map, o);
-        ASSERT_NE(r, nullptr);
-        ASSERT_TRUE(XgoSetFieldText(map, r, field, text));
-        ASSERT_TRUE(XgoCommitObjectRecord(map, r));
+        xgo::RecordScope r(map, o);
+        ASSERT_TRUE(r);
+        ASSERT_TRUE(XgoSetFieldText(map, r.get(), field, text));
+        ASSERT_TRUE(r.commit());
     }
 
     // Everything observable a document keeps, as text.
