@@ -1,5 +1,7 @@
 // The add-on's entry point, called by the host for every event.
+#include "addon/host/AtlasSchema.h"
 #include "addon/shell/CarroyageApp.h"
+#include "platform/codepage/CodePage.h"
 
 #include <dlfcn.h>
 
@@ -20,6 +22,17 @@ void* ModuleInstance() {
 extern "C" __attribute__((visibility("default"))) long GeoConceptAdd(long event, long param) {
     try {
         return HandleAddOnEvent(event, param, ModuleInstance());
+    } catch (...) {
+        return 0;
+    }
+}
+
+// For batch hosts and their scripts: the atlas structure `utf8Name` (type,
+// seven subtypes, fields, appearance, label layers) in the current map, as
+// the atlas commands create it, without a dialog. Non-zero on success.
+extern "C" __attribute__((visibility("default"))) int OrvalisCreateAtlasStructure(const char* utf8Name) {
+    try {
+        return utf8Name && CreateAtlasStructure(plat::fromUtf8(utf8Name)) ? 1 : 0;
     } catch (...) {
         return 0;
     }

@@ -1,7 +1,6 @@
 #include "apps/xgorun/BatchHost.h"
 #include "apps/xgorun/TranscriptHooks.h"
 
-#include "addon/host/AtlasSchema.h"
 #include "platform/clock/Clock.h"
 #include "platform/codepage/CodePage.h"
 #include "platform/process/Process.h"
@@ -10,14 +9,12 @@
 #include "platform/ui/StandardTexts.h"
 #include "platform/ui/UserInput.h"
 #include "platform/ui/scripted/ScriptedUser.h"
-#include "xgo/engine/Session.h"
-#include "xgo/io/IoError.h"
-#include "xgo/io/MapDocument.h"
-#include "xgo/render/MapRenderer.h"
 #include "xgo/session/Services.h"
 
 #include <xgo_host.h>
 #include <xgo_scopes.h>
+
+#include <dlfcn.h>
 
 #include <charconv>
 #include <filesystem>
@@ -70,6 +67,17 @@ long long ParseNumber(const ScriptLine& line, const std::string& text, long long
 int32_t ParseInt32(const ScriptLine& line, const std::string& text) {
     return static_cast<int32_t>(
         ParseNumber(line, text, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
+}
+
+// What an add-on module exports to make an atlas structure for a script:
+// int (const char* utf8Name), non-zero on success.
+constexpr char kAtlasStructureEntry[] = "OrvalisCreateAtlasStructure";
+
+// A text the host answers into a buffer (UTF-8).
+std::string HostText(long (*get)(char*, long)) {
+    std::string text(static_cast<size_t>(std::max(get(nullptr, 0), 0L)) + 1, '\0');
+    text.resize(static_cast<size_t>(std::max(get(text.data(), static_cast<long>(text.size())), 0L)));
+    return text;
 }
 
 // Registry key as written in scripts: with or without the hive name.
@@ -208,17 +216,9 @@ private:
             m_user.note(L"map closed");
         } else if (what == "open" || what == "save") {
             if (c.args.size() < 2) Fail(c, "map " + what + " needs a file name");
-            try {
-                if (what == "open") {
-                    xgo::io::openMapDocument(c.args[1]);
-                } else {
-                    xgo::Map* m = xgo::Session::get()->map(currentMap(c));
-                    if (!m) Fail(c, "no map is open");
-                    xgo::io::saveMapDocument(*m, c.args[1]);
-                }
-            } catch (const xgo::io::IoError& e) {
-                Fail(c, e.what());
-            }
+            const bool done = what == "open" ? XgoHostOpenDocument(c.args[1].c_str()) != nullptr
+                                             : XgoHostSaveDocument(currentMap(c), c.args[1].c_str()) != 0;
+            if (!done) Fail(c, HostText(XgoHostGetDocumentError));
             m_user.note(L"map " + fromUtf8(what) + L" " + quoteForTranscript(fromUtf8(c.args[1])));
         } else if (what == "import") {
             importVector(c);
@@ -281,23 +281,18 @@ private:
         const auto& a = c.args;
         if (a.size() != 2 && a.size() != 6)
             Fail(c, "snapshot needs a file, a width in pixels and optionally a region X1 Y1 X2 Y2");
-        xgo::Map* m = xgo::Session::get()->map(currentMap(c));
-        if (!m) Fail(c, "no map is open");
-        xgo::render::RenderOptions options;
+        XGOMAP map = currentMap(c);
+        XgoSnapshotOptions options{};
         options.width = ParseInt32(c, a[1]);
-        options.region = m->extent();
-        if (a.size() == 6) {
-            const int32_t x1 = ParseInt32(c, a[2]), y1 = ParseInt32(c, a[3]);
-            const int32_t x2 = ParseInt32(c, a[4]), y2 = ParseInt32(c, a[5]);
-            options.region = {std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2)};
-        }
-        try {
-            const auto stats = xgo::render::writeSnapshot(*m, options, a[0]);
-            m_user.note(L"snapshot " + quoteForTranscript(fromUtf8(a[0])) + L" " + std::to_wstring(stats.objectsDrawn) +
-                        L" objects");
-        } catch (const std::exception& e) {
-            Fail(c, std::string("snapshot failed: ") + e.what());
-        }
+        if (a.size() == 6)
+            options.region = {ParseInt32(c, a[2]), ParseInt32(c, a[3]), ParseInt32(c, a[4]), ParseInt32(c, a[5])};
+        else
+            XgoGetMapExtent(map, &options.region);
+        XgoSnapshotStats stats{};
+        if (!XgoHostWriteSnapshot(map, &options, a[0].c_str(), &stats))
+            Fail(c, "snapshot failed: " + HostText(XgoHostGetSnapshotError));
+        m_user.note(L"snapshot " + quoteForTranscript(fromUtf8(a[0])) + L" " + std::to_wstring(stats.objectsDrawn) +
+                    L" objects");
     }
 
     void registry(const ScriptLine& c) {
@@ -473,12 +468,21 @@ private:
         }
     }
 
+    // A fixture: the atlas structure made by the loaded add-on module itself
+    // (its exported kAtlasStructureEntry), without its dialogs.
     void atlas(const ScriptLine& c) {
         if (c.args[0] != "structure") Fail(c, "atlas: structure NAME");
         currentMap(c);
-        const std::wstring name = fromUtf8(c.args[1]);
-        if (!CreateAtlasStructure(name)) Fail(c, "the atlas structure could not be created");
-        m_user.note(L"atlas structure " + quoteForTranscript(name));
+        using CreateStructure = int (*)(const char*);
+        CreateStructure create = nullptr;
+        for (const auto& addOn : services().addOns().addOns()) {
+            if (addOn.module && !addOn.failed)
+                create = reinterpret_cast<CreateStructure>(::dlsym(addOn.module, kAtlasStructureEntry));
+            if (create) break;
+        }
+        if (!create) Fail(c, "no loaded add-on makes atlas structures");
+        if (!create(c.args[1].c_str())) Fail(c, "the atlas structure could not be created");
+        m_user.note(L"atlas structure " + quoteForTranscript(fromUtf8(c.args[1])));
     }
 
     plat::ui::ScriptedUser& m_user;

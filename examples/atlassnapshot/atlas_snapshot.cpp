@@ -9,19 +9,26 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <stdexcept>
 #include <string>
 
 #include "xgo.h"
-#include "xgo/engine/Session.h"
-#include "xgo/io/MapDocument.h"
-#include "xgo/render/MapRenderer.h"
 #include "xgo_host.h"
 
 namespace {
 
+constexpr int kMaxWidth = 20000;  // the renderer's largest image side
+
 int usage() {
     std::fprintf(stderr, "usage: atlas_snapshot <map.gpkg> <out.png> [--width N]\n");
     return 2;
+}
+
+// A text the host answers into a buffer (UTF-8).
+std::string HostText(long (*get)(char*, long)) {
+    std::string text(static_cast<size_t>(std::max(get(nullptr, 0), 0L)) + 1, '\0');
+    text.resize(static_cast<size_t>(std::max(get(text.data(), static_cast<long>(text.size())), 0L)));
+    return text;
 }
 
 }  // namespace
@@ -34,7 +41,7 @@ int main(int argc, char** argv) {
         if (a == "--width") {
             if (i + 1 >= argc) return usage();
             width = std::atoi(argv[++i]);
-            if (width < 100 || width > xgo::render::kMaxImageSide) return usage();
+            if (width < 100 || width > kMaxWidth) return usage();
         } else if (in.empty()) {
             in = a;
         } else if (out.empty()) {
@@ -48,8 +55,8 @@ int main(int argc, char** argv) {
     XgoSessionCreate();
     int rc = 0;
     try {
-        xgo::Map& map = xgo::io::openMapDocument(in);
-        XGOMAP handle = XgoGetCurrentMap();
+        XGOMAP handle = XgoHostOpenDocument(in.c_str());
+        if (!handle) throw std::runtime_error(HostText(XgoHostGetDocumentError));
         XGORECT extent{};
         bool any = false;
         for (long i = 1; i <= XgoHostGetObjectCount(handle); ++i) {
@@ -67,11 +74,13 @@ int main(int argc, char** argv) {
             }
         }
         if (!any) XgoGetMapExtent(handle, &extent);
-        xgo::render::RenderOptions options;
-        options.region = {extent.x1, extent.y1, extent.x2, extent.y2};
+        XgoSnapshotOptions options{};
+        options.region = extent;
         options.width = width;
-        const xgo::render::RenderStats stats = xgo::render::writeSnapshot(map, options, out);
-        std::printf("%s: %zu objets, %zu étiquettes\n", out.c_str(), stats.objectsDrawn, stats.labelsDrawn);
+        XgoSnapshotStats stats{};
+        if (!XgoHostWriteSnapshot(handle, &options, out.c_str(), &stats))
+            throw std::runtime_error(HostText(XgoHostGetSnapshotError));
+        std::printf("%s: %ld objets, %ld étiquettes\n", out.c_str(), stats.objectsDrawn, stats.labelsDrawn);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "atlas_snapshot: %s\n", e.what());
         rc = 1;

@@ -2,17 +2,16 @@
 //
 // Writes the demo town (about N named streets, default 2000) as a map
 // document; with --png also a snapshot of its centre.
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <stdexcept>
 #include <string>
 
 #include "TownGenerator.h"
-#include "xgo/engine/Session.h"
-#include "xgo/io/MapDocument.h"
-#include "xgo/render/MapRenderer.h"
 #include "xgo_host.h"
 
 namespace {
@@ -29,6 +28,13 @@ bool parseNumber(const char* text, long long min, long long max, long long& out)
     if (errno || !end || *end || end == text || v < min || v > max) return false;
     out = v;
     return true;
+}
+
+// A text the host answers into a buffer (UTF-8).
+std::string HostText(long (*get)(char*, long)) {
+    std::string text(static_cast<size_t>(std::max(get(nullptr, 0), 0L)) + 1, '\0');
+    text.resize(static_cast<size_t>(std::max(get(text.data(), static_cast<long>(text.size())), 0L)));
+    return text;
 }
 
 }  // namespace
@@ -61,16 +67,17 @@ int main(int argc, char** argv) {
     try {
         XGOMAP map = XgoHostNewMap("Villeneuve-sur-Vèze");
         towngen::TownSummary town = towngen::generateTown(map, options);
-        xgo::Map& m = *xgo::Session::get()->map(map);
-        xgo::io::saveMapDocument(m, out);
+        if (!XgoHostSaveDocument(map, out.c_str())) throw std::runtime_error(HostText(XgoHostGetDocumentError));
         std::printf("%s: %ld rues, %ld quartiers, %ld bâtiments, emprise %d %d %d %d (dm)\n", out.c_str(), town.streets,
                     town.districts, town.buildings, town.extent.x1, town.extent.y1, town.extent.x2, town.extent.y2);
         if (!png.empty()) {
-            xgo::render::RenderOptions r;
-            r.region = {town.centre.x1, town.centre.y1, town.centre.x2, town.centre.y2};
+            XgoSnapshotOptions r{};
+            r.region = town.centre;
             r.width = 2000;
-            xgo::render::RenderStats stats = xgo::render::writeSnapshot(m, r, png);
-            std::printf("%s: %zu objets, %zu étiquettes\n", png.c_str(), stats.objectsDrawn, stats.labelsDrawn);
+            XgoSnapshotStats stats{};
+            if (!XgoHostWriteSnapshot(map, &r, png.c_str(), &stats))
+                throw std::runtime_error(HostText(XgoHostGetSnapshotError));
+            std::printf("%s: %ld objets, %ld étiquettes\n", png.c_str(), stats.objectsDrawn, stats.labelsDrawn);
         }
     } catch (const std::exception& e) {
         std::fprintf(stderr, "towngen: %s\n", e.what());

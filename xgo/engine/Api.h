@@ -3,6 +3,8 @@
 // resolves handles without trusting them.
 #pragma once
 
+#include <algorithm>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -41,6 +43,16 @@ std::string fromWide(const wchar_t* text);
 long copyAnsi(std::string_view text, char* buffer, long size);
 // Same, answering the size needed with the NUL.
 long copyAnsiWithNul(std::string_view text, char* buffer, long size);
+// Writes UTF-8 `text` as it is (at most size bytes, NUL included); answers
+// its length without the NUL.
+inline long copyUtf8(std::string_view text, char* buffer, long size) {
+    if (buffer && size > 0) {
+        const std::size_t k = std::min(text.size(), std::size_t(size - 1));
+        std::memcpy(buffer, text.data(), k);
+        buffer[k] = '\0';
+    }
+    return long(text.size());
+}
 // Writes UTF-8 `text` as wide characters; answers the size needed, NUL
 // included.
 long copyWideWithNul(std::string_view text, wchar_t* buffer, long size);

@@ -80,13 +80,7 @@ long XgoHostGetMapName(XGOMAP map, char* buffer, long size) {
     return guarded(-1L, [&] {
         Map* m = mapOf(map);
         if (!m) return -1L;
-        const std::string& n = m->name();
-        if (buffer && size > 0) {
-            std::size_t k = std::min(n.size(), std::size_t(size - 1));
-            std::memcpy(buffer, n.data(), k);
-            buffer[k] = '\0';
-        }
-        return long(n.size());
+        return copyUtf8(m->name(), buffer, size);
     });
 }
 

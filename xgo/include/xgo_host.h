@@ -66,6 +66,47 @@ XGOAPI long XgoHostGetObjectId(XGOMAP map, XGOOBJECT* object);
 /* Visibility flag of one object: 1 shown, 0 hidden, -1 on failure. */
 XGOAPI int XgoHostGetObjectVisible(XGOMAP map, XGOOBJECT* object);
 
+/* ---- Map documents (GeoPackage files; UTF-8 paths) */
+
+/* Opens a document into a new map, which becomes current. Null on failure:
+ * the session is then unchanged and XgoHostGetDocumentError tells why. */
+XGOAPI XGOMAP XgoHostOpenDocument(const char* path);
+
+/* Saves a map as a document. The file is replaced only once the new content
+ * is complete. Non-zero on success; on failure the previous file is intact
+ * and XgoHostGetDocumentError tells why. */
+XGOAPI int XgoHostSaveDocument(XGOMAP map, const char* path);
+
+/* Why the last XgoHostOpenDocument / XgoHostSaveDocument failed (UTF-8,
+ * names the file and the reason; "" after a success): length without NUL,
+ * at most `size` bytes written including the NUL. */
+XGOAPI long XgoHostGetDocumentError(char* buffer, long size);
+
+/* ---- Snapshots. Provided by the renderer library (xgo_render, which links
+ * Qt), not by libxgo itself. */
+
+typedef struct XgoSnapshotOptions {
+    XGORECT region; /* stored coordinates (XgoGetMapExtent: the whole map) */
+    long width;     /* pixels; the height follows the region's shape */
+} XgoSnapshotOptions;
+
+typedef struct XgoSnapshotStats {
+    long objectsDrawn;
+    long labelsDrawn;
+} XgoSnapshotStats;
+
+/* Writes a PNG of a map as the host shows it (visible subtypes, styles,
+ * label layers). `stats` may be null. Non-zero on success; on failure
+ * XgoHostGetSnapshotError tells why. */
+XGOAPI int XgoHostWriteSnapshot(XGOMAP map, const XgoSnapshotOptions* options, const char* path,
+                                XgoSnapshotStats* stats);
+
+/* Why the last XgoHostWriteSnapshot failed (UTF-8): length without NUL, at
+ * most `size` bytes written including the NUL. */
+XGOAPI long XgoHostGetSnapshotError(char* buffer, long size);
+
+/* ---- Import of vector data */
+
 /* Options of XgoHostImportVector; texts are UTF-8, null or "" = default. */
 typedef struct XgoVectorImportOptions {
     const char* typeName; /* type receiving the layers; default: the file's name */
