@@ -8,7 +8,7 @@
 //   map -> paper  = round(max(1, Fmap) * (M / S) / max(1, Fm) * 10^p * 100)
 //   metres -> map = trunc(m / 10^p * Fm / Fmap)
 // The host versions read p, Fm and Fmap from the host at each call.
-#include "xgo/include/xgo.h"
+#include <xgo.h>
 
 #include <cstdint>
 

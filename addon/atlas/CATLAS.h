@@ -7,7 +7,7 @@
 // sizes and page positions are map units; Debord/DebordV are metres; format
 // lengths are paper millimetres.
 #include "addon/atlas/AtlFormat.h"
-#include "xgo/include/xgo.h"
+#include <xgo.h>
 
 #include <cstdint>
 #include <string>
