@@ -1,9 +1,11 @@
 // The host text format reader: any bytes are parsed; what parses is then
 // imported (schema creation on) into a map, which must either take all of
-// it or stay exactly as it was.
+// it or stay exactly as it was: the whole schema (types, subtypes, fields)
+// and every live object with its outline and values, not only the counts.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <string>
 #include <string_view>
 
 #include "xgo/engine/Map.h"
@@ -13,11 +15,31 @@
 
 namespace {
 
-int liveTypes(const xgo::Map& map) {
-    int n = 0;
-    for (int t = map.schema().firstType(); t; t = map.schema().nextType(t))
-        ++n;
-    return n;
+// Everything an import may change, as text.
+std::string snapshot(const xgo::Map& map) {
+    std::string out;
+    const xgo::Schema& schema = map.schema();
+    for (int t = schema.firstType(); t; t = schema.nextType(t)) {
+        out += "type " + std::to_string(t) + " " + schema.type(t)->name + "\n";
+        for (int s = schema.firstSubtype(t); s; s = schema.nextSubtype(t, s)) {
+            const xgo::Subtype* sub = schema.subtype(t, s);
+            out += " subtype " + std::to_string(s) + " " + sub->name + " " + std::to_string(sub->kind) + "\n";
+            for (const xgo::Field& f : sub->fields)
+                out += "  field " + std::to_string(f.number) + " " + f.name + " " + std::to_string(f.type) + "\n";
+        }
+    }
+    for (std::uint32_t i = 0; i < map.objectSlots(); ++i) {
+        if (!map.isLive(i)) continue;
+        const xgo::Object& o = map.object(i);
+        out += "object " + std::to_string(map.identifier(i)) + " " + std::to_string(o.typeNo) + "/" +
+               std::to_string(o.subtypeNo) + " " + std::to_string(int(o.kind)) + " " + std::to_string(int(o.flags));
+        for (const auto& p : map.storedPoints(o))
+            out += " " + std::to_string(p.x) + "," + std::to_string(p.y);
+        for (const xgo::Field& f : map.subtypeOf(o).fields)
+            out += " [" + map.value(o, f.number) + "]";
+        out += "\n";
+    }
+    return out;
 }
 
 }  // namespace
@@ -34,17 +56,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
     // A fresh map now and then keeps memory bounded (map numbers are finite).
-    if (!map || ++imports % 1000 == 0) {
+    // Kept across inputs, the map holds what earlier imports created, so an
+    // import may add fields to subtypes already there.
+    if (!map || ++imports % 200 == 0) {
         if (map) session.closeMap(*map);
         map = &session.newMap("fuzz");
     }
-    const std::size_t objects = map->liveObjectCount();
-    const int types = liveTypes(*map);
+    const std::string before = snapshot(*map);
     try {
         auto created = xgo::io::importObjectsText(*map, content, xgo::io::kTextCreateSchema);
         if (created.size() != content.objects.size()) std::abort();
     } catch (const xgo::io::IoError&) {
-        if (map->liveObjectCount() != objects || liveTypes(*map) != types) std::abort();
+        if (snapshot(*map) != before) std::abort();
     }
     return 0;
 }

@@ -1,5 +1,6 @@
-// Text conversions and Windows path mapping on arbitrary input: no crash, and
-// the conversions keep their round-trip promises.
+// Text conversions and Windows path mapping on arbitrary input: no crash,
+// the conversions keep their round-trip promises, and a file name joined to
+// a folder never leaves it.
 #include "platform/codepage/CodePage.h"
 #include "platform/paths/Paths.h"
 
@@ -34,6 +35,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 if (part == "..") std::abort();
         }
         (void)plat::fromNative(*native);
+    }
+
+    // A folder and a file name (split at the first line feed): the joined
+    // path is one component directly inside the folder, or refused.
+    std::size_t cut = wide.find(L'\n');
+    std::wstring folder = cut == std::wstring::npos ? L"C:\\Atlas\\Export" : wide.substr(0, cut);
+    std::wstring name = cut == std::wstring::npos ? wide : wide.substr(cut + 1);
+    if (auto joined = plat::joinInFolder(folder, name)) {
+        if (plat::fileNameProblem(name) || name == L".." || name.find_first_of(L"\\/") != std::wstring::npos)
+            std::abort();
+    }
+    if (auto inside = plat::resolveInFolder(folder, name)) {
+        auto dir = plat::resolvePath(folder);
+        if (!dir || (*dir / inside->filename()).lexically_normal() != inside->lexically_normal()) std::abort();
+        if (inside->filename() == ".." || inside->filename() == "." || inside->filename().empty()) std::abort();
     }
     return 0;
 }

@@ -190,6 +190,61 @@ fs::path toNative(std::wstring_view path) {
     return resolved ? *resolved : fs::path();
 }
 
+std::optional<std::wstring> fileNameProblem(std::wstring_view name) {
+    if (name.empty()) return L"nom de fichier vide";
+    if (name.size() > 255) return L"nom de fichier trop long";
+    if (name == L"." || name == L"..") return L"nom de fichier invalide : " + std::wstring(name);
+    for (wchar_t c : name) {
+        if (isSeparator(c)) return L"un nom de fichier ne peut pas contenir de séparateur : " + std::wstring(name);
+        if (c < 0x20 || c == 0x7F || std::wstring_view(L"<>:\"|?*").find(c) != std::wstring_view::npos)
+            return L"caractère interdit dans le nom de fichier : " + std::wstring(name);
+    }
+    if (name.back() == L'.' || name.back() == L' ')
+        return L"un nom de fichier ne peut pas finir par un point ou une espace : " + std::wstring(name);
+    // Device names are reserved whatever the extension ("NUL.txt").
+    std::wstring_view stem = name.substr(0, name.find(L'.'));
+    while (!stem.empty() && stem.back() == L' ')
+        stem.remove_suffix(1);
+    for (const wchar_t* device : {L"CON", L"PRN", L"AUX", L"NUL"})
+        if (pathComponentsEqual(stem, device)) return L"nom de fichier réservé : " + std::wstring(name);
+    if (stem.size() == 4 &&
+        (pathComponentsEqual(stem.substr(0, 3), L"COM") || pathComponentsEqual(stem.substr(0, 3), L"LPT")) &&
+        stem[3] >= L'1' && stem[3] <= L'9')
+        return L"nom de fichier réservé : " + std::wstring(name);
+    return std::nullopt;
+}
+
+std::optional<std::wstring> joinInFolder(std::wstring_view folder, std::wstring_view name, std::wstring* why) {
+    auto fail = [&](std::wstring reason) -> std::optional<std::wstring> {
+        if (why) *why = std::move(reason);
+        return std::nullopt;
+    };
+    if (auto problem = fileNameProblem(name)) return fail(*problem);
+    if (folder.empty()) return fail(L"dossier non défini");
+    std::string reason;
+    if (!resolvePath(folder, &reason)) return fail(L"dossier invalide : " + std::wstring(folder));
+    std::wstring joined(folder);
+    while (!joined.empty() && isSeparator(joined.back()))
+        joined.pop_back();
+    joined += (!folder.empty() && folder[0] == L'/') ? L'/' : L'\\';
+    joined += name;
+    return joined;
+}
+
+std::optional<fs::path> resolveInFolder(std::wstring_view folder, std::wstring_view name, std::wstring* why) {
+    auto joined = joinInFolder(folder, name, why);
+    if (!joined) return std::nullopt;
+    auto native = resolvePath(*joined);
+    auto dir = resolvePath(folder);
+    // Belt and braces: the name may only ever add one component to the folder.
+    if (!native || !dir || !pathComponentsEqual(fromUtf8(native->filename().string()), name) ||
+        (*dir / native->filename()).lexically_normal() != native->lexically_normal()) {
+        if (why) *why = L"chemin invalide : " + *joined;
+        return std::nullopt;
+    }
+    return native;
+}
+
 std::vector<std::wstring> listDrives() {
     std::set<wchar_t> letters{L'C'};
     for (wchar_t l = L'A'; l <= L'Z'; ++l)

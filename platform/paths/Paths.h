@@ -55,6 +55,26 @@ DriveType driveType(wchar_t letter);
 // folder does not exist or cannot be read.
 std::vector<std::wstring> listSubfolders(std::wstring_view folder);
 
+// ---- A file inside a folder
+// The one way to build a path from a folder setting (export, import, index,
+// print, layout, appearance and style sheet folders...) and a file name that
+// comes from a setting, a user or a document. The name must be one valid
+// file name: not empty, no separator of either kind, not "." or "..", none
+// of < > : " | ? * or control characters, no trailing dot or space, not a
+// device name (CON, PRN, AUX, NUL, COM1-9, LPT1-9, with or without an
+// extension), at most 255 characters. Anything else is refused with a reason
+// (French, for the user) and the caller writes nothing.
+
+// Nothing when `name` is a valid file name; else why not.
+std::optional<std::wstring> fileNameProblem(std::wstring_view name);
+
+// "<folder>\<name>" (Windows-style, one separator), or nothing with a reason.
+// The result, resolved, always lies directly inside the resolved folder.
+std::optional<std::wstring> joinInFolder(std::wstring_view folder, std::wstring_view name, std::wstring* why = nullptr);
+// The same, resolved onto the native tree.
+std::optional<std::filesystem::path> resolveInFolder(std::wstring_view folder, std::wstring_view name,
+                                                     std::wstring* why = nullptr);
+
 // Case-insensitive comparison used for path components (Latin scripts).
 bool pathComponentsEqual(std::wstring_view a, std::wstring_view b);
 

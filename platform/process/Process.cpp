@@ -42,9 +42,12 @@ std::optional<fs::path> searchPath(const std::string& name) {
         size_t next = list.find(':', pos);
         if (next == std::string::npos) next = list.size();
         std::string dir = list.substr(pos, next - pos);
-        fs::path candidate = fs::path(dir.empty() ? "." : dir) / name;
-        if (isExecutableFile(candidate)) return candidate;
         pos = next + 1;
+        // An empty entry would mean the current folder: a program dropped
+        // there must not be taken for a system one.
+        if (dir.empty()) continue;
+        fs::path candidate = fs::path(dir) / name;
+        if (isExecutableFile(candidate)) return candidate;
     }
     return std::nullopt;
 }
@@ -54,18 +57,6 @@ std::optional<fs::path> resolveOne(std::wstring_view path) {
     auto native = resolvePath(path);
     if (native && isExecutableFile(*native)) return native;
     return std::nullopt;
-}
-
-bool looksLikeUrl(std::wstring_view text) {
-    size_t sep = text.find(L"://");
-    if (sep == std::wstring_view::npos || sep < 2) return false;
-    for (size_t i = 0; i < sep; ++i) {
-        wchar_t c = text[i];
-        bool ok = (c >= L'a' && c <= L'z') || (c >= L'A' && c <= L'Z') ||
-                  (i > 0 && ((c >= L'0' && c <= L'9') || c == L'+' || c == L'-' || c == L'.'));
-        if (!ok) return false;
-    }
-    return true;
 }
 
 ProcessResult failure(std::string reason) {
@@ -91,6 +82,9 @@ ProcessResult spawnDetached(const fs::path& program, const std::vector<std::stri
         return failure("cannot prepare the process start");
     }
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    // The child gets the standard descriptors only: no open document, lock
+    // or socket of this process leaks into it.
+    posix_spawn_file_actions_addclosefrom_np(&actions, 3);
 
     short flags = POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF;
 #ifdef POSIX_SPAWN_SETSID
@@ -205,14 +199,16 @@ ProcessResult shellOpen(std::wstring_view path) {
     ProcessRequest request;
     request.action = ProcessAction::ShellOpen;
     request.requested = std::wstring(path);
-    bool url = looksLikeUrl(path);
-    request.resolved = url ? fs::path(toUtf8(path)) : toNative(path);
+    request.resolved = toNative(path);
 
     if (auto sink = processSink()) return sink->launch(request);
 
+    // Only an existing file or folder: no URL, device, pipe or socket is
+    // handed to the desktop's opener.
     if (request.resolved.empty()) return failure("cannot open " + toUtf8(path));
     std::error_code ec;
-    if (!url && !fs::exists(request.resolved, ec)) return failure("file not found: " + request.resolved.string());
+    if (!fs::is_regular_file(request.resolved, ec) && !fs::is_directory(request.resolved, ec))
+        return failure("not an existing file or folder: " + request.resolved.string());
     std::vector<std::string> argv = shellOpenCommand(request.resolved);
     auto opener = resolveProgram(fromUtf8(argv[0]));
     if (!opener) return failure("no program to open files with (" + argv[0] + ")");

@@ -56,14 +56,16 @@ private:
 
 // Starts a program and returns without waiting (the child is reaped in the
 // background). `path` is Windows-style or POSIX; a name without any directory
-// is looked up in $PATH. When the file does not exist and its name ends in
+// is looked up in $PATH (empty entries are skipped: never the current
+// folder). When the file does not exist and its name ends in
 // ".exe" (any case), the name without ".exe" is tried. The child gets the
-// resolved path as argv[0], then `args`; its standard input is /dev/null and
-// it runs in a session of its own.
+// resolved path as argv[0], then `args`; its standard input is /dev/null, it
+// inherits no descriptor but 0, 1 and 2, and it runs in a session of its own.
 ProcessResult startProgram(std::wstring_view path, const std::vector<std::wstring>& args = {});
 
-// Opens a file (or a URL such as "https://...") with the desktop's default
-// application: $ATLAS_OPENER when set, else xdg-open. The file must exist.
+// Opens an existing file or folder with the desktop's default application:
+// $ATLAS_OPENER when set, else xdg-open. Anything else (a URL, a missing
+// path, a device, a pipe) is refused.
 ProcessResult shellOpen(std::wstring_view path);
 
 // The native program a path designates, following the rules of startProgram;

@@ -2,6 +2,7 @@
 // atomic writes (lock file, re-read, temporary file, fsync, rename).
 #include "platform/registry/Registry.h"
 
+#include "platform/files/AtomicFile.h"
 #include "platform/registry/RegKeyPath.h"
 #include "platform/registry/RegUnicode.h"
 
@@ -9,6 +10,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <mutex>
@@ -95,19 +97,6 @@ bool readFile(const fs::path& path, std::string& bytes, FileStamp& stamp) {
     return true;
 }
 
-bool writeAll(int fd, const std::string& bytes) {
-    size_t done = 0;
-    while (done < bytes.size()) {
-        ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        done += static_cast<size_t>(n);
-    }
-    return true;
-}
-
 bool validValueName(const std::wstring& name) {
     for (wchar_t c : name)
         if (c == L'\0' || c == L'\r' || c == L'\n') return false;
@@ -188,9 +177,43 @@ struct HiveFile {
     }
 };
 
-std::atomic<unsigned> tempCounter{0};
+// How long a writer waits for another program's lock.
+std::atomic<long long> g_lockTimeoutMs{10'000};
+std::chrono::milliseconds lockTimeout() {
+    return std::chrono::milliseconds(g_lockTimeoutMs.load());
+}
+
+std::mutex g_reportMutex;
+std::function<void(const std::string&)> g_reporter;
+std::set<std::string> g_reported;
+
+// A broken registry file reads as empty: say so, once per file and fault
+// for the whole process (not at every read).
+void reportBrokenFile(const std::string& problem) {
+    std::function<void(const std::string&)> reporter;
+    {
+        std::lock_guard<std::mutex> guard(g_reportMutex);
+        if (!g_reported.insert(problem).second) return;
+        reporter = g_reporter;
+    }
+    const std::string text = "registry file unreadable, its values are ignored: " + problem;
+    if (reporter)
+        reporter(text);
+    else
+        std::fprintf(stderr, "%s\n", text.c_str());
+}
 
 }  // namespace
+
+void Registry::setLockTimeout(std::chrono::milliseconds timeout) {
+    g_lockTimeoutMs = timeout.count();
+}
+
+void Registry::setProblemReporter(std::function<void(const std::string&)> reporter) {
+    std::lock_guard<std::mutex> guard(g_reportMutex);
+    g_reporter = std::move(reporter);
+    g_reported.clear();
+}
 
 struct Registry::Impl {
     mutable std::mutex mutex;
@@ -202,11 +225,14 @@ struct Registry::Impl {
         user.refresh();
         machine.refresh();
         if (!user.error.empty()) lastError = user.error;
+        for (const HiveFile* file : {&user, &machine})
+            if (!file->error.empty()) reportBrokenFile(file->error);
     }
 
     // Writes the user hive: lock, re-read, edit, temporary file, rename.
+    // The file lock is taken before the in-process mutex: while another
+    // program holds it, readers of this process go on reading.
     bool write(const std::function<bool(RegFileContent&)>& edit) {
-        std::lock_guard<std::mutex> guard(mutex);
         const fs::path& path = user.path;
         std::error_code ec;
         if (path.has_parent_path()) fs::create_directories(path.parent_path(), ec);
@@ -215,15 +241,23 @@ struct Registry::Impl {
         lockPath += ".lock";
         Fd lockFd(::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600));
         if (lockFd.get() < 0) {
-            lastError = errnoText("cannot open lock file", lockPath);
+            setError(errnoText("cannot open lock file", lockPath));
             return false;
         }
-        while (::flock(lockFd.get(), LOCK_EX) != 0) {
-            if (errno != EINTR) {
-                lastError = errnoText("cannot lock", lockPath);
+        const auto deadline = std::chrono::steady_clock::now() + lockTimeout();
+        for (int attempt = 0; ::flock(lockFd.get(), LOCK_EX | LOCK_NB) != 0; ++attempt) {
+            if (errno != EWOULDBLOCK && errno != EINTR) {
+                setError(errnoText("cannot lock", lockPath));
                 return false;
             }
+            if (std::chrono::steady_clock::now() >= deadline) {
+                setError("the registry " + path.string() + " stays locked by another program (" + lockPath.string() +
+                         "); nothing was written");
+                return false;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(attempt < 5 ? 1 << attempt : 20));
         }
+        std::lock_guard<std::mutex> guard(mutex);
         // The lock is released when lockFd closes.
 
         RegFileContent content;
@@ -250,40 +284,20 @@ struct Registry::Impl {
         }
         const std::string text = formatRegFile(content);
 
-        // Temporary files left by a writer that died: nobody else writes while
-        // we hold the lock, so any of them is stale.
-        const std::string tempPrefix = path.filename().string() + ".tmp.";
-        fs::path dir = path.has_parent_path() ? path.parent_path() : fs::path(".");
-        for (auto entry = fs::directory_iterator(dir, ec); !ec && entry != fs::directory_iterator();
-             entry.increment(ec)) {
-            if (entry->path().filename().string().rfind(tempPrefix, 0) == 0) fs::remove(entry->path(), ec);
-        }
-
-        fs::path temp = path;
-        temp += ".tmp." + std::to_string(::getpid()) + "." + std::to_string(tempCounter++);
-        {
-            Fd fd(::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
-            if (fd.get() < 0) {
-                lastError = errnoText("cannot create", temp);
-                return false;
-            }
-            if (!writeAll(fd.get(), text) || ::fsync(fd.get()) != 0) {
-                lastError = errnoText("cannot write", temp);
-                ::unlink(temp.c_str());
-                return false;
-            }
-        }
-        // Test hook: lets a test kill the writer between the temporary file
-        // and the rename.
-        if (const char* pause = std::getenv("ATLAS_REGISTRY_TEST_PAUSE_BEFORE_RENAME_MS"))
-            std::this_thread::sleep_for(std::chrono::milliseconds(std::atoi(pause)));
-        if (::rename(temp.c_str(), path.c_str()) != 0) {
-            lastError = errnoText("cannot replace", path);
-            ::unlink(temp.c_str());
+        // The platform's atomic writer; it also removes the temporaries of
+        // writers that died.
+        try {
+            AtomicFile temp(path, 0600);
+            temp.write(text);
+            // Test hook: lets a test kill the writer between the temporary
+            // file and the rename.
+            if (const char* pause = std::getenv("ATLAS_REGISTRY_TEST_PAUSE_BEFORE_RENAME_MS"))
+                std::this_thread::sleep_for(std::chrono::milliseconds(std::atoi(pause)));
+            temp.commit();
+        } catch (const FileWriteError& e) {
+            lastError = e.what();
             return false;
         }
-        Fd dirFd(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-        if (dirFd.get() >= 0) ::fsync(dirFd.get());
 
         struct stat st;
         user.stamp = ::stat(path.c_str(), &st) == 0 ? FileStamp::of(st) : FileStamp{};

@@ -7,6 +7,7 @@
 // the change, write a temporary file and rename it over the old one. Readers
 // re-read the file when it changed on disk, so a value written by another
 // process is seen at the next read and a reader never sees a half-written file.
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -136,6 +137,15 @@ public:
 
     // Last error text (I/O or lock), for tools.
     std::string lastError() const;
+
+    // A writer waits this long (default 10 s) for a lock another program
+    // holds, then fails with a clear lastError() and writes nothing.
+    static void setLockTimeout(std::chrono::milliseconds timeout);
+    // A registry file that does not parse reads as empty; the problem
+    // ("<file>:<line>: <reason>") is reported once per process and fault, to
+    // standard error unless a reporter is installed (null: back to standard
+    // error). Installing a reporter forgets what was reported.
+    static void setProblemReporter(std::function<void(const std::string&)> reporter);
 
 private:
     struct Impl;

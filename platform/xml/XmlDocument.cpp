@@ -2,9 +2,11 @@
 
 #include <libxml/parser.h>
 #include <libxml/tree.h>
+#include <libxml/uri.h>
 #include <libxml/xmlerror.h>
 #include <libxml/xmlsave.h>
 #include <libxml/xpath.h>
+#include <libxslt/documents.h>
 #include <libxslt/security.h>
 #include <libxslt/transform.h>
 #include <libxslt/xslt.h>
@@ -23,16 +25,93 @@
 #include <unordered_set>
 
 #include "platform/codepage/CodePage.h"
+#include "platform/files/AtomicFile.h"
 
 namespace plat::xml {
 
 namespace {
+
+constexpr int kParseOptions = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING;
+
+// No external entity and no external DTD is ever fetched, whatever asks for
+// it (a document's DOCTYPE, an entity reference, a style sheet).
+xmlParserInputPtr refuseExternalEntity(const char*, const char*, xmlParserCtxtPtr) {
+    return nullptr;
+}
+
+bool readFileBytes(const std::filesystem::path& path, std::string& bytes);
+
+// The folder a style sheet's document() and xsl:import / xsl:include may
+// read from: the sheet's own. Nothing when the sheet has no file.
+std::optional<std::filesystem::path> sheetFolder(void* ctxt, xsltLoadType type) {
+    xmlDocPtr sheetDoc = nullptr;
+    if (type == XSLT_LOAD_DOCUMENT && ctxt) {
+        auto* transform = static_cast<xsltTransformContextPtr>(ctxt);
+        if (transform->style) sheetDoc = transform->style->doc;
+    } else if (type == XSLT_LOAD_STYLESHEET && ctxt) {
+        sheetDoc = static_cast<xsltStylesheetPtr>(ctxt)->doc;
+    }
+    if (!sheetDoc || !sheetDoc->URL) return std::nullopt;
+    std::error_code ec;
+    auto folder = std::filesystem::weakly_canonical(
+        std::filesystem::absolute(reinterpret_cast<const char*>(sheetDoc->URL), ec).parent_path(), ec);
+    if (ec) return std::nullopt;
+    return folder;
+}
+
+// A local path from a URI: a plain path or file:///path; nothing for any
+// other scheme (http, ftp...).
+std::optional<std::filesystem::path> localPath(const xmlChar* uri) {
+    if (!uri) return std::nullopt;
+    xmlURIPtr parsed = xmlParseURI(reinterpret_cast<const char*>(uri));
+    if (!parsed) return std::nullopt;
+    std::optional<std::filesystem::path> out;
+    bool local = !parsed->scheme || (xmlStrcasecmp(reinterpret_cast<const xmlChar*>(parsed->scheme),
+                                                   reinterpret_cast<const xmlChar*>("file")) == 0 &&
+                                     (!parsed->server || !*parsed->server));
+    if (local && parsed->path && !parsed->query && !parsed->opaque) out = std::filesystem::path(parsed->path);
+    xmlFreeURI(parsed);
+    return out;
+}
+
+// Loader of libxslt for document() and xsl:import / xsl:include: only
+// files in the style sheet's own folder, parsed without network, entities
+// or DTD; anything else is refused (document() then yields an empty set and
+// the transform reports the refusal).
+xmlDocPtr loadBesideStyleSheet(const xmlChar* uri, xmlDictPtr dict, int, void* ctxt, xsltLoadType type) {
+    auto folder = sheetFolder(ctxt, type);
+    auto path = localPath(uri);
+    if (!folder || !path) return nullptr;
+    std::error_code ec;
+    std::filesystem::path resolved = std::filesystem::weakly_canonical(std::filesystem::absolute(*path, ec), ec);
+    if (ec || resolved.parent_path() != *folder) return nullptr;
+    std::string bytes;
+    if (!readFileBytes(resolved, bytes) || bytes.size() > std::size_t(INT_MAX)) return nullptr;
+    xmlParserCtxtPtr pctxt = xmlNewParserCtxt();
+    if (!pctxt) return nullptr;
+    // The style sheet's dictionary: libxslt compares interned names.
+    if (dict) {
+        if (pctxt->dict) xmlDictFree(pctxt->dict);
+        pctxt->dict = dict;
+        xmlDictReference(dict);
+    }
+    xmlDocPtr doc =
+        xmlCtxtReadMemory(pctxt, bytes.data(), int(bytes.size()), resolved.string().c_str(), nullptr, kParseOptions);
+    if (doc && !pctxt->wellFormed) {
+        xmlFreeDoc(doc);
+        doc = nullptr;
+    }
+    xmlFreeParserCtxt(pctxt);
+    return doc;
+}
 
 void initLibraries() {
     static std::once_flag once;
     std::call_once(once, [] {
         xmlInitParser();
         xsltInit();
+        xmlSetExternalEntityLoader(&refuseExternalEntity);
+        xsltSetLoaderFunc(&loadBesideStyleSheet);
     });
 }
 
@@ -154,8 +233,6 @@ public:
     }
 };
 
-constexpr int kParseOptions = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING;
-
 xmlDocPtr parseMemory(const std::string& bytes, const char* url, const char* encoding, XmlError* error) {
     initLibraries();
     if (bytes.size() > static_cast<std::size_t>(INT_MAX)) {
@@ -271,6 +348,10 @@ std::vector<XmlNode> evalXPath(xmlDocPtr doc, xmlNodePtr context, const std::wst
 }
 
 bool readFile(const std::filesystem::path& path, std::string& bytes) {
+    return readFileBytes(path, bytes);
+}
+
+bool readFileBytes(const std::filesystem::path& path, std::string& bytes) {
     std::ifstream in(path, std::ios::binary);
     if (!in) return false;
     std::ostringstream ss;
@@ -278,6 +359,16 @@ bool readFile(const std::filesystem::path& path, std::string& bytes) {
     if (in.bad()) return false;
     bytes = ss.str();
     return true;
+}
+
+// Security check of libxslt for reading a file: the same rule as the loader.
+int readBesideStyleSheet(xsltSecurityPrefsPtr, xsltTransformContextPtr ctxt, const char* value) {
+    auto folder = sheetFolder(ctxt, XSLT_LOAD_DOCUMENT);
+    auto path = localPath(reinterpret_cast<const xmlChar*>(value));
+    if (!folder || !path) return 0;
+    std::error_code ec;
+    std::filesystem::path resolved = std::filesystem::weakly_canonical(std::filesystem::absolute(*path, ec), ec);
+    return !ec && resolved.parent_path() == *folder ? 1 : 0;
 }
 
 }  // namespace
@@ -634,29 +725,10 @@ bool XmlDocument::save(const std::filesystem::path& path, XmlError* error, bool 
             return false;
         }
     }
-    // Temporary file next to the target, then rename: never a half-written file.
-    std::filesystem::path tmp = path;
-    tmp += ".tmp" + std::to_string(::getpid());
-    {
-        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-        if (!out) {
-            setError(error, L"impossible de créer le fichier " + plat::fromUtf8(path.string()));
-            return false;
-        }
-        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-        out.close();
-        if (!out) {
-            std::error_code ec;
-            std::filesystem::remove(tmp, ec);
-            setError(error, L"écriture impossible dans le fichier " + plat::fromUtf8(path.string()));
-            return false;
-        }
-    }
-    std::error_code ec;
-    std::filesystem::rename(tmp, path, ec);
-    if (ec) {
-        std::filesystem::remove(tmp, ec);
-        setError(error, L"impossible de remplacer le fichier " + plat::fromUtf8(path.string()));
+    // The platform's atomic writer: never a half-written file.
+    std::string why;
+    if (!plat::writeFileAtomically(path, bytes, &why)) {
+        setError(error, plat::fromUtf8(why));
         return false;
     }
     return true;
@@ -732,6 +804,7 @@ bool XsltStyleSheet::transform(const XmlDocument& input, XmlDocument& output, Xm
     xsltSetSecurityPrefs(prefs, XSLT_SECPREF_WRITE_FILE, xsltSecurityForbid);
     xsltSetSecurityPrefs(prefs, XSLT_SECPREF_CREATE_DIRECTORY, xsltSecurityForbid);
     xsltSetSecurityPrefs(prefs, XSLT_SECPREF_READ_NETWORK, xsltSecurityForbid);
+    xsltSetSecurityPrefs(prefs, XSLT_SECPREF_READ_FILE, &readBesideStyleSheet);
     xsltSetSecurityPrefs(prefs, XSLT_SECPREF_WRITE_NETWORK, xsltSecurityForbid);
     xsltSetCtxtSecurityPrefs(prefs, ctxt);
     ErrorCapture capture;

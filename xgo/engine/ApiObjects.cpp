@@ -46,12 +46,16 @@ XGOOBJECT* create(XGOMAP map, short type, short subtype, std::int32_t x, std::in
     return m->handleOf(index);
 }
 
+// Number of 16-bit steps a move splits into.
+std::int64_t stepsOfMove(std::int64_t dx, std::int64_t dy) {
+    constexpr std::int64_t kMax = 32767;
+    return std::max<std::int64_t>({1, (std::llabs(dx) + kMax - 1) / kMax, (std::llabs(dy) + kMax - 1) / kMax});
+}
+
 // Splits a move into steps that fit 16 bits.
 template <class Emit>
 void splitMove(std::int64_t dx, std::int64_t dy, Emit&& emit) {
-    constexpr std::int64_t kMax = 32767;
-    std::int64_t steps =
-        std::max<std::int64_t>({1, (std::llabs(dx) + kMax - 1) / kMax, (std::llabs(dy) + kMax - 1) / kMax});
+    std::int64_t steps = stepsOfMove(dx, dy);
     std::int64_t px = 0, py = 0;
     for (std::int64_t k = 1; k <= steps; ++k) {
         std::int64_t nx = dx * k / steps, ny = dy * k / steps;
@@ -156,13 +160,15 @@ long XgoGetObjectPoints(XGOMAP map, XGOOBJECT* object, int16_t* buffer) {
         auto i = objectOf(*m, object);
         if (!i) return -1L;
         std::span<const Point> pts = m->points(m->object(*i));
+        // Every point adds at least one offset: a longer outline cannot fit,
+        // whatever its moves (checked before any work on the outline).
+        if (buffer && pts.size() > std::size_t(XGO_MAX_OUTLINE_OFFSETS) + 1) return -1L;
         long count = 0;
         for (std::size_t k = 1; k < pts.size(); ++k) {
-            splitMove(std::int64_t(pts[k].x) - pts[k - 1].x, std::int64_t(pts[k].y) - pts[k - 1].y,
-                      [&](std::int16_t, std::int16_t) { ++count; });
+            count += long(stepsOfMove(std::int64_t(pts[k].x) - pts[k - 1].x, std::int64_t(pts[k].y) - pts[k - 1].y));
+            if (buffer && count > XGO_MAX_OUTLINE_OFFSETS) return -1L;
         }
         if (!buffer) return count;
-        if (count > XGO_MAX_OUTLINE_OFFSETS) return -1L;
         long w = 0;
         for (std::size_t k = 1; k < pts.size(); ++k) {
             splitMove(std::int64_t(pts[k].x) - pts[k - 1].x, std::int64_t(pts[k].y) - pts[k - 1].y,

@@ -69,6 +69,39 @@ std::optional<std::uint32_t> Map::liveIndex(const XGOOBJECT* h) const {
     return index;
 }
 
+std::uint64_t Map::identifier(std::uint32_t index) const {
+    std::uint64_t id = std::uint64_t(index) + 1;
+    if (identifierJumps_.empty()) return id;
+    auto it = std::upper_bound(identifierJumps_.begin(), identifierJumps_.end(), index,
+                               [](std::uint32_t i, const auto& jump) { return i < jump.first; });
+    return it == identifierJumps_.begin() ? id : id + std::prev(it)->second;
+}
+
+std::optional<std::uint32_t> Map::indexOfIdentifier(std::uint64_t id) const {
+    if (id == 0) return std::nullopt;
+    // The last run of indexes whose first identifier is not above `id`.
+    std::uint64_t skipped = 0;
+    std::uint32_t runEnd = std::uint32_t(objects_.size());
+    auto it = std::upper_bound(identifierJumps_.begin(), identifierJumps_.end(), id,
+                               [](std::uint64_t i, const auto& jump) { return i < jump.first + 1 + jump.second; });
+    if (it != identifierJumps_.begin()) skipped = std::prev(it)->second;
+    if (it != identifierJumps_.end()) runEnd = it->first;
+    std::uint64_t index = id - 1 - skipped;
+    if (id - 1 < skipped || index >= runEnd) return std::nullopt;
+    return std::uint32_t(index);
+}
+
+void Map::skipIdentifiersTo(std::uint64_t id) {
+    std::uint64_t next = nextIdentifier();
+    if (id <= next) return;
+    std::uint32_t first = std::uint32_t(objects_.size());
+    std::uint64_t skipped = (identifierJumps_.empty() ? 0 : identifierJumps_.back().second) + (id - next);
+    if (!identifierJumps_.empty() && identifierJumps_.back().first == first)
+        identifierJumps_.back().second = skipped;
+    else
+        identifierJumps_.emplace_back(first, skipped);
+}
+
 std::span<const Point> Map::points(const Object& o) const {
     if (o.pointCount == 0) return {};
     std::size_t n = o.kind == XGO_KIND_POINT ? 1 : o.pointCount;

@@ -1,7 +1,8 @@
 // One open map: unit and precision, schema, objects in contiguous storage,
 // field values, lists and selection, update brackets.
 //
-// Objects are numbered by their index in creation order (never reused); the
+// Objects are numbered by their index in creation order (never reused); their
+// identifiers follow that order (a restored document may leave gaps). The
 // XGOOBJECT* handle encodes the map serial and that index, so a handle is
 // checked without ever being dereferenced and stays harmless after the map
 // closes. Deleted objects keep their slot, flagged.
@@ -140,7 +141,17 @@ public:
     // The same from any text, normalised first ("12.9" -> "12" in an integer
     // field). False for unknown or system fields.
     bool setText(std::uint32_t index, int field, std::string_view text);
-    std::uint64_t identifier(std::uint32_t index) const { return std::uint64_t(index) + 1; }
+    // Identifiers: creation index + 1, shifted past the identifiers a
+    // restored document had left unused (see skipIdentifiersTo).
+    std::uint64_t identifier(std::uint32_t index) const;
+    // Index of the object with that identifier (live or deleted); nullopt when none.
+    std::optional<std::uint32_t> indexOfIdentifier(std::uint64_t id) const;
+    // The identifier the next created object gets.
+    std::uint64_t nextIdentifier() const { return identifier(std::uint32_t(objects_.size())); }
+    // Makes the next created object's identifier `id` (not below
+    // nextIdentifier()); the identifiers between stay unused. Costs nothing
+    // in proportion to the gap.
+    void skipIdentifiersTo(std::uint64_t id);
 
     // Live objects of the subtype whose field equals `value` (normalised to
     // the field's type), in creation order, answered from the field index
@@ -199,6 +210,9 @@ private:
 
     Schema schema_;
     ChunkedVector<Object> objects_;
+    // (first index, identifiers skipped before it in all), in index order;
+    // empty for the usual dense numbering.
+    std::vector<std::pair<std::uint32_t, std::uint64_t>> identifierJumps_;
     PointStore points_;
     std::vector<Point> scratch_;
     SubtypeSpatialIndex::State spatialState_;  // one byte per object

@@ -84,10 +84,10 @@ std::optional<std::vector<query::ObjectId>> QueryBridge::findEqualNumber(int typ
     if (!s) return std::nullopt;
     if (field.number == XGO_FIELD_IDENTIFIER) {
         std::vector<query::ObjectId> out;
-        if (value >= 1 && value <= double(map_->objectSlots()) && std::floor(value) == value) {
-            std::uint32_t index = std::uint32_t(value) - 1;
-            const Object& o = map_->object(index);
-            if (map_->isLive(index) && o.subtypeSlot == s->slot) out.push_back(idOf(index));
+        if (value >= 1 && value <= 9.0e18 && std::floor(value) == value) {
+            auto index = map_->indexOfIdentifier(std::uint64_t(value));
+            if (index && map_->isLive(*index) && map_->object(*index).subtypeSlot == s->slot)
+                out.push_back(idOf(*index));
         }
         return out;
     }

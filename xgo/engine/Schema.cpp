@@ -116,6 +116,14 @@ const Field* Schema::ensureField(Subtype& subtype, std::string_view name, int fi
     return &subtype.fields.back();
 }
 
+void Schema::dropFieldsAfter(Subtype& subtype, std::size_t count) {
+    while (subtype.fields.size() > count) {
+        subtype.fields.pop_back();
+        subtype.columns.pop_back();
+        subtype.indexes.pop_back();
+    }
+}
+
 int Schema::firstType() const {
     return nextType(0);
 }

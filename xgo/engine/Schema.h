@@ -84,6 +84,9 @@ public:
     // A label layer's own subtype: numbered like the others, never iterated.
     Subtype* createVirtualSubtype(Type& type, std::string_view name, int kind);
     const Field* ensureField(Subtype& subtype, std::string_view name, int fieldType);
+    // Takes back the fields added after the subtype had `count` fields, with
+    // their values (an import that failed half-way).
+    void dropFieldsAfter(Subtype& subtype, std::size_t count);
 
     // Iteration in creation order (0 at the end).
     int firstType() const;

@@ -1,18 +1,22 @@
-// Replacing a file atomically: the new content is written to a temporary
-// file beside the target, flushed to disk, then renamed over the target, so
-// a crash or an error at any point leaves either the old or the new file.
+// Replacing a document atomically through the platform's one file writer
+// (plat::AtomicFile): GDAL writes the temporary file beside the target by
+// name, commit() flushes it and renames it over the target, so a crash or an
+// error at any point leaves either the old or the new file. Temporaries left
+// by a save that was killed are removed by the next save of that document.
 #pragma once
 
+#include <memory>
 #include <string>
+
+#include "platform/files/AtomicFile.h"
 
 namespace xgo::io {
 
 class AtomicReplace {
 public:
-    // Picks a temporary path in the target's directory (nothing created yet).
+    // Reserves a temporary path in the target's directory (nothing left
+    // there yet for the writer to create). Throws IoError.
     explicit AtomicReplace(std::string target);
-    // Removes the temporary file unless commit() succeeded.
-    ~AtomicReplace();
     AtomicReplace(const AtomicReplace&) = delete;
     AtomicReplace& operator=(const AtomicReplace&) = delete;
 
@@ -25,8 +29,8 @@ public:
 
 private:
     std::string target_;
+    std::unique_ptr<plat::AtomicFile> file_;
     std::string temporary_;
-    bool committed_ = false;
 };
 
 }  // namespace xgo::io

@@ -425,20 +425,35 @@ private:
     FeaturePtr f_;
 };
 
-Style readStyle(Reader& r) {
-    Style s;
-    s.colour1 = int32_t(r.integer("colour1"));
-    s.colour2 = int32_t(r.integer("colour2"));
-    s.colour3 = int32_t(r.integer("colour3"));
-    s.pattern = int32_t(r.integer("pattern"));
-    s.width1 = uint16_t(r.integer("width1"));
-    s.width2 = uint16_t(r.integer("width2"));
-    return s;
+// Every number read from a document is checked against the range its
+// destination holds: a crafted file must be refused, not overflow.
+long long checkedRange(long long v, long long min, long long max, const char* what) {
+    if (v < min || v > max) throw IoError(std::string(what) + " hors limites : " + std::to_string(v));
+    return v;
 }
 
 int checkedShort(long long v, const char* what) {
-    if (v < 1 || v > 32767) throw IoError(std::string(what) + " hors limites : " + std::to_string(v));
-    return int(v);
+    return int(checkedRange(v, 1, 32767, what));
+}
+
+Style readStyle(Reader& r) {
+    auto int32 = [&](const char* column) {
+        return std::int32_t(checkedRange(r.integer(column), INT32_MIN, INT32_MAX, column));
+    };
+    auto width = [&](const char* column) { return std::uint16_t(checkedRange(r.integer(column), 0, 65535, column)); };
+    Style s;
+    s.colour1 = int32("colour1");
+    s.colour2 = int32("colour2");
+    s.colour3 = int32("colour3");
+    s.pattern = int32("pattern");
+    s.width1 = width("width1");
+    s.width2 = width("width2");
+    return s;
+}
+
+SubtypeRef checkedRef(Reader& r, const char* typeColumn, const char* subtypeColumn) {
+    return {short(checkedShort(r.integer(typeColumn), "numéro de type")),
+            short(checkedShort(r.integer(subtypeColumn), "numéro de sous-type"))};
 }
 
 bool pointsOf(const OGRGeometry* g, double factor, std::vector<Point>& out) {
@@ -479,81 +494,113 @@ struct LoadedObject {
     std::vector<std::pair<int, std::string>> fields;  // field number, value
 };
 
-void readDocument(GDALDataset& ds, Map& map) {
-    std::map<std::string, std::string> props;
-    for (Reader r(requireTable(ds, "xgo_map")); r.next();)
-        props[r.text("key")] = r.text("value");
-    if (props["format"] != kFormatName) throw IoError("ce fichier n'est pas un document de carte");
-    if (props["version"] != std::to_string(kDocumentVersion))
-        throw IoError("version de document non prise en charge : " + props["version"]);
-    auto number = [&](const char* key, long long fallback) {
-        const std::string& v = props[key];
+// The key/value table xgo_map.
+class MapProperties {
+public:
+    explicit MapProperties(GDALDataset& ds) {
+        for (Reader r(requireTable(ds, "xgo_map")); r.next();)
+            values_[r.text("key")] = r.text("value");
+    }
+    const std::string& text(const std::string& key) const {
+        static const std::string none;
+        auto it = values_.find(key);
+        return it == values_.end() ? none : it->second;
+    }
+    long long number(const char* key, long long fallback) const {
+        const std::string& v = text(key);
         long long n = fallback;
         if (!v.empty() && std::from_chars(v.data(), v.data() + v.size(), n).ec != std::errc())
             throw IoError(std::string("valeur invalide pour ") + key);
         return n;
-    };
-    if (!props["name"].empty()) map.setName(props["name"]);
-    long long unit = number("unit", 2);
+    }
+
+private:
+    std::map<std::string, std::string> values_;
+};
+
+// The schema as read from xgo_types, xgo_subtypes and xgo_fields, keyed by
+// (type number, subtype number).
+struct SubtypeRow {
+    std::string name, table;
+    int kind;
+    bool deleted, isVirtual, hasLayer, visible;
+};
+struct FieldRow {
+    int number;
+    std::string name, column;
+    int type;
+};
+using SubtypeKey = std::pair<int, int>;
+struct LoadedSchema {
+    std::map<int, std::pair<std::string, bool>> types;  // number -> name, deleted
+    std::map<SubtypeKey, SubtypeRow> subtypeRows;
+    std::map<SubtypeKey, Subtype*> created;  // live subtypes only
+    std::map<SubtypeKey, std::vector<FieldRow>> columnsOf;
+};
+
+void checkFormat(const MapProperties& props) {
+    if (props.text("format") != kFormatName) throw IoError("ce fichier n'est pas un document de carte");
+    if (props.text("version") != std::to_string(kDocumentVersion))
+        throw IoError("version de document non prise en charge : " + props.text("version"));
+}
+
+// Name, unit, precision and declared extent.
+void readMapSettings(const MapProperties& props, Map& map) {
+    if (!props.text("name").empty()) map.setName(props.text("name"));
+    long long unit = props.number("unit", 2);
     if (!unitByCode(int(unit))) throw IoError("unité inconnue : " + std::to_string(unit));
     map.setUnitCode(int(unit));
-    long long precision = number("precision", 0);
+    long long precision = props.number("precision", 0);
     if (precision < 0 || precision > 9) throw IoError("précision invalide");
     map.setPrecision(int(precision));
-    {
-        long long b[4] = {0, 0, 0, 0};
-        const std::string& e = props["extent"];
-        const char* p = e.data();
-        const char* end = p + e.size();
-        for (auto& v : b) {
-            while (p < end && *p == ' ')
-                ++p;
-            auto r = std::from_chars(p, end, v);
-            if (r.ec != std::errc()) throw IoError("emprise invalide");
-            p = r.ptr;
-        }
-        auto fits = [](long long v) { return v >= INT32_MIN && v <= INT32_MAX; };
-        if (!(fits(b[0]) && fits(b[1]) && fits(b[2]) && fits(b[3]))) throw IoError("emprise invalide");
-        if (b[0] || b[1] || b[2] || b[3])
-            map.setDeclaredExtent({std::int32_t(b[0]), std::int32_t(b[1]), std::int32_t(b[2]), std::int32_t(b[3])});
-    }
-    const double factor = coordinateFactor(map);
-    Schema& schema = map.schema();
 
-    // Types, in number order (deleted ones keep their numbers).
-    std::map<int, std::pair<std::string, bool>> types;
+    long long b[4] = {0, 0, 0, 0};
+    const std::string& e = props.text("extent");
+    const char* p = e.data();
+    const char* end = p + e.size();
+    for (auto& v : b) {
+        while (p < end && *p == ' ')
+            ++p;
+        auto r = std::from_chars(p, end, v);
+        if (r.ec != std::errc()) throw IoError("emprise invalide");
+        p = r.ptr;
+    }
+    auto fits = [](long long v) { return v >= INT32_MIN && v <= INT32_MAX; };
+    if (!(fits(b[0]) && fits(b[1]) && fits(b[2]) && fits(b[3]))) throw IoError("emprise invalide");
+    if (b[0] || b[1] || b[2] || b[3])
+        map.setDeclaredExtent({std::int32_t(b[0]), std::int32_t(b[1]), std::int32_t(b[2]), std::int32_t(b[3])});
+}
+
+// Types, in number order (deleted ones keep their numbers).
+void readTypes(GDALDataset& ds, Schema& schema, LoadedSchema& loaded) {
     for (Reader r(requireTable(ds, "xgo_types")); r.next();)
-        types[checkedShort(r.integer("type_no"), "numéro de type")] = {r.text("name"), r.integer("deleted") != 0};
+        loaded.types[checkedShort(r.integer("type_no"), "numéro de type")] = {r.text("name"),
+                                                                              r.integer("deleted") != 0};
     int expected = 1;
-    for (auto& [no, t] : types) {
+    for (auto& [no, t] : loaded.types) {
         if (no != expected++) throw IoError("numérotation des types incohérente");
         Type* type = schema.ensureType(t.second ? "\x7f" + std::to_string(no) : t.first);
         if (!type || type->number != no) throw IoError("type invalide : " + t.first);
         if (t.second) schema.markTypeDeleted(*type);
     }
+}
 
-    struct SubtypeRow {
-        std::string name, table;
-        int kind;
-        bool deleted, isVirtual, hasLayer, visible;
-    };
-    std::map<std::pair<int, int>, SubtypeRow> subtypeRows;
+// Subtypes of deleted types went with them; the rest are recreated in order.
+void readSubtypes(GDALDataset& ds, Schema& schema, LoadedSchema& loaded) {
     for (Reader r(requireTable(ds, "xgo_subtypes")); r.next();) {
         int t = checkedShort(r.integer("type_no"), "numéro de type");
         int s = checkedShort(r.integer("subtype_no"), "numéro de sous-type");
-        subtypeRows[{t, s}] = {r.text("name"),
-                               r.text("table_name"),
-                               int(r.integer("kind")),
-                               r.integer("deleted") != 0,
-                               r.integer("virtual") != 0,
-                               r.integer("has_layer") != 0,
-                               r.integer("visible") != 0};
+        loaded.subtypeRows[{t, s}] = {r.text("name"),
+                                      r.text("table_name"),
+                                      int(checkedRange(r.integer("kind"), 1, 4, "nature de sous-type")),
+                                      r.integer("deleted") != 0,
+                                      r.integer("virtual") != 0,
+                                      r.integer("has_layer") != 0,
+                                      r.integer("visible") != 0};
     }
-    // Subtypes of deleted types went with them; the rest are recreated in order.
-    std::map<std::pair<int, int>, Subtype*> created;
-    for (auto& [key, row] : subtypeRows) {
-        auto t = types.find(key.first);
-        if (t == types.end()) throw IoError("sous-type d'un type absent");
+    for (auto& [key, row] : loaded.subtypeRows) {
+        auto t = loaded.types.find(key.first);
+        if (t == loaded.types.end()) throw IoError("sous-type d'un type absent");
         if (t->second.second) continue;
         Type* type = schema.type(key.first);
         if (!type) throw IoError("sous-type d'un type absent");
@@ -566,44 +613,86 @@ void readDocument(GDALDataset& ds, Map& map) {
         if (row.deleted) {
             schema.markSubtypeDeleted(*s);
         } else {
-            created[key] = s;
+            loaded.created[key] = s;
         }
     }
+}
 
-    struct FieldRow {
-        int number;
-        std::string name, column;
-        int type;
-    };
-    std::map<std::pair<int, int>, std::vector<FieldRow>> fieldRows;
+// Fields of the live subtypes, with the columns that hold them.
+void readFields(GDALDataset& ds, Schema& schema, LoadedSchema& loaded) {
+    std::map<SubtypeKey, std::vector<FieldRow>> fieldRows;
     for (Reader r(requireTable(ds, "xgo_fields")); r.next();) {
         int t = checkedShort(r.integer("type_no"), "numéro de type");
         int s = checkedShort(r.integer("subtype_no"), "numéro de sous-type");
         fieldRows[{t, s}].push_back({checkedShort(r.integer("field_no"), "numéro de champ"), r.text("name"),
-                                     r.text("column_name"), int(r.integer("field_type"))});
+                                     r.text("column_name"),
+                                     int(checkedRange(r.integer("field_type"), 1, 32767, "type de champ"))});
     }
-    std::map<std::pair<int, int>, std::vector<FieldRow>> columnsOf;
     for (auto& [key, rows] : fieldRows) {
-        auto it = created.find(key);
-        if (it == created.end()) throw IoError("champ d'un sous-type absent");
+        auto it = loaded.created.find(key);
+        if (it == loaded.created.end()) throw IoError("champ d'un sous-type absent");
         std::sort(rows.begin(), rows.end(), [](auto& a, auto& b) { return a.number < b.number; });
         for (const FieldRow& f : rows) {
             const Field* field = schema.ensureField(*it->second, f.name, f.type);
             if (!field || field->number != f.number) throw IoError("champ invalide : " + f.name);
         }
-        columnsOf[key] = rows;
+        loaded.columnsOf[key] = rows;
     }
+}
 
-    // Objects of every feature table, then created in identifier order.
+// One object of a feature table: identifier, kind, visibility, outline and
+// the fields that are set.
+LoadedObject readObject(OGRFeature& f, const std::string& table, Subtype* s, const std::vector<FieldRow>& cols,
+                        const std::vector<int>& colIndex, int iKind, int iVisible, int iOutline, double factor) {
+    LoadedObject o;
+    GIntBig fid = f.GetFID();
+    if (fid < 1 || fid > INT32_MAX) throw IoError("table " + table + " : identifiant invalide");
+    o.id = std::uint64_t(fid);
+    o.subtype = s;
+    o.kind = f.GetFieldAsInteger(iKind);
+    if (!isValidKind(o.kind)) throw IoError("table " + table + " : nature d'objet invalide");
+    o.visible = f.GetFieldAsInteger(iVisible) != 0;
+    bool ok;
+    if (f.IsFieldSetAndNotNull(iOutline)) {
+        ok = parseOutlineText(f.GetFieldAsString(iOutline), o.points);
+    } else {
+        const OGRGeometry* g = f.GetGeometryRef();
+        ok = g && pointsOf(g, factor, o.points);
+    }
+    if (!ok || o.points.empty())
+        throw IoError("table " + table + " : géométrie invalide (objet " + std::to_string(fid) + ")");
+    for (std::size_t i = 0; i < cols.size(); ++i) {
+        int c = colIndex[i];
+        if (!f.IsFieldSetAndNotNull(c)) continue;
+        std::string v;
+        switch (cols[i].type) {
+            case XGO_FIELD_INTEGER:
+            case XGO_FIELD_BOOLEAN:
+                v = std::to_string(f.GetFieldAsInteger64(c));
+                break;
+            case XGO_FIELD_REAL:
+                v = shortestText(f.GetFieldAsDouble(c));
+                break;
+            default:
+                v = f.GetFieldAsString(c);
+        }
+        o.fields.emplace_back(cols[i].number, std::move(v));
+    }
+    return o;
+}
+
+// Objects of every feature table, sorted by identifier.
+std::vector<LoadedObject> readObjects(GDALDataset& ds, const LoadedSchema& loaded, double factor) {
     std::vector<LoadedObject> objects;
-    for (auto& [key, row] : subtypeRows) {
+    static const std::vector<FieldRow> noColumns;
+    for (auto& [key, row] : loaded.subtypeRows) {
         if (row.table.empty()) continue;
-        auto it = created.find(key);
-        if (it == created.end()) throw IoError("table d'un sous-type absent : " + row.table);
-        Subtype* s = it->second;
+        auto it = loaded.created.find(key);
+        if (it == loaded.created.end()) throw IoError("table d'un sous-type absent : " + row.table);
         OGRLayer* layer = ds.GetLayerByName(row.table.c_str());
         if (!layer) throw IoError("table " + row.table + " absente");
-        const auto& cols = columnsOf[key];
+        auto colsIt = loaded.columnsOf.find(key);
+        const auto& cols = colsIt == loaded.columnsOf.end() ? noColumns : colsIt->second;
         std::vector<int> colIndex;
         OGRFeatureDefn* defn = layer->GetLayerDefn();
         for (const FieldRow& f : cols) {
@@ -616,56 +705,22 @@ void readDocument(GDALDataset& ds, Map& map) {
         if (iKind < 0 || iVisible < 0 || iOutline < 0)
             throw IoError("table " + row.table + " : colonnes système absentes");
         layer->ResetReading();
-        for (FeaturePtr f(layer->GetNextFeature()); f; f.reset(layer->GetNextFeature())) {
-            LoadedObject o;
-            GIntBig fid = f->GetFID();
-            if (fid < 1 || fid > INT32_MAX) throw IoError("table " + row.table + " : identifiant invalide");
-            o.id = std::uint64_t(fid);
-            o.subtype = s;
-            o.kind = f->GetFieldAsInteger(iKind);
-            if (!isValidKind(o.kind)) throw IoError("table " + row.table + " : nature d'objet invalide");
-            o.visible = f->GetFieldAsInteger(iVisible) != 0;
-            bool ok;
-            if (f->IsFieldSetAndNotNull(iOutline)) {
-                ok = parseOutlineText(f->GetFieldAsString(iOutline), o.points);
-            } else {
-                const OGRGeometry* g = f->GetGeometryRef();
-                ok = g && pointsOf(g, factor, o.points);
-            }
-            if (!ok || o.points.empty())
-                throw IoError("table " + row.table + " : géométrie invalide (objet " + std::to_string(fid) + ")");
-            for (std::size_t i = 0; i < cols.size(); ++i) {
-                int c = colIndex[i];
-                if (!f->IsFieldSetAndNotNull(c)) continue;
-                std::string v;
-                switch (cols[i].type) {
-                    case XGO_FIELD_INTEGER:
-                    case XGO_FIELD_BOOLEAN:
-                        v = std::to_string(f->GetFieldAsInteger64(c));
-                        break;
-                    case XGO_FIELD_REAL:
-                        v = shortestText(f->GetFieldAsDouble(c));
-                        break;
-                    default:
-                        v = f->GetFieldAsString(c);
-                }
-                o.fields.emplace_back(cols[i].number, std::move(v));
-            }
-            objects.push_back(std::move(o));
-        }
+        for (FeaturePtr f(layer->GetNextFeature()); f; f.reset(layer->GetNextFeature()))
+            objects.push_back(readObject(*f, row.table, it->second, cols, colIndex, iKind, iVisible, iOutline, factor));
     }
     std::sort(objects.begin(), objects.end(), [](auto& a, auto& b) { return a.id < b.id; });
     for (std::size_t i = 1; i < objects.size(); ++i)
         if (objects[i].id == objects[i - 1].id)
             throw IoError("identifiant d'objet en double : " + std::to_string(objects[i].id));
-    if (!objects.empty() && objects.back().id > objects.size() + 50'000'000)
-        throw IoError("identifiants d'objets incohérents");
+    return objects;
+}
 
+// Creates the objects in identifier order so that each gets its identifier back.
+void createObjects(Map& map, const std::vector<LoadedObject>& objects) {
     for (const LoadedObject& o : objects) {
-        // Identifiers of deleted objects stay taken: fill the gap with objects
-        // deleted at once, placed where the next object lies.
-        while (map.objectSlots() + 1 < o.id)
-            map.deleteObject(map.createPoint(*o.subtype, o.points.front()));
+        // Identifiers of deleted objects stay taken: the map skips them
+        // without creating anything for them.
+        map.skipIdentifiersTo(o.id);
         std::vector<std::int32_t> moves;
         moves.reserve(o.points.size() * 2);
         for (std::size_t i = 1; i < o.points.size(); ++i) {
@@ -683,57 +738,63 @@ void readDocument(GDALDataset& ds, Map& map) {
             map.setText(index, field, value);
         if (!o.visible) map.setObjectVisible(index, false);
     }
+}
 
-    // Display state.
-    MapDisplay* display = Services::current().display(map.handle());
-    if (!display) throw IoError("état d'affichage indisponible");
-    long viewCount = std::clamp<long>(long(number("view_count", 1)), 1, kMaxViews);
-    display->setCurrentView(viewCount);
-    display->setCurrentView(std::clamp<long>(long(number("current_view", 1)), 1, viewCount));
+// Views, styles per view and level, styles of single objects.
+void readStyles(GDALDataset& ds, const MapProperties& props, Map& map, MapDisplay& display) {
+    long viewCount = long(checkedRange(props.number("view_count", 1), 1, kMaxViews, "nombre de vues"));
+    display.setCurrentView(viewCount);
+    display.setCurrentView(long(checkedRange(props.number("current_view", 1), 1, viewCount, "vue courante")));
     for (Reader r(requireTable(ds, "xgo_styles")); r.next();) {
-        long view = long(r.integer("view"));
-        SubtypeRef ref{short(r.integer("type_no")), short(r.integer("subtype_no"))};
-        long level = long(r.integer("level"));
+        long view = long(checkedRange(r.integer("view"), 1, kMaxViews, "numéro de vue"));
+        SubtypeRef ref = checkedRef(r, "type_no", "subtype_no");
+        long level = long(checkedRange(r.integer("level"), 0, kStyleLevels, "niveau de style"));
         Style style = readStyle(r);
         if (level == 0) {
-            if (StyleSlot* slot = display->styleSlot(view, ref)) slot->style = style;
+            if (StyleSlot* slot = display.styleSlot(view, ref)) slot->style = style;
         } else {
-            display->setLevelStyle(view, ref, level, style);
+            display.setLevelStyle(view, ref, level, style);
         }
     }
     for (Reader r(requireTable(ds, "xgo_object_styles")); r.next();) {
-        // Identifiers are creation indexes plus one.
         long long id = r.integer("object_id");
-        if (id >= 1 && map.isLive(std::uint32_t(id - 1)))
-            display->setObjectStyle(map.handleOf(std::uint32_t(id - 1)), readStyle(r));
+        auto index = id >= 1 ? map.indexOfIdentifier(std::uint64_t(id)) : std::nullopt;
+        if (index && map.isLive(*index)) display.setObjectStyle(map.handleOf(*index), readStyle(r));
     }
+}
+
+void readLabelLayers(GDALDataset& ds, MapDisplay& display) {
     for (Reader r(requireTable(ds, "xgo_label_layers")); r.next();) {
         LabelLayer saved;
-        saved.subtype = {short(r.integer("type_no")), short(r.integer("subtype_no"))};
-        saved.own = {short(r.integer("own_type_no")), short(r.integer("own_subtype_no"))};
-        saved.flags = long(r.integer("flags"));
-        saved.field = long(r.integer("field_no"));
+        saved.subtype = checkedRef(r, "type_no", "subtype_no");
+        saved.own = checkedRef(r, "own_type_no", "own_subtype_no");
+        saved.flags = long(checkedRange(r.integer("flags"), INT32_MIN, INT32_MAX, "options de calque"));
+        saved.field = long(checkedRange(r.integer("field_no"), 0, 32767, "champ de calque"));
         saved.name = plat::utf8ToAnsi(r.text("name"));
-        display->restoreLayer(saved);
+        display.restoreLayer(saved);
     }
+}
+
+void readTabs(GDALDataset& ds, const MapProperties& props, MapDisplay& display) {
     std::map<long, DisplayTab> tabs;
     for (Reader r(requireTable(ds, "xgo_tabs")); r.next();) {
         DisplayTab t;
-        t.number = long(r.integer("tab_no"));
+        t.number = long(checkedRange(r.integer("tab_no"), 1, kMaxTabNumber, "numéro d'onglet"));
         t.name = plat::utf8ToAnsi(r.text("name"));
-        t.flags = long(r.integer("flags"));
+        t.flags = long(checkedRange(r.integer("flags"), INT32_MIN, INT32_MAX, "options d'onglet"));
         tabs[t.number] = t;
     }
     for (Reader r(requireTable(ds, "xgo_tab_visibility")); r.next();) {
-        auto it = tabs.find(long(r.integer("tab_no")));
-        if (it != tabs.end())
-            it->second.visibility[{short(r.integer("type_no")), short(r.integer("subtype_no"))}] =
-                r.integer("visible") != 0;
+        auto it = tabs.find(long(checkedRange(r.integer("tab_no"), 1, kMaxTabNumber, "numéro d'onglet")));
+        if (it != tabs.end()) it->second.visibility[checkedRef(r, "type_no", "subtype_no")] = r.integer("visible") != 0;
     }
     for (auto& [no, t] : tabs)
-        display->restoreTab(t);
-    display->setCurrentTab(long(number("current_tab", 0)));
+        display.restoreTab(t);
+    display.setCurrentTab(long(checkedRange(props.number("current_tab", 0), 0, kMaxTabNumber, "onglet courant")));
+}
 
+// Sections kept by other subsystems, handed to their loaders.
+void readSections(GDALDataset& ds, Map& map) {
     std::map<std::string, NamedDocuments> sections;
     for (Reader r(requireTable(ds, "xgo_documents")); r.next();)
         sections[r.text("section")].emplace_back(r.text("name"), r.text("content"));
@@ -741,6 +802,26 @@ void readDocument(GDALDataset& ds, Map& map) {
         auto it = sections.find(section.name);
         if (section.load) section.load(map, it == sections.end() ? NamedDocuments{} : it->second);
     }
+}
+
+void readDocument(GDALDataset& ds, Map& map) {
+    MapProperties props(ds);
+    checkFormat(props);
+    readMapSettings(props, map);
+    const double factor = coordinateFactor(map);
+
+    LoadedSchema loaded;
+    readTypes(ds, map.schema(), loaded);
+    readSubtypes(ds, map.schema(), loaded);
+    readFields(ds, map.schema(), loaded);
+    createObjects(map, readObjects(ds, loaded, factor));
+
+    MapDisplay* display = Services::current().display(map.handle());
+    if (!display) throw IoError("état d'affichage indisponible");
+    readStyles(ds, props, map, *display);
+    readLabelLayers(ds, *display);
+    readTabs(ds, props, *display);
+    readSections(ds, map);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "xgo/io/TextFormat.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <fstream>
@@ -9,9 +10,9 @@
 #include <sstream>
 
 #include "platform/codepage/CodePage.h"
+#include "platform/files/AtomicFile.h"
 #include "xgo/engine/Map.h"
 #include "xgo/engine/Units.h"
-#include "xgo/io/AtomicFile.h"
 #include "xgo/io/GdalSupport.h"
 #include "xgo/io/IoError.h"
 
@@ -22,6 +23,10 @@ namespace {
 constexpr std::string_view kMagic = "XGOTEXT";
 // Far beyond any real map; keeps a hostile file from reserving huge vectors.
 constexpr long long kMaxCount = 100'000'000;
+
+// A name written as "?" would make a re-import target another subtype or
+// field: such an export is refused.
+void appendName(std::string& out, std::string_view utf8, const char* what);
 
 void appendEscaped(std::string& out, std::string_view utf8) {
     for (char c : plat::utf8ToAnsi(utf8)) {
@@ -42,6 +47,13 @@ void appendEscaped(std::string& out, std::string_view utf8) {
                 out += c;
         }
     }
+}
+
+void appendName(std::string& out, std::string_view utf8, const char* what) {
+    if (plat::ansiToUtf8(plat::utf8ToAnsi(utf8)) != utf8)
+        throw IoError(std::string("le nom de ") + what + " \"" + std::string(utf8) +
+                      "\" ne peut pas être écrit dans le jeu de caractères du fichier ; export refusé");
+    appendEscaped(out, utf8);
 }
 
 class LineError {
@@ -130,13 +142,13 @@ std::string writeObjectsText(const Map& map, std::span<const std::uint32_t> obje
         if (added) {
             const Type* t = map.schema().type(s.typeNo);
             out += "SUBTYPE\t" + std::to_string(it->second) + "\t";
-            appendEscaped(out, t ? t->name : std::string());
+            appendName(out, t ? t->name : std::string(), "type");
             out += '\t';
-            appendEscaped(out, s.name);
+            appendName(out, s.name, "sous-type");
             out += "\t" + std::to_string(s.kind) + "\t" + std::to_string(s.fields.size()) + "\n";
             for (const Field& f : s.fields) {
                 out += "FIELD\t" + std::to_string(f.number) + "\t";
-                appendEscaped(out, f.name);
+                appendName(out, f.name, "champ");
                 out += "\t" + std::to_string(f.type) + "\n";
             }
         }
@@ -305,6 +317,7 @@ std::vector<std::uint32_t> importObjectsText(Map& map, const TextContent& conten
     // this; then whatever was created is taken away again.
     std::vector<Type*> newTypes;
     std::vector<Subtype*> newSubtypes;
+    std::vector<std::pair<Subtype*, std::size_t>> fieldCounts;  // existing subtypes, fields before
     std::vector<std::uint32_t> created;
     try {
         std::vector<Subtype*> target;
@@ -323,6 +336,8 @@ std::vector<std::uint32_t> importObjectsText(Map& map, const TextContent& conten
                 s->hasLayer = true;
                 newSubtypes.push_back(s);
             }
+            if (std::find(newSubtypes.begin(), newSubtypes.end(), s) == newSubtypes.end())
+                fieldCounts.emplace_back(s, s->fields.size());
             std::vector<int> numbers;
             for (const auto& [name, code] : ts.fields) {
                 const Field* f = schema.ensureField(*s, name, code);
@@ -363,6 +378,10 @@ std::vector<std::uint32_t> importObjectsText(Map& map, const TextContent& conten
     } catch (...) {
         for (std::uint32_t index : created)
             map.deleteObject(index);
+        // Fields added to subtypes that were there before (first count wins
+        // when a subtype is named twice).
+        for (auto it = fieldCounts.rbegin(); it != fieldCounts.rend(); ++it)
+            schema.dropFieldsAfter(*it->first, it->second);
         for (auto it = newSubtypes.rbegin(); it != newSubtypes.rend(); ++it)
             map.deleteSubtype(**it);
         for (auto it = newTypes.rbegin(); it != newTypes.rend(); ++it)
@@ -375,14 +394,14 @@ std::vector<std::uint32_t> importObjectsText(Map& map, const TextContent& conten
 // ---- Files -------------------------------------------------------------------
 
 void exportSelectionTextFile(Map& map, const std::string& path) {
-    std::string text = writeObjectsText(map, map.selection().items());
-    AtomicReplace replace(path);
-    std::ofstream out(replace.temporaryPath(), std::ios::binary | std::ios::trunc);
-    if (!out) throw IoError(path + " : écriture impossible");
-    out.write(text.data(), std::streamsize(text.size()));
-    out.close();
-    if (!out) throw IoError(path + " : écriture impossible");
-    replace.commit();
+    std::string text;
+    try {
+        text = writeObjectsText(map, map.selection().items());
+    } catch (const IoError& e) {
+        throw IoError(path + " : " + e.what());
+    }
+    std::string why;
+    if (!plat::writeFileAtomically(path, text, &why)) throw IoError(why);
 }
 
 std::vector<std::uint32_t> importTextFile(Map& map, const std::string& path, long options) {

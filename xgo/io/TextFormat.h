@@ -18,7 +18,8 @@
 //
 // Reading is strict: a bad header, an unknown version, a bad escape, a wrong
 // number of values, a bad outline or a missing END line (a truncated file)
-// rejects the whole file and the map is left as it was.
+// rejects the whole file and the map is left as it was: objects, types,
+// subtypes and the fields an import added to subtypes already there.
 #pragma once
 
 #include <cstdint>
@@ -60,7 +61,9 @@ struct TextContent {
     std::vector<TextObject> objects;
 };
 
-// Text of the objects (live ones, in the order given), ANSI bytes.
+// Text of the objects (live ones, in the order given), ANSI bytes. Throws
+// IoError when a type, subtype or field name has characters the code page
+// cannot hold (written as "?", it would name another subtype on import).
 std::string writeObjectsText(const Map& map, std::span<const std::uint32_t> objects);
 
 // Parses a whole file (ANSI bytes). Throws IoError "ligne N : reason".

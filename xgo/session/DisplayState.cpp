@@ -221,14 +221,16 @@ LabelLayer* MapDisplay::restoreLayer(const LabelLayer& saved) {
 }
 
 bool MapDisplay::restoreTab(const DisplayTab& saved) {
-    if (saved.number < 1 || saved.name.empty() || tab(saved.number) || findTab(saved.name)) return false;
+    if (saved.number < 1 || saved.number > kMaxTabNumber || saved.name.empty() || tab(saved.number) ||
+        findTab(saved.name))
+        return false;
     tabs_.push_back(saved);
     nextTab_ = std::max(nextTab_, saved.number + 1);
     return true;
 }
 
 DisplayTab* MapDisplay::createTab(const std::string& name, long flags) {
-    if (name.empty() || findTab(name)) return nullptr;
+    if (name.empty() || findTab(name) || nextTab_ > kMaxTabNumber) return nullptr;
     DisplayTab t;
     t.number = nextTab_++;
     t.name = name;

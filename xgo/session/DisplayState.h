@@ -53,6 +53,8 @@ constexpr long kStyleLevels = 12;
 constexpr long kMaxViews = 64;
 constexpr long kLabelLayerFlags = 16;  // the only kind of virtual layer: labels
 constexpr long kLayerPropertyField = 100;
+// Tab numbers run from 1 up to this (they are never reused).
+constexpr long kMaxTabNumber = 0x7FFFFFFF;
 
 // A style the host owns for (view, subtype): XgoGetSubtypeStyle hands out its
 // address; setters change it in place (it is the subtype's base style in that view).
@@ -158,7 +160,8 @@ public:
 
     // ---- Display tabs
     // Pointers stay valid until the next tab is created or deleted.
-    DisplayTab* createTab(const std::string& name, long flags);  // null when the name is taken or empty
+    // Null when the name is taken or empty, or the numbers are exhausted.
+    DisplayTab* createTab(const std::string& name, long flags);
     DisplayTab* findTab(const std::string& name);
     DisplayTab* tab(long number);
     bool deleteTab(long number);
@@ -170,7 +173,8 @@ public:
     // A layer whose virtual subtype exists already (restored with the schema)
     // adopts it; otherwise a new one is made. Null when the subtype is absent.
     LabelLayer* restoreLayer(const LabelLayer& saved);
-    // False when the number or the name is taken.
+    // False when the number is outside 1..kMaxTabNumber or the number or
+    // the name is taken.
     bool restoreTab(const DisplayTab& saved);
 
 private:

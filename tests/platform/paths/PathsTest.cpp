@@ -101,6 +101,63 @@ TEST_F(PathsTest, NetworkPathsAndNulCharactersAreRefused) {
     EXPECT_TRUE(plat::toNative(std::wstring(L"C:\\a\0b", 6)).empty());
 }
 
+// A file name from a setting, a user or a document joined to a folder
+// setting: either one file directly inside that folder, or refused.
+TEST_F(PathsTest, FileNamesJoinedToAFolderNeverLeaveIt) {
+    const fs::path exportDir = mkdir("C/Atlas/Export");
+    const std::wstring refused[] = {L"..\\..\\escaped.txt",
+                                    L"\\Centre.txt",
+                                    L"/Centre.txt",
+                                    L"sous/Centre.txt",
+                                    L"..",
+                                    L".",
+                                    L"",
+                                    L"C:Centre.txt",
+                                    L"Centre?.txt",
+                                    L"a<b>.txt",
+                                    L"a|b",
+                                    L"a\"b",
+                                    L"a*b",
+                                    L"ligne\n.txt",
+                                    std::wstring(L"nul\0.txt", 8),
+                                    L"tab\t.txt",
+                                    L"CON",
+                                    L"nul.txt",
+                                    L"Com1.csv",
+                                    L"LPT9",
+                                    L"aux .txt",
+                                    L"point.",
+                                    L"espace ",
+                                    std::wstring(256, L'a')};
+    for (const std::wstring& name : refused) {
+        std::wstring why;
+        EXPECT_FALSE(plat::joinInFolder(L"C:\\Atlas\\Export", name, &why)) << plat::toUtf8(name);
+        EXPECT_FALSE(why.empty()) << plat::toUtf8(name);
+        EXPECT_FALSE(plat::resolveInFolder(L"C:\\Atlas\\Export\\", name)) << plat::toUtf8(name);
+        EXPECT_FALSE(plat::resolveInFolder((tmp_ / "posix").wstring(), name)) << plat::toUtf8(name);
+    }
+    const struct {
+        std::wstring folder, name;
+        fs::path expected;
+    } accepted[] = {
+        {L"C:\\Atlas\\Export", L"Centre.txt", exportDir / "Centre.txt"},
+        {L"C:\\Atlas\\Export\\", L"Index Saint-Étienne (2).txt", exportDir / "Index Saint-Étienne (2).txt"},
+        {L"c:\\ATLAS\\export\\\\", L"..Centre..txt", exportDir / "..Centre..txt"},
+        {L"C:\\Atlas\\Export", L"CONSOLE.txt", exportDir / "CONSOLE.txt"},
+        {(tmp_ / "posix").wstring(), L"Centre.txt", tmp_ / "posix" / "Centre.txt"},
+    };
+    for (const auto& c : accepted) {
+        std::wstring why;
+        auto native = plat::resolveInFolder(c.folder, c.name, &why);
+        ASSERT_TRUE(native) << plat::toUtf8(c.name) << ": " << plat::toUtf8(why);
+        EXPECT_EQ(*native, c.expected);
+    }
+    EXPECT_EQ(plat::joinInFolder(L"C:\\Atlas\\Export\\", L"Centre.txt"), L"C:\\Atlas\\Export\\Centre.txt");
+    EXPECT_EQ(plat::joinInFolder(L"/srv/atlas/", L"Centre.txt"), L"/srv/atlas/Centre.txt");
+    EXPECT_FALSE(plat::joinInFolder(L"\\\\serveur\\partage", L"Centre.txt"));
+    EXPECT_FALSE(plat::joinInFolder(L"", L"Centre.txt"));
+}
+
 TEST_F(PathsTest, ConfiguredDrivesAreListedAndMapped) {
     fs::path d = tmp_ / "elsewhere" / "data";
     fs::create_directories(d);

@@ -96,6 +96,15 @@ TEST_F(RegToolTest, BadFileIsRefusedWithItsLineAndChangesNothing) {
     EXPECT_EQ(run({"set", "HKLM\\Software\\X", "a", "b"}).code, 2);
 }
 
+// A registry file that does not parse reads as empty: the tool says which
+// file and line is broken instead of answering as if the value were absent.
+TEST_F(RegToolTest, ABrokenRegistryFileIsNamedWithItsLine) {
+    writeFile(registry(), kRegFileHeader + "[HKEY_CURRENT_USER\\Software\\KV]\n\"a\"=\"open\n");
+    auto r = run({"get", "Software\\KV", "a"});
+    EXPECT_NE(r.code, 0);
+    EXPECT_NE(r.err.find(registry().string() + ":4:"), std::string::npos) << r.err;
+}
+
 TEST_F(RegToolTest, SetAndDeleteValuesOfEveryType) {
     const std::string key = "HKCU\\Software\\KV\\Test";
     EXPECT_EQ(run({"set", key, "D", "0x0000ffff", "--type", "dword"}).code, 0);

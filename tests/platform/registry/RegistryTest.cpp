@@ -5,10 +5,14 @@
 
 #include <chrono>
 #include <csignal>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <atomic>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 
+namespace fs = std::filesystem;
 using namespace plat;
 using namespace testsupport;
 
@@ -129,6 +133,55 @@ TEST_F(RegistryTest, ABrokenFileIsNeverOverwritten) {
     EXPECT_FALSE(reg.set(L"Software\\KV", L"b", RegValue::str(L"x")));
     EXPECT_NE(reg.lastError().find("left as it is"), std::string::npos) << reg.lastError();
     EXPECT_EQ(readFile(file), before);
+}
+
+// Another program keeps the lock: the writer gives up after the configured
+// wait with a clear message, and readers of this process are never held up.
+TEST_F(RegistryTest, AWriterWaitsABoundedTimeForTheLock) {
+    Registry reg(file);
+    ASSERT_TRUE(reg.set(kKey, L"Value", RegValue::str(L"old")));
+    fs::path lockPath = file;
+    lockPath += ".lock";
+    int holder = ::open(lockPath.c_str(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(holder, 0);
+    ASSERT_EQ(::flock(holder, LOCK_EX), 0);
+    Registry::setLockTimeout(std::chrono::milliseconds(300));
+
+    std::atomic<bool> done{false};
+    bool written = true;
+    std::thread writer([&] {
+        written = reg.set(kKey, L"Value", RegValue::str(L"new"));
+        done = true;
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(reg.get(kKey, L"Value"), RegValue::str(L"old"));  // while the writer waits
+    EXPECT_FALSE(done.load()) << "the writer did not wait for the lock";
+    writer.join();
+    EXPECT_FALSE(written);
+    EXPECT_NE(reg.lastError().find("locked by another program"), std::string::npos) << reg.lastError();
+    EXPECT_NE(reg.lastError().find(file.string()), std::string::npos) << reg.lastError();
+
+    ::close(holder);  // released: writing works again
+    EXPECT_TRUE(reg.set(kKey, L"Value", RegValue::str(L"new")));
+    Registry::setLockTimeout(std::chrono::seconds(10));
+}
+
+// A file that does not parse reads as empty, but never silently: its name
+// and line are reported once, however often it is read.
+TEST_F(RegistryTest, ABrokenFileIsReportedOnceWithItsLine) {
+    std::vector<std::string> reports;
+    Registry::setProblemReporter([&](const std::string& text) { reports.push_back(text); });
+    writeFile(file, kRegFileHeader + "[HKEY_CURRENT_USER\\Software\\KV]\n\"a\"=\"unterminated\n");
+    {
+        Registry reg(file);
+        EXPECT_FALSE(reg.get(L"Software\\KV", L"a"));
+        EXPECT_FALSE(reg.keyExists(L"Software\\KV"));
+        Registry again(file);
+        EXPECT_FALSE(again.get(L"Software\\KV", L"a"));
+    }
+    Registry::setProblemReporter(nullptr);
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_NE(reports[0].find(file.string() + ":4:"), std::string::npos) << reports[0];
 }
 
 // Two processes write different values at the same time: the lock and the

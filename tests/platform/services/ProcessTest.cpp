@@ -5,6 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
@@ -135,6 +139,62 @@ TEST_F(ProcessTest, ShellOpenRunsTheOpenerOnAnExistingFile) {
     auto result = plat::shellOpen(L"c:\\INDEX.TXT");
     ASSERT_TRUE(result.ok) << result.error;
     EXPECT_TRUE(waitFor([&] { return fs::last_write_time(file) != before; }));
+}
+
+TEST_F(ProcessTest, ChildrenInheritOnlyTheStandardDescriptors) {
+    // A descriptor opened without close-on-exec, as a library might leave one.
+    int fd = ::open((tmp_ / "document.lock").c_str(), O_CREAT | O_RDWR, 0600);
+    ASSERT_GE(fd, 3);
+    fs::path report = tmp_ / "report";
+    std::string script = "if [ -e /proc/$$/fd/" + std::to_string(fd) +
+                         " ]; then echo leaked; else echo closed; fi > '" + report.string() + "'";
+    auto result = plat::startProgram(L"/bin/sh", {L"-c", plat::fromUtf8(script)});
+    ::close(fd);
+    ASSERT_TRUE(result.ok) << result.error;
+    ASSERT_TRUE(waitFor([&] { return fs::exists(report) && fs::file_size(report) > 0; }));
+    std::string word;
+    std::ifstream(report) >> word;
+    EXPECT_EQ(word, "closed");
+}
+
+TEST_F(ProcessTest, AnEmptyPathEntryIsNotTheCurrentFolder) {
+    fs::path program = installTouch("atlas-probe-tool");
+    fs::path cwd = fs::current_path();
+    fs::current_path(program.parent_path());
+    const char* saved = std::getenv("PATH");
+    std::string previous = saved ? saved : "";
+    for (const char* path : {"", "/nonexistent-atlas::/bin", ":/bin", "/bin:"}) {
+        setenv("PATH", path, 1);
+        EXPECT_FALSE(plat::resolveProgram(L"atlas-probe-tool")) << "PATH=" << path;
+    }
+    setenv("PATH", previous.c_str(), 1);
+    fs::current_path(cwd);
+}
+
+TEST_F(ProcessTest, ShellOpenRefusesAnythingButAnExistingFileOrFolder) {
+    fs::path marker = tmp_ / "opened";
+    // The opener records what it was asked to open.
+    fs::path opener = tmp_ / "opener.sh";
+    std::ofstream(opener) << "#!/bin/sh\necho \"$1\" >> '" << marker.string() << "'\n";
+    fs::permissions(opener, fs::perms::owner_all);
+    setenv("ATLAS_OPENER", opener.c_str(), 1);
+    ASSERT_EQ(::mkfifo((tmp_ / "drives" / "C" / "pipe").c_str(), 0600), 0);
+    for (const wchar_t* target :
+         {L"http://127.0.0.1:9/x", L"file:///etc/passwd", L"C:\\pipe", L"/dev/null", L"C:\\absent.txt", L""}) {
+        auto result = plat::shellOpen(target);
+        EXPECT_FALSE(result.ok) << plat::toUtf8(target);
+        EXPECT_FALSE(result.error.empty());
+    }
+    fs::create_directories(tmp_ / "drives" / "C" / "Index");
+    auto folder = plat::shellOpen(L"C:\\Index");
+    ASSERT_TRUE(folder.ok) << folder.error;
+    ASSERT_TRUE(waitFor([&] { return fs::exists(marker); }));
+    std::this_thread::sleep_for(milliseconds(100));
+    std::ifstream in(marker);
+    std::string line, all;
+    while (std::getline(in, line))
+        all += line + "\n";
+    EXPECT_EQ(all, (tmp_ / "drives" / "C" / "Index").string() + "\n");
 }
 
 }  // namespace

@@ -2,10 +2,19 @@
 // in the declared encoding.
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #include "platform/codepage/CodePage.h"
 #include "platform/xml/XmlDocument.h"
@@ -152,6 +161,107 @@ TEST_F(XmlTest, StyleSheetFailuresAreReportedAndNothingIsWritten) {
     ASSERT_TRUE(writer.loadFile(dir / "writer.xsl", &error)) << plat::toUtf8(error.reason);
     EXPECT_FALSE(writer.transform(buildParameters({L"a"}), out, &error));
     EXPECT_FALSE(fs::exists(dir / "leak.txt"));
+}
+
+// Counts the connections made to a local port while it lives.
+class ConnectionCounter {
+public:
+    ConnectionCounter() {
+        fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in addr{};
+        addr.sin_family = AF_INET;
+        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ::bind(fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+        ::listen(fd_, 8);
+        socklen_t len = sizeof addr;
+        ::getsockname(fd_, reinterpret_cast<sockaddr*>(&addr), &len);
+        port_ = ntohs(addr.sin_port);
+        thread_ = std::thread([this] {
+            while (!stop_) {
+                pollfd p{fd_, POLLIN, 0};
+                if (::poll(&p, 1, 20) > 0) {
+                    int c = ::accept(fd_, nullptr, nullptr);
+                    if (c >= 0) {
+                        ++connections_;
+                        ::close(c);  // no answer: the client fails at once
+                    }
+                }
+            }
+        });
+    }
+    ~ConnectionCounter() {
+        stop_ = true;
+        thread_.join();
+        ::close(fd_);
+    }
+    std::string url(const std::string& file) const { return "http://127.0.0.1:" + std::to_string(port_) + "/" + file; }
+    int connections() const { return connections_; }
+
+private:
+    int fd_ = -1;
+    int port_ = 0;
+    std::atomic<bool> stop_{false};
+    std::atomic<int> connections_{0};
+    std::thread thread_;
+};
+
+// A style sheet reads files beside itself with document(); nothing else: no
+// other folder, no network, no external entity or DTD in what it reads.
+TEST_F(XmlTest, StyleSheetsReadOnlyFilesBesideThemAndNeverTheNetwork) {
+    ConnectionCounter server;
+    fs::create_directories(dir / "feuilles");
+    write(dir / "secret.txt", "MOT-DE-PASSE");
+    write(dir / "dehors.xml", "<d>DEHORS</d>");
+    write(dir / "feuilles" / "voisin.xml", "<d>VOISIN</d>");
+    write(dir / "feuilles" / "entites.xml", "<!DOCTYPE d SYSTEM \"" + server.url("d.dtd") +
+                                                "\" [\n<!ENTITY s SYSTEM \"file://" + (dir / "secret.txt").string() +
+                                                "\">\n<!ENTITY h SYSTEM \"" + server.url("e") +
+                                                "\">]>\n<d>[&s;][&h;]</d>");
+    auto sheetReading = [&](const std::string& href) {
+        return std::string(
+                   "<xsl:stylesheet version=\"1.0\" xmlns:xsl=\"http://www.w3.org/1999/XSL/Transform\">"
+                   "<xsl:template match=\"/\"><r><xsl:value-of select=\"document('") +
+               href + "')\"/></r></xsl:template></xsl:stylesheet>";
+    };
+    auto run = [&](const std::string& href, std::wstring* text) {
+        write(dir / "feuilles" / "lecture.xsl", sheetReading(href));
+        XsltStyleSheet sheet;
+        XmlError error;
+        EXPECT_TRUE(sheet.loadFile(dir / "feuilles" / "lecture.xsl", &error)) << plat::toUtf8(error.reason);
+        XmlDocument out;
+        bool ok = sheet.transform(buildParameters({L"a"}), out, &error);
+        *text = ok ? out.root().text() : L"";
+        return ok;
+    };
+
+    std::wstring text;
+    ASSERT_TRUE(run("voisin.xml", &text));
+    EXPECT_EQ(text, L"VOISIN");
+    // Entities stay unexpanded: neither the local file nor the network is read.
+    run("entites.xml", &text);
+    EXPECT_EQ(text.find(L"MOT-DE-PASSE"), std::wstring::npos) << plat::toUtf8(text);
+
+    for (std::string href :
+         {std::string("../dehors.xml"), (dir / "dehors.xml").string(), "file://" + (dir / "dehors.xml").string(),
+          server.url("doc.xml"), std::string("/etc/passwd")}) {
+        EXPECT_FALSE(run(href, &text) && !text.empty()) << href << " gave " << plat::toUtf8(text);
+        EXPECT_EQ(text.find(L"DEHORS"), std::wstring::npos) << href;
+    }
+    // A style sheet may not import one from elsewhere either.
+    write(dir / "autre.xsl", kIndentSheet);
+    write(
+        dir / "feuilles" / "importe.xsl",
+        R"(<xsl:stylesheet version="1.0" xmlns:xsl="http://www.w3.org/1999/XSL/Transform"><xsl:import href="../autre.xsl"/></xsl:stylesheet>)");
+    XsltStyleSheet importing;
+    EXPECT_FALSE(importing.loadFile(dir / "feuilles" / "importe.xsl"));
+
+    // Loading a document expands no external entity either.
+    XmlDocument doc;
+    ASSERT_TRUE(doc.loadFile(dir / "feuilles" / "entites.xml"));
+    EXPECT_EQ(doc.root().text().find(L"MOT-DE-PASSE"), std::wstring::npos);
+
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(server.connections(), 0);
 }
 
 TEST_F(XmlTest, BuildingRefusesWhatXmlCannotHold) {

@@ -85,6 +85,28 @@ TEST_F(EngineTest, SurfaceFromMovesIsClosedAndOutlineReadsBack) {
     EXPECT_EQ(XgoCreateObject(map, t, 99, 0, 0, 0, nullptr), nullptr);
 }
 
+TEST_F(EngineTest, OutlineTooLongForTheBufferIsRefusedBeforeAnyWork) {
+    auto [t, s] = makeSubtype(L"Reseau", L"Ligne", 2);
+    // 50 000 moves of two thousand million units each: 3 000 million 16-bit
+    // steps, which the host must not walk through to answer "too long".
+    std::vector<int32_t> zigzag;
+    for (int k = 0; k < 50'000; ++k) {
+        zigzag.push_back(k % 2 ? -2'000'000'000 : 2'000'000'000);
+        zigzag.push_back(0);
+    }
+    XGOOBJECT* o = line(t, s, -1'000'000'000, 0, zigzag);
+    ASSERT_NE(o, nullptr);
+    std::vector<int16_t> buf(2 * XGO_MAX_OUTLINE_OFFSETS);
+    EXPECT_EQ(XgoGetObjectPoints(map, o, buf.data()), -1);
+    EXPECT_EQ(XgoGetObjectPoints(map, o, nullptr), 50'000L * 61'038);
+
+    // Few points, but their moves split into more offsets than the buffer holds.
+    XGOOBJECT* few = line(t, s, -1'000'000'000, 0, {2'000'000'000, 0, -2'000'000'000, 0});
+    ASSERT_NE(few, nullptr);
+    EXPECT_EQ(XgoGetObjectPoints(map, few, nullptr), 2 * 61'038);
+    EXPECT_EQ(XgoGetObjectPoints(map, few, buf.data()), -1);
+}
+
 TEST_F(EngineTest, LocationRecordGivesLineEndsAtOffsets6To18) {
     auto [t, s] = makeSubtype(L"Voirie", L"Rues", XGO_KIND_LINE);
     XGOOBJECT* street = line(t, s, 100, 200, {50, 70, 30, -20});

@@ -1,6 +1,10 @@
 #include <gdal_priv.h>
 #include <ogrsf_frmts.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <climits>
 #include <fstream>
 
 #include "IoFixture.h"
@@ -232,6 +236,143 @@ TEST_F(DocumentTest, RegisteredSectionsTravelWithTheMap) {
     EXPECT_THROW(io::openMapDocument(path("vide.gpkg")), io::IoError);
     EXPECT_EQ(Session::get()->maps().size(), maps);
     io::registerDocumentSection({"test-mises-en-page", nullptr, nullptr});
+}
+
+// Gives a feature of a saved document another identifier, as other software
+// editing the GeoPackage may.
+void renumberFeature(const std::string& file, const char* table, GIntBig from, GIntBig to) {
+    GDALAllRegister();
+    auto* ds =
+        static_cast<GDALDataset*>(GDALOpenEx(file.c_str(), GDAL_OF_VECTOR | GDAL_OF_UPDATE, nullptr, nullptr, nullptr));
+    ASSERT_NE(ds, nullptr);
+    OGRLayer* layer = ds->GetLayerByName(table);
+    ASSERT_NE(layer, nullptr);
+    OGRFeature* f = layer->GetFeature(from);
+    ASSERT_NE(f, nullptr);
+    ASSERT_EQ(layer->DeleteFeature(from), OGRERR_NONE);
+    f->SetFID(to);
+    ASSERT_EQ(layer->CreateFeature(f), OGRERR_NONE);
+    OGRFeature::DestroyFeature(f);
+    GDALClose(ds);
+}
+
+void executeSql(const std::string& file, const std::string& sql) {
+    auto* ds =
+        static_cast<GDALDataset*>(GDALOpenEx(file.c_str(), GDAL_OF_VECTOR | GDAL_OF_UPDATE, nullptr, nullptr, nullptr));
+    ASSERT_NE(ds, nullptr);
+    CPLErrorReset();
+    ds->ExecuteSQL(sql.c_str(), nullptr, nullptr);
+    EXPECT_NE(CPLGetLastErrorType(), CE_Failure) << sql << ": " << CPLGetLastErrorMsg();
+    GDALClose(ds);
+}
+
+// Identifiers far apart cost nothing: a document whose only object has
+// identifier 2 000 000 opens with one object slot, not two million, and
+// every identifier comes back exactly (queries, styles, later objects).
+TEST_F(DocumentTest, SparseIdentifiersAreRestoredWithoutFillingTheGaps) {
+    auto [t, s] = makeSubtype(L"Arbres", L"Chene", XGO_KIND_POINT, {{L"Nom", 1}});
+    XGOOBJECT* a = XgoCreatePointObject(map, t, s, 10, 20, nullptr);
+    setField(a, 1, L"premier");
+    XGOOBJECT* b = XgoCreatePointObject(map, t, s, 30, 40, nullptr);
+    setField(b, 1, L"lointain");
+    XGOSTYLE st = XgoGetSubtypeStyle(map, 1, t, s);
+    XgoSetStyleColor1(st, 0x123456);
+    ASSERT_TRUE(XgoApplyStyleToObject(map, b, st));
+    const std::string file = path("clairsemee.gpkg");
+    io::saveMapDocument(engineMap(), file);
+    renumberFeature(file, "Arbres_Chene", 2, 2'000'000);
+    executeSql(file, "UPDATE xgo_object_styles SET object_id = 2000000 WHERE object_id = 2");
+    renumberFeature(file, "Arbres_Chene", 1, 7);
+
+    Map& opened = io::openMapDocument(file);
+    EXPECT_EQ(opened.objectSlots(), 2u);
+    EXPECT_EQ(opened.identifier(0), 7u);
+    EXPECT_EQ(opened.identifier(1), 2'000'000u);
+    EXPECT_EQ(XgoHostGetObjectId(opened.handle(), opened.handleOf(1)), 2'000'000);
+    EXPECT_EQ(opened.indexOfIdentifier(2'000'000), 1u);
+    EXPECT_EQ(opened.indexOfIdentifier(7), 0u);
+    for (std::uint64_t unused : {1, 6, 8, 1'999'999, 2'000'001})
+        EXPECT_FALSE(opened.indexOfIdentifier(unused)) << unused;
+    auto style = Services::current().display(opened.handle())->objectStyle(opened.handleOf(1));
+    ASSERT_TRUE(style);
+    EXPECT_EQ(style->colour1, 0x123456);
+    EXPECT_EQ(opened.value(opened.object(1), 1), "lointain");
+
+    // New objects continue after the highest identifier; the numbering survives a save.
+    XGOOBJECT* c = XgoCreatePointObject(opened.handle(), t, s, 50, 60, nullptr);
+    EXPECT_EQ(XgoHostGetObjectId(opened.handle(), c), 2'000'001);
+    const std::string text = dump(opened.handle());
+    io::saveMapDocument(opened, path("encore.gpkg"));
+    Map& again = io::openMapDocument(path("encore.gpkg"));
+    EXPECT_EQ(dump(again.handle()), text);
+    EXPECT_EQ(again.objectSlots(), 3u);
+}
+
+// Numbers a crafted document may hold beyond what the map can take are
+// refused with the document, never wrapped or overflowed.
+TEST_F(DocumentTest, NumbersOutOfRangeRefuseTheDocument) {
+    buildRichMap();
+    const std::string file = path("riche.gpkg");
+    io::saveMapDocument(engineMap(), file);
+    const struct {
+        const char* sql;
+        const char* reason;
+    } cases[] = {
+        {"UPDATE xgo_tabs SET tab_no = 9223372036854775807 WHERE tab_no = 1", "onglet"},
+        {"UPDATE xgo_tab_visibility SET tab_no = -1", "onglet"},
+        {"UPDATE xgo_map SET value = '9223372036854775807' WHERE key = 'current_tab'", "onglet courant"},
+        {"UPDATE xgo_map SET value = '99' WHERE key = 'view_count'", "vues"},
+        {"UPDATE xgo_styles SET view = 2147483647", "vue"},
+        {"UPDATE xgo_styles SET level = 13", "niveau"},
+        {"UPDATE xgo_styles SET type_no = 65537", "type"},
+        {"UPDATE xgo_styles SET width1 = 65536", "width1"},
+        {"UPDATE xgo_styles SET colour1 = 4294967296", "colour1"},
+        {"UPDATE xgo_object_styles SET pattern = -2147483649", "pattern"},
+        {"UPDATE xgo_label_layers SET own_subtype_no = 32768", "sous-type"},
+        {"UPDATE xgo_label_layers SET field_no = -5", "champ de calque"},
+        {"UPDATE xgo_subtypes SET kind = 7", "nature"},
+        {"UPDATE xgo_fields SET field_type = 40000", "type de champ"},
+    };
+    const std::size_t maps = Session::get()->maps().size();
+    for (const auto& c : cases) {
+        const std::string crafted = path("forge.gpkg");
+        std::filesystem::copy_file(file, crafted, std::filesystem::copy_options::overwrite_existing);
+        executeSql(crafted, c.sql);
+        try {
+            io::openMapDocument(crafted);
+            ADD_FAILURE() << "opened despite " << c.sql;
+        } catch (const io::IoError& e) {
+            EXPECT_NE(std::string(e.what()).find(c.reason), std::string::npos) << c.sql << ": " << e.what();
+        }
+        EXPECT_EQ(Session::get()->maps().size(), maps) << c.sql;
+    }
+    EXPECT_NO_THROW(io::openMapDocument(file));
+}
+
+// A save killed half-way leaves its temporary file and journal: the next
+// save of that document removes those of processes that no longer run, and
+// nothing of a save still running or of another document.
+TEST_F(DocumentTest, TheNextSaveRemovesTemporariesOfKilledSaves) {
+    pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) ::_exit(0);
+    ASSERT_EQ(::waitpid(child, nullptr, 0), child);
+    const std::string dead = std::to_string(child), running = std::to_string(::getppid());
+    const std::vector<std::string> stale = {".carte.gpkg.tmp." + dead + ".0.gpkg",
+                                            ".carte.gpkg.tmp." + dead + ".0.gpkg-journal"};
+    const std::vector<std::string> kept = {".carte.gpkg.tmp." + running + ".3.gpkg",
+                                           ".autre.gpkg.tmp." + dead + ".0.gpkg", "carte.gpkg.tmp." + dead + ".txt"};
+    for (const auto& name : stale)
+        std::ofstream(dir / name) << std::string(4096, 'x');
+    for (const auto& name : kept)
+        std::ofstream(dir / name) << "x";
+
+    io::saveMapDocument(engineMap(), path("carte.gpkg"));
+    for (const auto& name : stale)
+        EXPECT_FALSE(std::filesystem::exists(dir / name)) << name;
+    for (const auto& name : kept)
+        EXPECT_TRUE(std::filesystem::exists(dir / name)) << name;
+    EXPECT_TRUE(std::filesystem::exists(dir / "carte.gpkg"));
 }
 
 }  // namespace

@@ -133,13 +133,57 @@ TEST_F(TextFormatTest, MalformedFilesAreRejectedWithNothingImported) {
         EXPECT_NE(io::lastTextError().find(c.reason), std::string::npos) << c.what << ": " << io::lastTextError();
         EXPECT_EQ(dump(map), before) << c.what;
     }
+    // Fields added to a subtype of the map before one is refused (here the
+    // subtype's last field number is taken) are taken back too.
+    auto [tl, large] = makeSubtype(L"T", L"Large", XGO_KIND_LINE, {{L"A", 1}, {L"B", 1}});
+    (void)tl;
+    (void)large;
+    std::string wide = "XGOTEXT\t1\nUNIT\tdm\t0\nSUBTYPE\t1\tT\tLarge\t2\t32767\nFIELD\t1\tA\t1\n";
+    for (int n = 2; n <= 32767; ++n)
+        wide += "FIELD\t" + std::to_string(n) + "\tNEW" + std::to_string(n - 1) + "\t1\n";
+    wide += "END\t0\n";
+    write(path("large.txt"), wide);
+    const std::string withLarge = dump(map);
+    EXPECT_EQ(XgoImportText(map, path("large.txt").c_str(), 4), 0);
+    EXPECT_NE(io::lastTextError().find("champ refusé : NEW32766"), std::string::npos) << io::lastTextError();
+    EXPECT_EQ(dump(map), withLarge);
+
     // A valid file whose second object is bad imports nothing at all.
     write(path("moitie.txt"), head + "OBJECT\t1\t2\tb\t0,0;5,5\nOBJECT\t1\t2\tc\t0,0;x\nEND\t2\n");
     EXPECT_EQ(XgoImportText(map, path("moitie.txt").c_str(), 4), 0);
-    EXPECT_EQ(dump(map), before);
+    EXPECT_EQ(dump(map), withLarge);
     EXPECT_EQ(XgoImportText(map, path("absent.txt").c_str(), 4), 0);
     EXPECT_EQ(XgoImportText(map, good.c_str(), 4), 1);
     EXPECT_TRUE(io::lastTextError().empty());
+}
+
+// A name the code page cannot hold would come back as "?" and name another
+// subtype (or field) on import: the export is refused and writes nothing.
+TEST_F(TextFormatTest, NamesTheCodePageCannotHoldRefuseTheExport) {
+    const struct {
+        const wchar_t *type, *subtype, *field;
+        const char* named;
+    } cases[] = {
+        {L"Réseau", L"Ligne \u6771", L"Nom", "Ligne \xE6\x9D\xB1"},
+        {L"\u0141\u00F3d\u017A", L"Rue", L"Nom",
+         "\xC5\x81\xC3\xB3"
+         "d\xC5\xBA"},
+        {L"Réseau", L"Place", L"Nom \u2192", "Nom \xE2\x86\x92"},
+    };
+    for (const auto& c : cases) {
+        auto [t, s] = makeSubtype(c.type, c.subtype, XGO_KIND_POINT, {{c.field, 1}});
+        XGOOBJECT* o = XgoCreatePointObject(map, t, s, 1, 1, nullptr);
+        XgoHostSelectObject(map, o, 1);
+        const std::string file = path("refus.txt");
+        EXPECT_EQ(XgoExportSelectionText(map, file.c_str(), 1, 2), 0) << c.named;
+        EXPECT_NE(io::lastTextError().find(c.named), std::string::npos) << io::lastTextError();
+        EXPECT_FALSE(std::filesystem::exists(file)) << c.named;
+        XgoHostSelectObject(map, o, 0);
+    }
+    // Names the code page holds, accents included, still export.
+    auto [t, s] = makeSubtype(L"Réseau", L"Église", XGO_KIND_POINT, {{L"Œuvre", 1}});
+    XgoHostSelectObject(map, XgoCreatePointObject(map, t, s, 1, 1, nullptr), 1);
+    EXPECT_EQ(XgoExportSelectionText(map, path("ok.txt").c_str(), 1, 2), 1) << io::lastTextError();
 }
 
 TEST_F(TextFormatTest, CoordinatesFollowTheUnitOfTheReceivingMap) {

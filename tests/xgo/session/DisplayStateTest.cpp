@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <string>
 
 #include "SessionFixture.h"
@@ -124,6 +125,21 @@ TEST_F(DisplayStateTest, TabsStoreAndRestoreVisibility) {
     EXPECT_TRUE(XgoRefreshTabs(map));
     EXPECT_EQ(XgoGetSubtypeVisible(map, t, 99), -1);
     EXPECT_FALSE(XgoSetSubtypeVisible(map, t, 99, 1));
+}
+
+// Restored tab numbers come from documents: the largest one left room for
+// the next tab, anything beyond is refused instead of overflowing.
+TEST_F(DisplayStateTest, RestoredTabNumbersStayInRange) {
+    xgo::DisplayTab saved;
+    saved.name = "Loin";
+    for (long number : {0L, -1L, xgo::kMaxTabNumber + 1, LONG_MAX}) {
+        saved.number = number;
+        EXPECT_FALSE(display().restoreTab(saved)) << number;
+    }
+    saved.number = xgo::kMaxTabNumber;
+    ASSERT_TRUE(display().restoreTab(saved));
+    EXPECT_EQ(XgoCreateTab(map, "Suivant", 1), 0);  // numbers exhausted: refused, not wrapped
+    EXPECT_EQ(display().tabs().size(), 1u);
 }
 
 // The add-on's label layer sequence: create, field, own type/subtype, their
