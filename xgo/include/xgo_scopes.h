@@ -3,7 +3,8 @@
  * Each guard opens its bracket when built and closes it on every path out
  * (return or exception), so a failure in the middle of a batch never leaves a
  * map inside an update, a bulk creation or a progress display, nor a record, a
- * layer handle, a list or a query open. Header-only: nothing here is exported by libxgo.
+ * layer handle, a list or a query open. Header-only: nothing here is exported
+ * by libxgo.
  */
 #ifndef XGO_SCOPES_H
 #define XGO_SCOPES_H
