@@ -17,6 +17,7 @@
 #include <dlfcn.h>
 
 #include <charconv>
+#include <filesystem>
 #include <limits>
 #include <fstream>
 #include <optional>
@@ -205,6 +206,7 @@ private:
 
     void map(const ScriptLine& c) {
         const std::string& what = c.args[0];
+        if (what != "import" && c.args.size() > 2) Fail(c, "wrong number of arguments for 'map " + what + "'");
         if (what == "new") {
             const std::string name = c.args.size() > 1 ? c.args[1] : "carte";
             if (!XgoHostNewMap(name.c_str())) Fail(c, "the map could not be created");
@@ -218,6 +220,8 @@ private:
                                              : XgoHostSaveDocument(currentMap(c), c.args[1].c_str()) != 0;
             if (!done) Fail(c, HostText(XgoHostGetDocumentError));
             m_user.note(L"map " + fromUtf8(what) + L" " + quoteForTranscript(fromUtf8(c.args[1])));
+        } else if (what == "import") {
+            importVector(c);
         } else if (what == "select") {
             if (c.args.size() < 2) Fail(c, "map select needs a map name");
             for (long i = 1; i <= XgoHostGetMapCount(); ++i) {
@@ -231,8 +235,44 @@ private:
             }
             Fail(c, "no open map is named '" + c.args[1] + "'");
         } else {
-            Fail(c, "unknown map action '" + what + "' (new, open, save, close, select)");
+            Fail(c, "unknown map action '" + what + "' (new, open, import, save, close, select)");
         }
+    }
+
+    // map import FILE [layers "a,b"] [srs "EPSG:2154"] [type "Voirie"]: the
+    // file's layers into the current map (a new one when none is open); the
+    // import's report goes into the transcript.
+    void importVector(const ScriptLine& c) {
+        if (c.args.size() < 2 || c.args.size() % 2 != 0)
+            Fail(c, "map import FILE [layers \"a,b\"] [srs \"EPSG:2154\"] [type \"name\"]");
+        std::string words[3];  // layers, srs, type
+        for (size_t i = 2; i < c.args.size(); i += 2) {
+            const std::string& key = c.args[i];
+            const int slot = key == "layers" ? 0 : key == "srs" ? 1 : key == "type" ? 2 : -1;
+            if (slot < 0) Fail(c, "map import: unknown option '" + key + "' (layers, srs, type)");
+            words[slot] = c.args[i + 1];
+        }
+        const std::string& file = c.args[1];
+        XGOMAP map = XgoGetCurrentMap();
+        const bool fresh = !map;
+        if (fresh && !(map = XgoHostNewMap(std::filesystem::path(file).stem().string().c_str())))
+            Fail(c, "the map could not be created");
+        const XgoVectorImportOptions options{words[2].c_str(), words[0].c_str(), words[1].c_str()};
+        const long created = XgoHostImportVector(map, file.c_str(), &options);
+        std::string report(static_cast<size_t>(std::max(XgoHostGetImportReport(nullptr, 0), 0L)) + 1, '\0');
+        report.resize(static_cast<size_t>(std::max(XgoHostGetImportReport(report.data(), long(report.size())), 0L)));
+        if (created < 0) {
+            if (fresh) XgoHostCloseMap(map);
+            Fail(c, report);
+        }
+        m_user.note(L"map import " + quoteForTranscript(fromUtf8(file)));
+        std::istringstream lines(report);
+        for (std::string line; std::getline(lines, line);)
+            m_user.note(L"import " + fromUtf8(line));
+        XGORECT e{};
+        XgoGetMapExtent(map, &e);
+        m_user.note(L"map import: " + std::to_wstring(created) + L" objects, extent " + std::to_wstring(e.x1) + L" " +
+                    std::to_wstring(e.y1) + L" " + std::to_wstring(e.x2) + L" " + std::to_wstring(e.y2));
     }
 
     // snapshot FILE.png WIDTH [X1 Y1 X2 Y2]: the current map drawn as the host

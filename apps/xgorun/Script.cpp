@@ -10,7 +10,7 @@ namespace xgorun {
 namespace {
 
 constexpr VerbInfo kCommands[] = {
-    {"map", Verb::Map, 1, 2},
+    {"map", Verb::Map, 1, 8},
     {"registry", Verb::Registry, 2, 4},
     {"menu", Verb::Menu, 1, 1},
     {"command", Verb::Command, 1, 1},

@@ -21,18 +21,13 @@ const XsltStyleSheet& identitySheet() {
         auto* s = new XsltStyleSheet;
         XmlDocument doc;
         doc.loadText(
-            LR"(<xsl:stylesheet version="1.0" xmlns:xsl="http://www.w3.org/1999/XSL/Transform">
-  <xsl:template match="@*|node()" > <
-                xsl
-            : copy > < xsl
-            : apply - templates select = "@*|node()" / > < / xsl
-            : copy > < / xsl
-            : template > < xsl
-            : template match = "VALEUR" > <VALEUR n = "{count(preceding::VALEUR)}"> < xsl
-            : value - of select = "." / > </ VALEUR> < / xsl
-            : template > < / xsl
-            : stylesheet >) ");
-            if (!s->loadDocument(std::move(doc))) std::abort();
+            L"<xsl:stylesheet version='1.0' xmlns:xsl='http://www.w3.org/1999/XSL/Transform'>"
+            L"<xsl:template match='@*|node()'><xsl:copy><xsl:apply-templates select='@*|node()'/></xsl:copy>"
+            L"</xsl:template>"
+            L"<xsl:template match='VALEUR'><VALEUR n='{count(preceding::VALEUR)}'><xsl:value-of select='.'/>"
+            L"</VALEUR></xsl:template>"
+            L"</xsl:stylesheet>");
+        if (!s->loadDocument(std::move(doc))) std::abort();
         return s;
     }();
     return *sheet;

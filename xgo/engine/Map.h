@@ -90,6 +90,10 @@ public:
         hasDeclared_ = true;
     }
     Box extent() const;  // declared extent widened by every object created
+    // Coordinate reference system of the map's data ("EPSG:n" or WKT); empty
+    // for a local system (plain metres, no place on the Earth).
+    const std::string& coordinateSystem() const { return coordinateSystem_; }
+    void setCoordinateSystem(std::string crs) { coordinateSystem_ = std::move(crs); }
 
     // ---- Schema ------------------------------------------------------------
     Schema& schema() { return schema_; }
@@ -203,6 +207,7 @@ private:
     std::string name_;
     int unitCode_;
     int precision_ = 0;
+    std::string coordinateSystem_;
     Box declared_;
     bool hasDeclared_ = false;
     Box objectsBox_;

@@ -105,6 +105,38 @@ XGOAPI int XgoHostWriteSnapshot(XGOMAP map, const XgoSnapshotOptions* options, c
  * most `size` bytes written including the NUL. */
 XGOAPI long XgoHostGetSnapshotError(char* buffer, long size);
 
+/* ---- Import of vector data */
+
+/* Options of XgoHostImportVector; texts are UTF-8, null or "" = default. */
+typedef struct XgoVectorImportOptions {
+    const char* typeName; /* type receiving the layers; default: the file's name */
+    const char* layers;   /* comma-separated layer names; default: every layer */
+    const char* srs;      /* projected system to place the data in ("EPSG:2154");
+                           * default: the map's own, else for an empty map the
+                           * data's, else for longitude/latitude data the UTM
+                           * zone of its centre */
+} XgoVectorImportOptions;
+
+/* Imports a vector file (Shapefile, GeoJSON, GeoPackage, OpenStreetMap, any
+ * source GDAL reads; UTF-8 path) into a map: each layer becomes a subtype of
+ * the type, its fields host fields. An empty map takes the coordinate
+ * system the data is placed in. Answers the number of objects created, or
+ * -1 when the file cannot be imported (not vector data, unknown system,
+ * ...): the map is then unchanged. The report, or the reason of the
+ * failure, is kept for XgoHostGetImportReport. */
+XGOAPI long XgoHostImportVector(XGOMAP map, const char* path, const XgoVectorImportOptions* options);
+
+/* The report of the last XgoHostImportVector (UTF-8 lines: coordinate
+ * system, layers with their objects, skipped features and why), or the
+ * reason it failed: length without NUL, at most `size` bytes written
+ * including the NUL. */
+XGOAPI long XgoHostGetImportReport(char* buffer, long size);
+
+/* Coordinate system of a map ("EPSG:32632", or WKT; "" for a local system):
+ * length without NUL, at most `size` bytes written including the NUL; -1 on
+ * failure. */
+XGOAPI long XgoHostGetMapCoordinateSystem(XGOMAP map, char* buffer, long size);
+
 #ifdef __cplusplus
 }
 #endif

@@ -34,7 +34,8 @@ DatasetPtr openVector(const std::string& path, bool update, const char* driver) 
     ensureGdal();
     const char* drivers[] = {driver, nullptr};
     CPLErrorReset();
-    unsigned flags = GDAL_OF_VECTOR | (update ? GDAL_OF_UPDATE : GDAL_OF_READONLY);
+    // Verbose: GDAL then says why it cannot open the file.
+    unsigned flags = GDAL_OF_VECTOR | GDAL_OF_VERBOSE_ERROR | (update ? GDAL_OF_UPDATE : GDAL_OF_READONLY);
     DatasetPtr ds(GDALDataset::Open(path.c_str(), flags, driver ? drivers : nullptr, nullptr, nullptr));
     if (!ds) throw IoError(path + " : " + gdalMessage("fichier illisible"));
     return ds;

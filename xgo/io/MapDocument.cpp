@@ -20,6 +20,7 @@
 #include "xgo/engine/Session.h"
 #include "xgo/engine/Units.h"
 #include "xgo/io/AtomicFile.h"
+#include "xgo/io/CoordinateSystem.h"
 #include "xgo/io/DocumentSections.h"
 #include "xgo/io/GdalSupport.h"
 #include "xgo/io/IoError.h"
@@ -40,10 +41,10 @@ std::string lowerAscii(std::string s) {
     return s;
 }
 
-// Metres per stored coordinate step.
+// Units of the map's coordinate system per stored coordinate step.
 double coordinateFactor(const Map& map) {
     const Unit* u = unitByCode(map.unitCode());
-    return (u ? u->factor : 1.0) / map.scale();
+    return (u ? u->factor : 1.0) / map.scale() / metresPerSrsUnit(map);
 }
 
 // ---- Attribute tables --------------------------------------------------------
@@ -160,23 +161,14 @@ struct SubtypeTable {
     std::vector<std::string> columns;  // field n-1 -> column name
 };
 
-// Maps carry no geodetic system: their coordinates are plain metres, which
-// other GIS software must not take for degrees.
-OGRSpatialReference localMetres() {
-    OGRSpatialReference s;
-    s.SetLocalCS("Carte (metres)");
-    s.SetLinearUnits(SRS_UL_METER, 1.0);
-    return s;
-}
-
 void writeFeatureTable(GDALDataset& ds, Map& map, SubtypeTable& t, double factor) {
     const Subtype& s = *t.subtype;
     char** options = nullptr;
     options = CSLSetNameValue(options, "FID", "fid");
     options = CSLSetNameValue(options, "GEOMETRY_NAME", "geom");
     options = CSLSetNameValue(options, "SPATIAL_INDEX", "YES");
-    OGRSpatialReference srs = localMetres();
-    OGRLayer* layer = ds.CreateLayer(t.table.c_str(), &srs, ogrTypeOfKind(s.kind), options);
+    SrsPtr srs = documentSrs(map);
+    OGRLayer* layer = ds.CreateLayer(t.table.c_str(), srs.get(), ogrTypeOfKind(s.kind), options);
     CSLDestroy(options);
     if (!layer) throw IoError("table " + t.table + " : " + gdalMessage("création impossible"));
 
@@ -319,6 +311,7 @@ void writeDocument(GDALDataset& ds, Map& map) {
         {"name", map.name()},
         {"unit", std::to_string(map.unitCode())},
         {"precision", std::to_string(map.precision())},
+        {"srs", map.coordinateSystem()},
         {"extent",
          std::to_string(e.x1) + " " + std::to_string(e.y1) + " " + std::to_string(e.x2) + " " + std::to_string(e.y2)},
         {"current_view", std::to_string(display ? display->currentView() : 1)},
@@ -544,7 +537,7 @@ void checkFormat(const MapProperties& props) {
         throw IoError("version de document non prise en charge : " + props.text("version"));
 }
 
-// Name, unit, precision and declared extent.
+// Name, unit, precision, coordinate system and declared extent.
 void readMapSettings(const MapProperties& props, Map& map) {
     if (!props.text("name").empty()) map.setName(props.text("name"));
     long long unit = props.number("unit", 2);
@@ -553,6 +546,10 @@ void readMapSettings(const MapProperties& props, Map& map) {
     long long precision = props.number("precision", 0);
     if (precision < 0 || precision > 9) throw IoError("précision invalide");
     map.setPrecision(int(precision));
+    if (const std::string& srs = props.text("srs"); !srs.empty()) {
+        if (!parseSrs(srs)) throw IoError("système de coordonnées inconnu : " + srs);
+        map.setCoordinateSystem(srs);
+    }
 
     long long b[4] = {0, 0, 0, 0};
     const std::string& e = props.text("extent");
@@ -850,7 +847,21 @@ Map& openMapDocument(const std::string& path) {
     Session* session = Session::get();
     if (!session) throw IoError("aucune session hôte");
     QuietGdalErrors quiet;
-    DatasetPtr ds = openVector(path, false, "GPKG");
+    // Vector data that is not a map document is imported, not opened.
+    const std::string notADocument =
+        path + " : ce fichier n'est pas un document de carte ; pour en importer les données : map import";
+    DatasetPtr ds;
+    try {
+        ds = openVector(path, false, "GPKG");
+    } catch (const IoError&) {
+        bool vectorData = false;
+        try {
+            vectorData = bool(openVector(path));
+        } catch (const IoError&) {}
+        if (vectorData) throw IoError(notADocument);
+        throw;
+    }
+    if (!ds->GetLayerByName("xgo_map")) throw IoError(notADocument);
     Map* previous = session->currentMap();
     Map& map = session->newMap(std::filesystem::path(path).stem().string());
     try {

@@ -8,6 +8,7 @@
 #include "xgo/engine/Map.h"
 #include "xgo/engine/Units.h"
 #include "xgo/io/AtomicFile.h"
+#include "xgo/io/CoordinateSystem.h"
 #include "xgo/io/GdalSupport.h"
 #include "xgo/io/IoError.h"
 
@@ -39,12 +40,13 @@ std::size_t exportSubtypes(Map& map, const std::vector<std::pair<int, int>>& sub
         if (!st) throw IoError("sous-type inconnu : " + std::to_string(t) + "/" + std::to_string(s));
         chosen.push_back(st);
     }
-    OGRSpatialReference srs;
-    srs.SetAxisMappingStrategy(OAMS_TRADITIONAL_GIS_ORDER);
-    if (!options.srs.empty() && srs.SetFromUserInput(options.srs.c_str()) != OGRERR_NONE)
-        throw IoError("système de coordonnées inconnu : " + options.srs);
+    // Without a declared system, a map's own system goes with its data.
+    const std::string declared = options.srs.empty() ? map.coordinateSystem() : options.srs;
+    SrsPtr srs;
+    if (!declared.empty() && !(srs = parseSrs(declared))) throw IoError("système de coordonnées inconnu : " + declared);
     const Unit* unit = unitByCode(map.unitCode());
-    const double factor = (unit ? unit->factor : 1.0) / map.scale();
+    double factor = (unit ? unit->factor : 1.0) / map.scale();
+    if (options.srs.empty()) factor /= metresPerSrsUnit(map);
 
     AtomicReplace replace(path);
     std::size_t written = 0;
@@ -54,8 +56,7 @@ std::size_t exportSubtypes(Map& map, const std::vector<std::pair<int, int>>& sub
         for (const Subtype* s : chosen) {
             const Type* t = map.schema().type(s->typeNo);
             std::string name = (t ? t->name + "_" : std::string()) + s->name;
-            OGRLayer* layer =
-                ds->CreateLayer(name.c_str(), options.srs.empty() ? nullptr : &srs, ogrTypeOfKind(s->kind), nullptr);
+            OGRLayer* layer = ds->CreateLayer(name.c_str(), srs.get(), ogrTypeOfKind(s->kind), nullptr);
             if (!layer) throw IoError(path + " : " + gdalMessage("couche refusée"));
             for (const Field& f : s->fields) {
                 OGRFieldDefn defn(f.name.c_str(), ogrTypeOfField(f.type));

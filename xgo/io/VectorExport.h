@@ -1,7 +1,8 @@
 // Export of chosen subtypes of a map to GeoPackage (one table per subtype)
-// or GeoJSON (one subtype per file). Coordinates are written in metres;
-// `srs` (optional, e.g. "EPSG:2154") is declared on the layers. The file is
-// replaced atomically.
+// or GeoJSON (one subtype per file). Coordinates are written in metres (in
+// the unit of the map's own coordinate system when it has one); `srs`
+// (optional, e.g. "EPSG:2154") is declared on the layers, by default the
+// map's own system. The file is replaced atomically.
 #pragma once
 
 #include <string>

@@ -4,11 +4,15 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <memory>
+#include <set>
 
+#include "platform/codepage/CodePage.h"
 #include "xgo/engine/FieldValues.h"
 #include "xgo/engine/Map.h"
 #include "xgo/engine/Units.h"
+#include "xgo/io/CoordinateSystem.h"
 #include "xgo/io/GdalSupport.h"
 #include "xgo/io/IoError.h"
 
@@ -30,6 +34,9 @@ std::size_t VectorImportReport::featuresSkipped() const {
 
 std::string VectorImportReport::text(std::size_t maxSkippedLines) const {
     std::string out;
+    if (!coordinateSystem.empty()) out += "Système de coordonnées : " + coordinateSystem + "\n";
+    for (const auto& n : notes)
+        out += n + "\n";
     std::size_t lines = 0;
     for (const auto& l : layers) {
         out += "Couche " + l.layer;
@@ -52,13 +59,9 @@ std::string VectorImportReport::text(std::size_t maxSkippedLines) const {
 
 namespace {
 
-struct SrsDeleter {
-    void operator()(OGRSpatialReference* s) const { s->Release(); }
-};
 struct TransformDeleter {
     void operator()(OGRCoordinateTransformation* t) const { OGRCoordinateTransformation::DestroyCT(t); }
 };
-using SrsPtr = std::unique_ptr<OGRSpatialReference, SrsDeleter>;
 using TransformPtr = std::unique_ptr<OGRCoordinateTransformation, TransformDeleter>;
 
 int kindOf(OGRwkbGeometryType type) {
@@ -134,10 +137,8 @@ void collectParts(const OGRGeometry* g, int kind, std::vector<std::unique_ptr<OG
 // Step 1: the projected system asked for, or null when none was.
 SrsPtr targetSystem(const VectorImportOptions& options) {
     if (options.targetSrs.empty()) return nullptr;
-    SrsPtr target(new OGRSpatialReference());
-    target->SetAxisMappingStrategy(OAMS_TRADITIONAL_GIS_ORDER);
-    if (target->SetFromUserInput(options.targetSrs.c_str()) != OGRERR_NONE)
-        throw IoError("système de coordonnées inconnu : " + options.targetSrs);
+    SrsPtr target = parseSrs(options.targetSrs);
+    if (!target) throw IoError("système de coordonnées inconnu : " + options.targetSrs);
     if (!target->IsProjected()) throw IoError("le système cible doit être projeté : " + options.targetSrs);
     return target;
 }
@@ -145,6 +146,96 @@ SrsPtr targetSystem(const VectorImportOptions& options) {
 bool layerWanted(const VectorImportOptions& options, const std::string& layer) {
     return options.layers.empty() ||
            std::find(options.layers.begin(), options.layers.end(), layer) != options.layers.end();
+}
+
+SrsPtr cloneSrs(const OGRSpatialReference& srs) {
+    SrsPtr copy(srs.Clone());
+    copy->SetAxisMappingStrategy(OAMS_TRADITIONAL_GIS_ORDER);
+    return copy;
+}
+
+// Whether the first coordinate of the layer's data is a latitude (a
+// geographic system read in its authority's axis order).
+bool latitudeFirst(const OGRSpatialReference& srs) {
+    const std::vector<int> mapping = srs.GetDataAxisToSRSAxisMapping();
+    if (mapping.empty()) return false;
+    OGRAxisOrientation orientation = OAO_Other;
+    srs.GetAxis(nullptr, std::abs(mapping[0]) - 1, &orientation);
+    return orientation == OAO_North || orientation == OAO_South;
+}
+
+// Longitude/latitude box of the geographic layers: their declared extents,
+// else their first geometries. False when none gives one.
+bool geographicExtent(const std::vector<OGRLayer*>& layers, OGREnvelope& box) {
+    bool any = false;
+    for (OGRLayer* layer : layers) {
+        const OGRSpatialReference* srs = layer->GetSpatialRef();
+        if (!srs || !srs->IsGeographic()) continue;
+        OGREnvelope e;
+        bool found = layer->GetExtent(&e, TRUE) == OGRERR_NONE;
+        if (!found) {
+            layer->ResetReading();
+            for (FeaturePtr f(layer->GetNextFeature()); f && !found; f.reset(layer->GetNextFeature())) {
+                if (const OGRGeometry* g = f->GetGeometryRef(); g && !g->IsEmpty()) {
+                    g->getEnvelope(&e);
+                    found = true;
+                }
+            }
+        }
+        if (!found) continue;
+        if (latitudeFirst(*srs)) {
+            std::swap(e.MinX, e.MinY);
+            std::swap(e.MaxX, e.MaxY);
+        }
+        box.Merge(e);
+        any = true;
+    }
+    return any;
+}
+
+// The system the data is placed in (see the header); null: coordinates are
+// taken as they are, in their own unit.
+SrsPtr chooseTarget(Map& map, const std::vector<OGRLayer*>& layers, const VectorImportOptions& options,
+                    VectorImportReport& report) {
+    SrsPtr own;
+    if (!map.coordinateSystem().empty()) {
+        own = parseSrs(map.coordinateSystem());
+        if (!own) throw IoError("système de coordonnées de la carte inconnu : " + map.coordinateSystem());
+    }
+    if (SrsPtr asked = targetSystem(options)) {
+        if (own && !asked->IsSame(own.get()))
+            throw IoError("la carte est dans le système " + srsLabel(*own) + " : les données y sont placées, " +
+                          options.targetSrs + " ne convient pas");
+        return asked;
+    }
+    if (own) return own;
+    if (options.sourceUnitMetres > 0) return nullptr;  // the caller states the unit: no reprojection
+    if (map.objectSlots() == 0) {
+        for (OGRLayer* layer : layers) {
+            const OGRSpatialReference* srs = layer->GetSpatialRef();
+            if (srs && srs->IsProjected()) return cloneSrs(*srs);
+        }
+    }
+    OGREnvelope box;
+    if (!geographicExtent(layers, box)) return nullptr;
+    const double lon = (box.MinX + box.MaxX) / 2, lat = (box.MinY + box.MaxY) / 2;
+    SrsPtr utm = parseSrs(utmZoneSrs(lon, lat));
+    if (!utm) return nullptr;
+    char centre[96];
+    std::snprintf(centre, sizeof centre, "longitude %.4f, latitude %.4f", lon, lat);
+    report.notes.push_back("données en longitude/latitude : projetées en " + srsLabel(*utm) +
+                           ", zone UTM de leur centre (" + centre + ")");
+    return utm;
+}
+
+// A name as the host holds it: characters the ANSI code page cannot hold
+// become "?", and the report says so.
+std::string hostName(const std::string& utf8, const char* what, std::vector<std::string>& notes) {
+    std::string held = plat::ansiToUtf8(plat::utf8ToAnsi(utf8));
+    if (held != utf8)
+        notes.push_back(std::string(what) + " « " + utf8 + " » : caractères hors de la page de code " +
+                        std::to_string(plat::ansiCodePage()) + " remplacés par « ? » (« " + held + " »)");
+    return held;
 }
 
 // How a layer's coordinates become stored coordinates.
@@ -155,21 +246,26 @@ struct CoordinatePlan {
 
 // Step 2: reprojection and source unit of a layer. False (with a note in
 // the report) when the layer cannot be placed in the map.
-bool planCoordinates(OGRLayer& layer, const OGRSpatialReference* target, const VectorImportOptions& options,
-                     double metresPerStored, CoordinatePlan& plan, LayerImportReport& lr) {
+bool planCoordinates(OGRLayer& layer, const OGRSpatialReference* target, bool targetAsked,
+                     const VectorImportOptions& options, double metresPerStored, CoordinatePlan& plan,
+                     LayerImportReport& lr) {
     double unitMetres = options.sourceUnitMetres;
     const OGRSpatialReference* source = layer.GetSpatialRef();
     if (target) {
-        if (!source) {
+        if (!source && targetAsked) {
             lr.notes.push_back("système de coordonnées de la couche inconnu : reprojection impossible");
             return false;
         }
-        SrsPtr src(source->Clone());
-        src->SetAxisMappingStrategy(OAMS_TRADITIONAL_GIS_ORDER);
-        plan.transform.reset(OGRCreateCoordinateTransformation(src.get(), target));
-        if (!plan.transform) {
-            lr.notes.push_back("reprojection impossible : " + gdalMessage("transformation refusée"));
-            return false;
+        if (!source) {
+            lr.notes.push_back(
+                "système de coordonnées de la couche inconnu : coordonnées prises dans celui de la carte");
+        } else if (!source->IsSame(target)) {
+            SrsPtr src = cloneSrs(*source);
+            plan.transform.reset(OGRCreateCoordinateTransformation(src.get(), target));
+            if (!plan.transform) {
+                lr.notes.push_back("reprojection impossible : " + gdalMessage("transformation refusée"));
+                return false;
+            }
         }
         if (unitMetres <= 0) unitMetres = target->GetLinearUnits();
     } else if (unitMetres <= 0) {
@@ -236,6 +332,7 @@ struct MappedField {
 // Step 5: host fields for the layer's fields (created when missing).
 std::vector<MappedField> mapFields(Schema& schema, Subtype& subtype, OGRFeatureDefn& defn, LayerImportReport& lr) {
     std::vector<MappedField> mapped;
+    std::set<std::string> taken;
     for (int i = 0; i < defn.GetFieldCount(); ++i) {
         const OGRFieldDefn* fd = defn.GetFieldDefn(i);
         int code = hostFieldType(*fd);
@@ -245,6 +342,12 @@ std::vector<MappedField> mapFields(Schema& schema, Subtype& subtype, OGRFeatureD
             continue;
         }
         if (name.empty()) name = "Champ" + std::to_string(i + 1);
+        const std::string held = hostName(name, "nom de champ", lr.notes);
+        name = held;
+        for (int n = 2; taken.count(name); ++n)
+            name = held + "_" + std::to_string(n);
+        if (name != held) lr.notes.push_back("champ " + held + " en double : renommé " + name);
+        taken.insert(name);
         if (name == "X" || name == "Y") {
             lr.notes.push_back("champ " + name + " renommé " + name + "_ (nom réservé)");
             name += "_";
@@ -327,7 +430,8 @@ bool createObject(Map& map, Subtype& subtype, int kind, const std::vector<Point>
 }
 
 // Step 6c: the feature's field values on a new object.
-void copyFields(Map& map, std::uint32_t index, OGRFeature& f, const std::vector<MappedField>& mapped) {
+std::size_t copyFields(Map& map, std::uint32_t index, OGRFeature& f, const std::vector<MappedField>& mapped) {
+    std::size_t beyondCodePage = 0;
     for (const MappedField& m : mapped) {
         if (!f.IsFieldSetAndNotNull(m.ogrIndex)) continue;
         std::string v;
@@ -341,15 +445,17 @@ void copyFields(Map& map, std::uint32_t index, OGRFeature& f, const std::vector<
                 break;
             default:
                 v = f.GetFieldAsString(m.ogrIndex);
+                if (plat::ansiToUtf8(plat::utf8ToAnsi(v)) != v) ++beyondCodePage;
         }
         map.setText(index, m.field, v);
     }
+    return beyondCodePage;
 }
 
 // Step 6: every feature of the layer as objects of the subtype.
 void importFeatures(Map& map, OGRLayer& layer, Subtype& subtype, int kind, const CoordinatePlan& plan,
                     const std::vector<MappedField>& mapped, LayerImportReport& lr) {
-    std::size_t holes = 0, multi = 0;
+    std::size_t holes = 0, multi = 0, beyondCodePage = 0;
     map.beginBulk();
     struct BulkEnd {
         Map& m;
@@ -394,29 +500,34 @@ void importFeatures(Map& map, OGRLayer& layer, Subtype& subtype, int kind, const
                 continue;
             }
             ++lr.objectsCreated;
-            copyFields(map, index, *f, mapped);
+            beyondCodePage += copyFields(map, index, *f, mapped);
         }
     }
     if (holes) lr.notes.push_back(std::to_string(holes) + " surface(s) à trous : seul le contour extérieur est gardé");
     if (multi) lr.notes.push_back(std::to_string(multi) + " entité(s) en plusieurs parties : un objet par partie");
+    if (beyondCodePage)
+        lr.notes.push_back(std::to_string(beyondCodePage) + " valeur(s) avec des caractères hors de la page de code " +
+                           std::to_string(plat::ansiCodePage()) +
+                           " : gardées dans la carte, lues avec « ? » par les compléments");
 }
 
 // Step 7: one layer, from its coordinates to its objects.
-LayerImportReport importLayer(Map& map, OGRLayer& layer, const OGRSpatialReference* target,
-                              const VectorImportOptions& options, double metresPerStored) {
+LayerImportReport importLayer(Map& map, OGRLayer& layer, const std::string& typeName, const OGRSpatialReference* target,
+                              bool targetAsked, const VectorImportOptions& options, double metresPerStored) {
     LayerImportReport lr;
     lr.layer = layer.GetName();
     auto named = options.subtypeNames.find(lr.layer);
-    const std::string subtypeName = named != options.subtypeNames.end() ? named->second : lr.layer;
+    const std::string subtypeName =
+        hostName(named != options.subtypeNames.end() ? named->second : lr.layer, "nom de sous-type", lr.notes);
 
     CoordinatePlan plan;
-    if (!planCoordinates(layer, target, options, metresPerStored, plan, lr)) return lr;
+    if (!planCoordinates(layer, target, targetAsked, options, metresPerStored, plan, lr)) return lr;
     const int kind = layerKind(layer);
     if (kind == 0) {
         lr.notes.push_back("couche sans géométrie utilisable");
         return lr;
     }
-    Subtype* subtype = receivingSubtype(map.schema(), options.typeName, subtypeName, kind, lr);
+    Subtype* subtype = receivingSubtype(map.schema(), typeName, subtypeName, kind, lr);
     if (!subtype) return lr;
     subtype->hasLayer = true;
     lr.subtype = subtypeName;
@@ -446,16 +557,29 @@ VectorImportReport importVector(Map& map, const std::string& path, const VectorI
     if (options.typeName.empty()) throw IoError("nom de type vide");
     QuietGdalErrors quiet;
     DatasetPtr ds = openVector(path);
-    SrsPtr target = targetSystem(options);
+    std::vector<OGRLayer*> layers;
+    for (OGRLayer* layer : ds->GetLayers())
+        if (layerWanted(options, layer->GetName())) layers.push_back(layer);
+
+    VectorImportReport report;
+    const bool wasEmpty = map.objectSlots() == 0;
+    SrsPtr target = chooseTarget(map, layers, options, report);
+    const std::string typeName = hostName(options.typeName, "nom de type", report.notes);
     const Unit* mapUnit = unitByCode(map.unitCode());
     const double metresPerStored = (mapUnit ? mapUnit->factor : 1.0) / map.scale();
 
-    VectorImportReport report;
-    for (OGRLayer* layer : ds->GetLayers()) {
-        if (!layerWanted(options, layer->GetName())) continue;
-        report.layers.push_back(importLayer(map, *layer, target.get(), options, metresPerStored));
-    }
+    for (OGRLayer* layer : layers)
+        report.layers.push_back(
+            importLayer(map, *layer, typeName, target.get(), !options.targetSrs.empty(), options, metresPerStored));
     reportMissingLayers(options, report);
+
+    if (target) {
+        report.coordinateSystem = srsLabel(*target);
+        if (map.coordinateSystem().empty() && wasEmpty && report.objectsCreated() > 0)
+            map.setCoordinateSystem(srsText(*target));
+        else if (map.coordinateSystem().empty() && !wasEmpty)
+            report.notes.push_back("la carte garde son système local : ses documents ne situent pas les données");
+    }
     return report;
 }
 

@@ -3,6 +3,17 @@
 // its fields become host fields, coordinates are converted from the
 // source's unit to the map's unit. What could not be imported is reported
 // with the reason; the rest is imported.
+//
+// Coordinate systems: the data is placed in one projected system, the
+// target: the one asked for, else the map's own, else (an empty map) the
+// first projected layer's, else for longitude/latitude data the UTM zone of
+// its centre. An empty map takes the target as its coordinate system, so
+// its documents lie at the right place in other GIS software; a map with a
+// local system (the generated town) keeps it.
+//
+// Type, subtype and field names are held in the host's ANSI code page:
+// characters it cannot hold become "?" and the report says so. Values keep
+// every character; the report counts those the add-ons will read with "?".
 #pragma once
 
 #include <cstddef>
@@ -20,8 +31,9 @@ struct VectorImportOptions {
     std::string typeName;                             // type receiving the layers (created when missing)
     std::vector<std::string> layers;                  // layers to import; empty = every layer
     std::map<std::string, std::string> subtypeNames;  // layer -> subtype (default: the layer's name)
-    // Reprojects to this system first ("EPSG:2154", WKT, PROJ text); its
-    // linear unit is then the source unit. Needed for longitude/latitude data.
+    // Reprojects to this system ("EPSG:2154", WKT, PROJ text); its linear
+    // unit is then the source unit. Empty: chosen as described above. A map
+    // with a system of its own accepts only that one.
     std::string targetSrs;
     // Metres per source coordinate unit; 0 = the unit of the (target or
     // source) projected system, or metres when the source declares none.
@@ -44,17 +56,19 @@ struct LayerImportReport {
 };
 
 struct VectorImportReport {
+    std::string coordinateSystem;    // system of the imported coordinates ("EPSG:32632 (...)"); empty: local
+    std::vector<std::string> notes;  // import-level remarks (system chosen, names changed)
     std::vector<LayerImportReport> layers;
     std::size_t objectsCreated() const;
     std::size_t featuresSkipped() const;
-    // Readable summary, one line per layer then one per skipped feature
-    // (at most `maxSkippedLines` of those).
+    // Readable summary: the system and notes, one line per layer with its
+    // notes and skipped features (at most `maxSkippedLines` of those).
     std::string text(std::size_t maxSkippedLines = 50) const;
 };
 
 // Throws IoError when the source cannot be opened or the options are
-// unusable (bad type name or target system); per-layer and per-feature
-// problems go to the report.
+// unusable (bad type name or target system): the map is then unchanged.
+// Per-layer and per-feature problems go to the report.
 VectorImportReport importVector(Map& map, const std::string& path, const VectorImportOptions& options);
 
 }  // namespace xgo::io

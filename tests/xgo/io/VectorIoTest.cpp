@@ -69,23 +69,24 @@ TEST_F(VectorIoTest, GeoJsonInMetresIsScaledToTheMapUnitWithAReport) {
     EXPECT_EQ(field(map, 3, "Voirie", "Rue", "nom"), L"Double");
 }
 
-TEST_F(VectorIoTest, LongitudeLatitudeNeedsAProjectedTarget) {
+TEST_F(VectorIoTest, LongitudeLatitudeIsProjectedInTheUtmZoneOfItsCentreOrTheTarget) {
     const std::string file = path("wgs84.geojson");
     std::ofstream(file) << R"({"type":"FeatureCollection","features":[
      {"type":"Feature","properties":{"n":1},"geometry":{"type":"Point","coordinates":[7.42,43.73]}}]})";
     io::VectorImportOptions options;
     options.typeName = "Repères";
-    auto refused = io::importVector(engineMap(), file, options);
-    ASSERT_EQ(refused.layers.size(), 1u);
-    EXPECT_TRUE(refused.layers[0].subtype.empty());
-    EXPECT_EQ(XgoHostGetObjectCount(map), 0);
+    auto chosen = io::importVector(engineMap(), file, options);
+    EXPECT_EQ(chosen.coordinateSystem, "EPSG:32632 (WGS 84 / UTM zone 32N)");
+    EXPECT_EQ(XgoHostGetObjectCount(map), 1);
 
     options.targetSrs = "EPSG:32632";  // UTM 32N, metres
     auto done = io::importVector(engineMap(), file, options);
     EXPECT_EQ(done.objectsCreated(), 1u);
-    XGOLOCATION loc = location(map, 1);
-    EXPECT_NEAR(loc.x1 / 10.0, 372750, 1000);  // Monaco in UTM 32N, in metres
-    EXPECT_NEAR(loc.y1 / 10.0, 4843300, 1000);
+    for (long i : {1, 2}) {
+        XGOLOCATION loc = location(map, i);
+        EXPECT_NEAR(loc.x1 / 10.0, 372750, 1000);  // Monaco in UTM 32N, in metres
+        EXPECT_NEAR(loc.y1 / 10.0, 4843300, 1000);
+    }
     EXPECT_THROW(io::importVector(engineMap(), path("absent.shp"), options), io::IoError);
     options.layers = {"wgs84", "routes"};
     auto partial = io::importVector(engineMap(), file, options);

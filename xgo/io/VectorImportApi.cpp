@@ -1,0 +1,88 @@
+// XgoHostImportVector and the coordinate system of a map, for host programs.
+#include <cstring>
+#include <filesystem>
+#include <string>
+
+#include "xgo/engine/Api.h"
+#include "xgo/io/IoError.h"
+#include "xgo/io/VectorImport.h"
+#include "xgo_host.h"
+
+namespace {
+
+using namespace xgo;
+
+// Report of the last import in this process (one host session at a time).
+std::string& lastReport() {
+    static std::string report;
+    return report;
+}
+
+long copyUtf8(const std::string& text, char* buffer, long size) {
+    if (buffer && size > 0) {
+        std::size_t n = std::min(text.size(), std::size_t(size - 1));
+        std::memcpy(buffer, text.data(), n);
+        buffer[n] = '\0';
+    }
+    return long(text.size());
+}
+
+std::vector<std::string> splitList(const char* text) {
+    std::vector<std::string> items;
+    std::string item;
+    for (const char* p = text ? text : "";; ++p) {
+        if (*p == ',' || *p == '\0') {
+            const auto first = item.find_first_not_of(" \t"), last = item.find_last_not_of(" \t");
+            if (first != std::string::npos) items.push_back(item.substr(first, last - first + 1));
+            item.clear();
+            if (*p == '\0') break;
+        } else {
+            item += *p;
+        }
+    }
+    return items;
+}
+
+// The file's name without its extensions ("monaco-latest.osm.pbf" -> "monaco-latest").
+std::string typeNameOf(const std::string& path) {
+    std::string name = std::filesystem::path(path).filename().string();
+    name = name.substr(0, name.find('.'));
+    return name.empty() ? "Import" : name;
+}
+
+}  // namespace
+
+extern "C" {
+
+long XgoHostImportVector(XGOMAP map, const char* path, const XgoVectorImportOptions* options) {
+    return api::guarded(-1L, [&] {
+        try {
+            Map* m = api::mapOf(map);
+            if (!m) throw io::IoError("carte invalide");
+            if (!path || !*path) throw io::IoError("chemin vide");
+            io::VectorImportOptions o;
+            o.typeName = options && options->typeName && *options->typeName ? options->typeName : typeNameOf(path);
+            o.layers = splitList(options ? options->layers : nullptr);
+            if (options && options->srs) o.targetSrs = options->srs;
+            const io::VectorImportReport report = io::importVector(*m, path, o);
+            lastReport() = report.text();
+            return long(report.objectsCreated());
+        } catch (const std::exception& e) {
+            lastReport() = e.what();
+            return -1L;
+        }
+    });
+}
+
+long XgoHostGetImportReport(char* buffer, long size) {
+    return api::guarded(-1L, [&] { return copyUtf8(lastReport(), buffer, size); });
+}
+
+long XgoHostGetMapCoordinateSystem(XGOMAP map, char* buffer, long size) {
+    return api::guarded(-1L, [&] {
+        Map* m = api::mapOf(map);
+        return m ? copyUtf8(m->coordinateSystem(), buffer, size) : -1L;
+    });
+}
+
+}  // extern "C"
