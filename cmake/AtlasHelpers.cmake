@@ -36,3 +36,19 @@ function(atlas_add_leaf_subdirs root)
     add_subdirectory("${d}")
   endforeach()
 endfunction()
+
+# atlas_include_view(<var> <areas...>): a folder of the build tree holding one
+# link per named top-level area (platform, xgo, addon...), set into <var>. An
+# include path on that folder reaches those areas and nothing else, so an
+# include that crosses the layers the wrong way does not compile.
+function(atlas_include_view var)
+  string(REPLACE ";" "-" name "${ARGN}")
+  set(dir "${CMAKE_BINARY_DIR}/include-views/${name}")
+  file(MAKE_DIRECTORY "${dir}")
+  foreach(area ${ARGN})
+    if(NOT EXISTS "${dir}/${area}")
+      file(CREATE_LINK "${CMAKE_SOURCE_DIR}/${area}" "${dir}/${area}" SYMBOLIC)
+    endif()
+  endforeach()
+  set(${var} "${dir}" PARENT_SCOPE)
+endfunction()

@@ -13,7 +13,7 @@
 // precision. On the default map (decimetre, precision 0) these are the
 // historical formulas (L / 100 * S, M / S * 100, m * 10).
 // The host versions read p, Fm and Fmap from the host at each call.
-#include "xgo/include/xgo.h"
+#include <xgo.h>
 
 #include <cstdint>
 

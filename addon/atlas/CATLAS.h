@@ -8,7 +8,7 @@
 // AtlUnits.h); Debord/DebordV are metres; format lengths are paper
 // millimetres.
 #include "addon/atlas/AtlFormat.h"
-#include "xgo/include/xgo.h"
+#include <xgo.h>
 
 #include <cstdint>
 #include <functional>

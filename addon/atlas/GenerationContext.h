@@ -4,8 +4,8 @@
 // Shared by page generation and band/cell creation only.
 #include "addon/atlas/BandsAndCells.h"
 #include "addon/atlas/CATLAS.h"
-#include "xgo/include/xgo.h"
-#include "xgo/include/xgo_scopes.h"
+#include <xgo.h>
+#include <xgo_scopes.h>
 
 #include <string>
 

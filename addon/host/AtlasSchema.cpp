@@ -4,7 +4,7 @@
 #include "addon/shell/KvExcept.h"
 #include "addon/shell/Settings.h"
 #include "platform/codepage/CodePage.h"
-#include "xgo/include/xgo_scopes.h"
+#include <xgo_scopes.h>
 
 #include <cstring>
 #include <iterator>

@@ -4,7 +4,7 @@
 // CGD their bands and cells) with their fields. Every name comes from the
 // Types settings: "<pattern with %s>\<kind letter>" for subtypes and label
 // layers, "<field name>\<type letter>" for fields.
-#include "xgo/include/xgo.h"
+#include <xgo.h>
 
 #include <deque>
 #include <span>

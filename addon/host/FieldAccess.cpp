@@ -3,7 +3,7 @@
 #include "addon/host/AtlasSchema.h"
 #include "addon/shell/Settings.h"
 #include "platform/codepage/CodePage.h"
-#include "xgo/include/xgo_scopes.h"
+#include <xgo_scopes.h>
 
 #include <cwchar>
 

@@ -1,7 +1,7 @@
 #pragma once
 // Reading and writing one field of one object, by field name or by field
 // setting ("<field name>\<type letter>" under Types).
-#include "xgo/include/xgo.h"
+#include <xgo.h>
 
 #include <string>
 

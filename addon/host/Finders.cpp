@@ -7,7 +7,7 @@
 #include "addon/shell/AtlasList.h"
 #include "addon/shell/KvExcept.h"
 #include "addon/shell/Settings.h"
-#include "xgo/include/xgo_scopes.h"
+#include <xgo_scopes.h>
 
 namespace {
 

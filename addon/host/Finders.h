@@ -2,7 +2,7 @@
 // Finders: run a host query on the current map and collect what it finds in
 // a new host list, which belongs to the caller (XgoFreeList). Queries carry
 // the option Memorize, so the host also keeps their result in host list -2.
-#include "xgo/include/xgo.h"
+#include <xgo.h>
 
 #include <string>
 

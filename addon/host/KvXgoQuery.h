@@ -1,6 +1,6 @@
 #pragma once
 // A host query compiled on a map; the query is freed with the object.
-#include "xgo/include/xgo.h"
+#include <xgo.h>
 
 #include <cstdint>
 #include <string>

@@ -1,7 +1,7 @@
 #pragma once
 // A host object seen through its map, for field and geometry access. It
 // owns neither handle.
-#include "xgo/include/xgo.h"
+#include <xgo.h>
 
 #include <string>
 #include <vector>

@@ -9,7 +9,7 @@
 #include "addon/shell/Settings.h"
 #include "platform/codepage/CodePage.h"
 #include "platform/ui/Constants.h"
-#include "xgo/include/xgo_scopes.h"
+#include <xgo_scopes.h>
 
 #include <algorithm>
 #include <array>

@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "xgo/include/xgo.h"
+#include <xgo.h>
 
 namespace xgo::query {
 

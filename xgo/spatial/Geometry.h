@@ -8,7 +8,7 @@
 #include <memory>
 #include <span>
 
-#include "xgo/include/xgo.h"
+#include <xgo.h>
 #include "xgo/spatial/BoxTree.h"
 
 namespace xgo::spatial {
