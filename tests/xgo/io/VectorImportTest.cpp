@@ -169,8 +169,8 @@ TEST_F(VectorImportTest, ShapefileSetsTheMapSystemAndLaterImportsAreReprojectedI
     ASSERT_EQ(import(map, shp, "Bâti"), 2) << report();
     EXPECT_EQ(system(map), "EPSG:2154") << "the .prj carries no code: the system is recognised";
     XGOLOCATION loc = location(map, 1);
-    EXPECT_EQ(loc.box.x1, 8420000);
-    EXPECT_EQ(loc.box.y2, 65190100);
+    EXPECT_EQ(int{loc.box.x1}, 8420000);
+    EXPECT_EQ(int{loc.box.y2}, 65190100);
     short t = XgoGetTypeNo(map, "B\xE2ti"), s = XgoGetSubtypeNo(map, "B\xE2ti", "bati");
     EXPECT_EQ(field(map, 2, XgoGetFieldNo(map, t, s, "Nom")), L"Mairie d'Été");
     EXPECT_EQ(field(map, 1, XgoGetFieldNo(map, t, s, "Hauteur")), L"7.5");
@@ -220,7 +220,7 @@ TEST_F(VectorImportTest, GeoPackageOfAnotherGisIsImportedNotOpened) {
     EXPECT_NE(report().find("Couche fleuves : non importée\n  couche absente de la source"), std::string::npos)
         << report();
     EXPECT_EQ(system(map), "EPSG:3857");
-    EXPECT_EQ(location(map, 1).x1, 5380000);
+    EXPECT_EQ(int{location(map, 1).x1}, 5380000);
 }
 
 TEST_F(VectorImportTest, WhatIsNotVectorDataIsRefusedWithGdalsReasonAndTheMapUnchanged) {
