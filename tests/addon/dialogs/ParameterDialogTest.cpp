@@ -20,6 +20,12 @@ protected:
         dlg.m_debordV = 1000;
         ASSERT_TRUE(dlg.create(true));
     }
+    // Types the numbers of cells down and across, then presses Calculer.
+    void calculate(const wchar_t* down, const wchar_t* across) {
+        UserInput::typeText(dlg, IDC_PAR_NOMBRE_HAUTEUR, down);
+        UserInput::typeText(dlg, IDC_PAR_NOMBRE_LARGEUR, across);
+        UserInput::click(dlg, IDC_PAR_CALCULER);
+    }
     std::vector<std::wstring> grid() const {
         return {dlg.getText(IDC_PAR_TAILLE_HAUTEUR), dlg.getText(IDC_PAR_TAILLE_LARGEUR),
                 dlg.getText(IDC_PAR_NOMBRE_HAUTEUR), dlg.getText(IDC_PAR_NOMBRE_LARGEUR)};
@@ -104,9 +110,7 @@ TEST_F(ParameterDialog, GridEditsClearEachOtherAndDriveTheButtons) {
 TEST_F(ParameterDialog, CalculerFillsTheSizesInMetresAndAnyOtherChangeEmptiesTheGrid) {
     open();
     UserInput::click(dlg, IDC_PAR_RELIURE_NON);
-    UserInput::typeText(dlg, IDC_PAR_NOMBRE_HAUTEUR, L"5");
-    UserInput::typeText(dlg, IDC_PAR_NOMBRE_LARGEUR, L"4");
-    UserInput::click(dlg, IDC_PAR_CALCULER);
+    calculate(L"5", L"4");
     // A4 portrait at 1/25000, 1000 m overlaps, oriented, north and west
     // bands: 4000 m x 5175 m of net page.
     EXPECT_EQ(grid(), (std::vector<std::wstring>{L"1035", L"1000", L"5", L"4"}));
@@ -119,9 +123,7 @@ TEST_F(ParameterDialog, CalculerFillsTheSizesInMetresAndAnyOtherChangeEmptiesThe
                         +[](Dialog& d) { UserInput::click(d, IDC_PAR_PAYSAGE); }}) {
         change(dlg);
         EXPECT_EQ(grid(), (std::vector<std::wstring>{L"", L"", L"", L""}));
-        UserInput::typeText(dlg, IDC_PAR_NOMBRE_HAUTEUR, L"5");
-        UserInput::typeText(dlg, IDC_PAR_NOMBRE_LARGEUR, L"4");
-        UserInput::click(dlg, IDC_PAR_CALCULER);
+        calculate(L"5", L"4");
     }
     EXPECT_TRUE(user.messageBoxes().empty());
 }
@@ -152,9 +154,7 @@ TEST_F(ParameterDialog, AnEmptyNameIsRefused) {
     open();
     UserInput::typeText(dlg, IDC_PAR_NOM, L"   ");
     UserInput::click(dlg, IDC_PAR_RELIURE_NON);
-    UserInput::typeText(dlg, IDC_PAR_NOMBRE_HAUTEUR, L"1");
-    UserInput::typeText(dlg, IDC_PAR_NOMBRE_LARGEUR, L"1");
-    UserInput::click(dlg, IDC_PAR_CALCULER);
+    calculate(L"1", L"1");
     user.answerMessageBox(IDOK);
     UserInput::click(dlg, IDOK);
     EXPECT_EQ(boxTexts(), std::vector<std::wstring>{L"Veuillez saisir un nom"});
@@ -218,9 +218,7 @@ TEST_F(ParameterDialog, AnnulerChangesNothing) {
 TEST_F(ParameterDialog, UnusableNamesAreRefused) {
     open();
     UserInput::click(dlg, IDC_PAR_RELIURE_NON);
-    UserInput::typeText(dlg, IDC_PAR_NOMBRE_HAUTEUR, L"1");
-    UserInput::typeText(dlg, IDC_PAR_NOMBRE_LARGEUR, L"1");
-    UserInput::click(dlg, IDC_PAR_CALCULER);
+    calculate(L"1", L"1");
     for (const wchar_t* name : {L"Łódź", L"a:b"}) {
         UserInput::typeText(dlg, IDC_PAR_NOM, name);
         user.answerMessageBox(IDOK);
@@ -257,9 +255,7 @@ TEST_F(ParameterDialog, ValiderRefusesCellsGenerationCannotDraw) {
     open();
     UserInput::click(dlg, IDC_PAR_RELIURE_NON);
     // 4000 m of net width is 160 mm of paper: 200 cells leave 0 mm each.
-    UserInput::typeText(dlg, IDC_PAR_NOMBRE_HAUTEUR, L"5");
-    UserInput::typeText(dlg, IDC_PAR_NOMBRE_LARGEUR, L"200");
-    UserInput::click(dlg, IDC_PAR_CALCULER);
+    calculate(L"5", L"200");
     ASSERT_EQ(grid(), (std::vector<std::wstring>{L"1035", L"20", L"5", L"200"}));
     user.answerMessageBox(IDOK);
     UserInput::click(dlg, IDOK);
