@@ -4,7 +4,7 @@
 // The growth from 100 to 10 000 pages must stay linear.
 #include "addon/atlas/CATLAS.h"
 #include "addon/shell/AtlasList.h"
-#include "platform/registry/Registry.h"
+#include "tests/support/ScopedRegistry.h"
 #include "xgo/include/xgo_host.h"
 #include "xgo/session/HostHooks.h"
 #include "xgo/session/Services.h"
@@ -12,9 +12,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
-#include <filesystem>
 #include <string>
-#include <unistd.h>
 
 namespace {
 
@@ -29,21 +27,11 @@ public:
     long count = 0;
 };
 
-// Registry of the run: the installed settings in a temporary file.
-struct BenchRegistry {
-    BenchRegistry() {
-        path = std::filesystem::temp_directory_path() / ("atlas-bench-gen-" + std::to_string(::getpid()) + ".reg");
-        ::setenv("ATLAS_REGISTRY", path.c_str(), 1);
-        ::setenv("ATLAS_CONFIG_DIR", ATLAS_CONFIG_DIR, 0);
-        plat::Registry::resetCurrent();
-        plat::installFirstRunSettings();
-    }
-    ~BenchRegistry() {
-        plat::Registry::resetCurrent();
-        std::filesystem::remove(path);
-    }
-    std::filesystem::path path;
-};
+// The installed settings are read from the source tree.
+bool withInstalledSettings() {
+    ::setenv("ATLAS_CONFIG_DIR", ATLAS_CONFIG_DIR, 0);
+    return true;
+}
 
 // Format 200 x 300 mm with a 10 mm band at 1/10000 on a decimetre map, no
 // overlap, four bands: net page 18 000 x 28 000 dm.
@@ -69,7 +57,7 @@ CATLAS benchAtlas(XGOMAP map, int columns, int rows) {
 void BM_GenerateAtlas(benchmark::State& state) {
     const int columns = static_cast<int>(state.range(0));
     const int rows = static_cast<int>(state.range(1));
-    BenchRegistry registry;
+    testsupport::ScopedRegistry registry{withInstalledSettings()};
     SetFormatList({AtlFormat(L"T", 200, 300, 10)});
     SetScaleList({AtlScale(10000)});
     StatusLine status;

@@ -5,28 +5,27 @@
 #include "addon/host/AtlasSchema.h"
 #include "addon/shell/AtlasList.h"
 #include "addon/shell/CarroyageApp.h"
-#include "platform/registry/Registry.h"
+#include "tests/support/ScopedRegistry.h"
 #include "xgo/include/xgo_host.h"
 #include "xgo/session/Services.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
-#include <filesystem>
 #include <string>
-#include <unistd.h>
 
 namespace {
+
+// The installed settings are read from the source tree.
+bool withInstalledSettings() {
+    ::setenv("ATLAS_CONFIG_DIR", ATLAS_CONFIG_DIR, 0);
+    return true;
+}
 
 // The installed settings in a temporary registry, a session with the add-on
 // started and one map with 30 atlases.
 struct ThirtyAtlases {
     ThirtyAtlases() {
-        path = std::filesystem::temp_directory_path() / ("atlas-bench-menu-" + std::to_string(::getpid()) + ".reg");
-        ::setenv("ATLAS_REGISTRY", path.c_str(), 1);
-        ::setenv("ATLAS_CONFIG_DIR", ATLAS_CONFIG_DIR, 0);
-        plat::Registry::resetCurrent();
-        plat::installFirstRunSettings();
         XgoSessionCreate();
         ResetAddOnState();
         xgo::Services::current().addOns().add(L"ORVALISV47", &GeoConceptAdd);
@@ -38,10 +37,8 @@ struct ThirtyAtlases {
     ~ThirtyAtlases() {
         ResetAddOnState();
         XgoSessionDestroy();
-        plat::Registry::resetCurrent();
-        std::filesystem::remove(path);
     }
-    std::filesystem::path path;
+    testsupport::ScopedRegistry registry{withInstalledSettings()};
     XGOMAP map = nullptr;
 };
 
@@ -61,7 +58,7 @@ void BM_MenuStateAfterSchemaChange(benchmark::State& state) {
     int n = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        XgoCreateSubtype(fixture.map, L"Autre", (L"S" + std::to_wstring(n++)).c_str(), 1);
+        XgoCreateSubtype(fixture.map, L"Autre", (L"S" + std::to_wstring(n++)).c_str(), XGO_KIND_POINT);
         state.ResumeTiming();
         benchmark::DoNotOptimize(GeoConceptAdd(38, 1320));
     }
