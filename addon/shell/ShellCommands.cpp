@@ -3,6 +3,7 @@
 #include "addon/shell/KvDlgAbout.h"
 #include "addon/shell/KvExcept.h"
 #include "addon/shell/Settings.h"
+#include "platform/paths/Paths.h"
 #include "platform/process/Process.h"
 #include "platform/ui/MessageBox.h"
 
@@ -14,20 +15,18 @@ void OpenIndexFile() {
 }
 
 void StartAdministration() {
-    // The folder setting may or may not end with "\": one separator joins it
-    // to the program name. A missing setting or program is said, not ignored.
-    std::wstring folder = GetProfileText(kSectionRepertoires, L"Administration");
-    while (!folder.empty() && (folder.back() == L'\\' || folder.back() == L'/'))
-        folder.pop_back();
-    if (folder.empty()) {
+    // The folder setting may or may not end with "\": the paths layer joins
+    // it to the program name with one separator. A missing setting or
+    // program is said, not ignored.
+    const auto program = plat::joinInFolder(GetProfileText(kSectionRepertoires, L"Administration"), L"fmtadm.exe");
+    if (!program) {
         KvAppMessageBox(
             L"Le répertoire du programme d'administration n'est pas défini dans la base de registre "
             L"(Repertoires\\Administration).");
         return;
     }
-    const std::wstring program = folder + L"\\fmtadm.exe";
-    const plat::ProcessResult started = plat::startProgram(program);
-    if (!started.ok) KvAppMessageBox(L"Le programme d'administration n'a pu être lancé :\n" + program);
+    const plat::ProcessResult started = plat::startProgram(*program);
+    if (!started.ok) KvAppMessageBox(L"Le programme d'administration n'a pu être lancé :\n" + *program);
 }
 
 void ShowAboutBox() {
