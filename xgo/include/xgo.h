@@ -636,6 +636,16 @@ XGOAPI int XgoRefreshLayout(XGOLAYOUT layout, long a, long b);
 XGOAPI int XgoSaveLayoutAs(XGOLAYOUT layout, const char* name);
 /* Prints the layout to the session's printer. Non-zero on success. */
 XGOAPI int XgoPrintLayout(XGOLAYOUT layout);
+/* Outline entry (narrow title) for the sheet printed last in the print run;
+ * a non-empty group nests it under the entry of that title, made on this
+ * sheet when there is none yet. Non-zero on success (0 without a sheet). */
+XGOAPI int XgoAddPrintBookmark(const char* title, const char* group);
+/* Link on the sheet this layout printed last, to the sheet whose bookmark
+ * is `target` (resolved at the end of the run; a title no sheet carries
+ * gives no link). The area is the block's frame, or for a map block and a
+ * non-null box, that box of stored coordinates as the block drew it (the
+ * part inside the block). Non-zero on success. */
+XGOAPI int XgoAddPrintLink(XGOLAYOUT layout, XGOBLOCK block, const XGORECT* box, const char* target);
 
 /* ======================================================================== */
 /* Host text format                                                         */

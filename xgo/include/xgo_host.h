@@ -132,6 +132,39 @@ XGOAPI long XgoHostImportVector(XGOMAP map, const char* path, const XgoVectorImp
  * including the NUL. */
 XGOAPI long XgoHostGetImportReport(char* buffer, long size);
 
+/* ---- Print layouts */
+
+/* Reads a layout description file (UTF-8 path; format in config/README.md)
+ * into a map: the layout takes `name` when not null or empty, else the name
+ * the file gives, and replaces a layout of that name. A picture named by the
+ * file is read from the file's own folder. Answers the layout's number, 0
+ * on failure (the map is then unchanged; XgoHostGetLayoutError tells why). */
+XGOAPI long XgoHostImportLayout(XGOMAP map, const char* path, const char* name);
+/* Why the last XgoHostImportLayout failed (UTF-8): length without NUL, at
+ * most `size` bytes written including the NUL. */
+XGOAPI long XgoHostGetLayoutError(char* buffer, long size);
+
+/* ---- Print runs. Provided by the print library (xgo_print, which links Qt
+ * and qpdf), not by libxgo itself. */
+
+typedef enum XgoPrintFormat { XGO_PRINT_PDF = 1, XGO_PRINT_PNG = 2 } XgoPrintFormat;
+
+/* Starts a print run: every layout printed (XgoPrintLayout) until
+ * XgoHostEndPrint is a sheet of it. XGO_PRINT_PDF: one file `path` (UTF-8)
+ * holding every sheet in the order printed, with the run's bookmarks and
+ * links, written when the run ends. XGO_PRINT_PNG: one file per sheet at
+ * `dpi` (0: 150), `path` with "-0001", "-0002"... before its extension.
+ * Sheets are drawn on every core. Non-zero on success; 0 when a run is
+ * already open or the destination cannot be written. */
+XGOAPI int XgoHostBeginPrint(const char* path, long format, long dpi);
+/* Ends the run: waits for its sheets and writes the files. Answers the
+ * number of sheets, -1 on failure (a PDF is then not written, and no file
+ * of a failed run is left half-written). */
+XGOAPI long XgoHostEndPrint(void);
+/* Why the last print run failed (UTF-8): length without NUL, at most `size`
+ * bytes written including the NUL. */
+XGOAPI long XgoHostGetPrintError(char* buffer, long size);
+
 /* Coordinate system of a map ("EPSG:32632", or WKT; "" for a local system):
  * length without NUL, at most `size` bytes written including the NUL; -1 on
  * failure. */

@@ -1,0 +1,97 @@
+// Print layouts as the host keeps them in a map: a named sheet of paper and
+// the blocks drawn on it. Lengths on paper are millimetres from the sheet's
+// top-left corner; map coordinates are stored coordinates.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace xgo::layout {
+
+// Block kinds as xgo.h reports them (101 is the text block the add-ons fill).
+enum BlockKind : long {
+    kTextBlock = 101,
+    kMapBlock = 102,
+    kPictureBlock = 103,
+    kRectangleBlock = 104,
+    kLineBlock = 105,
+    kScaleBarBlock = 106,
+    kNorthArrowBlock = 107,
+};
+
+// Block properties of xgo.h.
+enum BlockProperty : long {
+    kPropText = 10,     // narrow text, size = length + 1
+    kPropScale = 18,    // double: 1 / scale denominator
+    kPropCentreX = 25,  // int32, stored coordinates
+    kPropCentreY = 26,  // int32
+    kPropExtent = 29,   // int32[4]: left, top, right, bottom in screen pixels
+};
+
+enum class Align { Left, Centre, Right };
+
+struct Frame {
+    double x = 0, y = 0, width = 0, height = 0;  // mm
+    bool operator==(const Frame&) const = default;
+};
+
+struct Block {
+    BlockKind kind = kTextBlock;
+    std::string name;  // UTF-8; may be empty
+    Frame frame;
+    bool border = false;     // frame drawn around the block
+    double lineWidth = 0.3;  // mm, border, rectangle, line
+    std::uint32_t colour = 0x000000;          // 0xRRGGBB: text, border, line
+    std::optional<std::uint32_t> fill;        // rectangle and text background
+    // Text block
+    std::string text;
+    std::string font = "DejaVu Sans";
+    double size = 10.0;  // points
+    bool bold = false;
+    Align align = Align::Left;
+    // Map block
+    std::int32_t centreX = 0, centreY = 0;
+    double scale = 1.0 / 25000.0;  // 1 / denominator
+    // Scale bar: the map block it measures (by name)
+    std::string mapBlock;
+    // Picture: encoded image bytes (PNG, JPEG...)
+    std::string picture;
+    // Line: from (x, y) to (x + width, y + height)
+
+    bool operator==(const Block&) const = default;
+};
+
+enum class Orientation { Portrait, Landscape };
+
+struct Layout {
+    std::string name;  // UTF-8
+    double pageWidth = 210, pageHeight = 297;  // mm, as printed
+    std::vector<Block> blocks;
+    bool operator==(const Layout&) const = default;
+
+    Orientation orientation() const { return pageWidth > pageHeight ? Orientation::Landscape : Orientation::Portrait; }
+    const Block* find(const std::string& blockName) const;
+};
+
+// Largest page side accepted (mm) and most blocks per layout: a description
+// cannot make the printer allocate without bound.
+inline constexpr double kMaxPageSide = 5000.0;
+inline constexpr std::size_t kMaxBlocks = 10000;
+inline constexpr std::size_t kMaxPictureBytes = 16u << 20;
+
+// Ground metres per millimetre of paper of a map block are map-dependent;
+// these give the paper position (mm on the sheet) of a stored point drawn by
+// a map block, with `metresPerStored` the map's unit factor / 10^precision.
+struct PaperPoint {
+    double x = 0, y = 0;
+};
+PaperPoint paperOfStored(const Block& mapBlock, double metresPerStored, std::int32_t x, std::int32_t y);
+// Stored-coordinate region a map block shows.
+struct StoredRegion {
+    double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+};
+StoredRegion regionOf(const Block& mapBlock, double metresPerStored);
+
+}  // namespace xgo::layout
