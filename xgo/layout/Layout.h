@@ -41,10 +41,10 @@ struct Block {
     BlockKind kind = kTextBlock;
     std::string name;  // UTF-8; may be empty
     Frame frame;
-    bool border = false;     // frame drawn around the block
-    double lineWidth = 0.3;  // mm, border, rectangle, line
-    std::uint32_t colour = 0x000000;          // 0xRRGGBB: text, border, line
-    std::optional<std::uint32_t> fill;        // rectangle and text background
+    bool border = false;                // frame drawn around the block
+    double lineWidth = 0.3;             // mm, border, rectangle, line
+    std::uint32_t colour = 0x000000;    // 0xRRGGBB: text, border, line
+    std::optional<std::uint32_t> fill;  // rectangle and text background
     // Text block
     std::string text;
     std::string font = "DejaVu Sans";
@@ -66,7 +66,7 @@ struct Block {
 enum class Orientation { Portrait, Landscape };
 
 struct Layout {
-    std::string name;  // UTF-8
+    std::string name;                          // UTF-8
     double pageWidth = 210, pageHeight = 297;  // mm, as printed
     std::vector<Block> blocks;
     bool operator==(const Layout&) const = default;

@@ -329,8 +329,10 @@ int XgoAddPrintLink(XGOLAYOUT layout, XGOBLOCK block, const XGORECT* box, const 
             const PaperPoint a = paperOfStored(*r.block, k, box->x1, box->y1);
             const PaperPoint b = paperOfStored(*r.block, k, box->x2, box->y2);
             // Only the part the block shows can be clicked.
-            const double x1 = std::max(std::min(a.x, b.x), area.x), x2 = std::min(std::max(a.x, b.x), area.x + area.width);
-            const double y1 = std::max(std::min(a.y, b.y), area.y), y2 = std::min(std::max(a.y, b.y), area.y + area.height);
+            const double x1 = std::max(std::min(a.x, b.x), area.x),
+                         x2 = std::min(std::max(a.x, b.x), area.x + area.width);
+            const double y1 = std::max(std::min(a.y, b.y), area.y),
+                         y2 = std::min(std::max(a.y, b.y), area.y + area.height);
             if (!(x2 > x1 && y2 > y1)) return 0;
             area = {x1, y1, x2 - x1, y2 - y1};
         }

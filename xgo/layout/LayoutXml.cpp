@@ -139,10 +139,13 @@ std::string readPictureFile(const std::filesystem::path& folder, const std::stri
 }
 
 const std::map<std::string, BlockKind>& kindsByElement() {
-    static const std::map<std::string, BlockKind> kinds = {
-        {"text", kTextBlock},           {"map", kMapBlock},          {"picture", kPictureBlock},
-        {"rectangle", kRectangleBlock}, {"line", kLineBlock},        {"scalebar", kScaleBarBlock},
-        {"northarrow", kNorthArrowBlock}};
+    static const std::map<std::string, BlockKind> kinds = {{"text", kTextBlock},
+                                                           {"map", kMapBlock},
+                                                           {"picture", kPictureBlock},
+                                                           {"rectangle", kRectangleBlock},
+                                                           {"line", kLineBlock},
+                                                           {"scalebar", kScaleBarBlock},
+                                                           {"northarrow", kNorthArrowBlock}};
     return kinds;
 }
 

@@ -204,7 +204,7 @@ TEST_F(LayoutApiTest, LayoutsTravelWithTheMapDocument) {
     EXPECT_EQ(layouts, (std::vector<std::pair<long, std::string>>{
                            {1, "Page_A4"}, {legend, "Legende_A4"}, {last, "Derni\xE8re"}}));
     EXPECT_EQ(text(XgoOpenLayout(reopened, "Legende_A4"), "NumPage"), "L\xE9gende ;\n2 lignes");
-    EXPECT_GT(import(kPage, "Autre") , last) << "numbering goes on after the kept numbers";
+    EXPECT_GT(import(kPage, "Autre"), last) << "numbering goes on after the kept numbers";
 }
 
 }  // namespace

@@ -81,9 +81,8 @@ TEST(LayoutXmlTest, RefusesBadDescriptions) {
         {"bad flag", page + "<text x='0' y='0' width='1' height='1' bold='maybe'/></layout>"},
         {"bad base64", page + "<picture x='0' y='0' width='1' height='1'>A</picture></layout>"},
         {"picture file without folder", page + "<picture x='0' y='0' width='1' height='1' file='a.png'/></layout>"},
-        {"external entity",
-         "<!DOCTYPE layout [<!ENTITY x SYSTEM 'file:///etc/passwd'>]>" + page +
-             "<text x='0' y='0' width='1' height='1'>&x;</text></layout>"},
+        {"external entity", "<!DOCTYPE layout [<!ENTITY x SYSTEM 'file:///etc/passwd'>]>" + page +
+                                "<text x='0' y='0' width='1' height='1'>&x;</text></layout>"},
         {"internal entity", "<!DOCTYPE layout [<!ENTITY x 'boom'>]>" + page + "</layout>"},
     };
     for (const Case& c : cases) {

@@ -1,0 +1,238 @@
+#include <gtest/gtest.h>
+
+#include <QImage>
+
+#include <qpdf/QPDF.hh>
+#include <qpdf/QPDFOutlineDocumentHelper.hh>
+#include <qpdf/QPDFPageDocumentHelper.hh>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "tests/support/ScopedSession.h"
+#include "tests/support/TempFolder.h"
+#include "xgo.h"
+#include "xgo/engine/Session.h"
+#include "xgo/layout/Layout.h"
+#include "xgo/print/PrintRun.h"
+#include "xgo_host.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// 150 x 120 mm; the map block shows stored (0,0)-(1000,1000) of a decimetre
+// map: 100 m on 100 mm at 1/1000.
+const char* kSheet = R"(<layout name="Feuille" width="150" height="120">
+  <rectangle x="2" y="2" width="146" height="116" line-width="0.5"/>
+  <text name="NumPage" x="5" y="4" width="140" height="10" size="14" bold="yes" align="centre">modele</text>
+  <map name="CartePage" x="25" y="15" width="100" height="100" centre-x="500" centre-y="500" scale="1000"/>
+  <scalebar x="5" y="104" width="18" height="8" map="CartePage"/>
+  <northarrow x="132" y="95" width="12" height="18"/>
+</layout>)";
+
+class PrintTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_NE(map(), nullptr);
+        const auto path = folder / "feuille.xml";
+        testsupport::writeFile(path, kSheet);
+        ASSERT_GT(XgoHostImportLayout(map(), path.c_str(), nullptr), 0);
+        // A red block and a blue street.
+        const short q = XgoCreateSubtype(map(), L"Ville", L"Quartier", XGO_KIND_SURFACE);
+        const short r = XgoCreateSubtype(map(), L"Ville", L"Rue", XGO_KIND_LINE);
+        const short t = XgoGetTypeNo(map(), "Ville");
+        style(t, q, 0x0000FF, 1);
+        style(t, r, 0xFF0000, 0);
+        const int32_t square[] = {400, 0, 0, 300, -400, 0, 0, -300};
+        XgoCreateObject(map(), t, q, 100, 100, 4, square);
+        const int32_t east[] = {800, 0};
+        XgoCreateObject(map(), t, r, 100, 700, 1, east);
+    }
+    void TearDown() override {
+        if (printing) XgoHostEndPrint();
+    }
+    XGOMAP map() const { return session.map(); }
+    void style(short t, short s, int32_t colour, int32_t pattern) {
+        XGOSTYLE st = XgoGetSubtypeStyle(map(), 1, t, s);
+        XgoSetStyleColor1(st, colour);
+        XgoSetStyleColor2(st, colour);
+        XgoSetStylePattern(st, pattern);
+        XgoSetStyleWidth1(st, 10);
+        for (long level = 1; level <= 12; ++level)
+            XgoApplyStyleToLevel(map(), st, t, s, level);
+    }
+    // Opens the sheet, writes its number and prints it.
+    XGOLAYOUT printPage(const std::string& number) {
+        XGOLAYOUT l = XgoOpenLayout(map(), "Feuille");
+        const std::string text = "Page " + number;
+        EXPECT_TRUE(XgoSetBlockProperty(l, XgoFindLayoutBlock(l, "NumPage"), 10, long(text.size() + 1), text.c_str()));
+        EXPECT_TRUE(XgoPrintLayout(l));
+        return l;
+    }
+    bool begin(const fs::path& path, long format, long dpi = 0) {
+        printing = XgoHostBeginPrint(path.c_str(), format, dpi) != 0;
+        return printing;
+    }
+    long end() {
+        printing = false;
+        return XgoHostEndPrint();
+    }
+    static std::string run(const std::string& command) {
+        std::string out;
+        FILE* p = popen(command.c_str(), "r");
+        if (!p) return out;
+        char buffer[4096];
+        std::size_t n;
+        while ((n = fread(buffer, 1, sizeof buffer, p)) > 0)
+            out.append(buffer, n);
+        pclose(p);
+        return out;
+    }
+
+    testsupport::ScopedSession session;
+    testsupport::TempFolder folder;
+    bool printing = false;
+};
+
+TEST_F(PrintTest, PdfHoldsEverySheetInOrderWithBookmarksAndLinks) {
+    const fs::path pdf = folder / "atlas.pdf";
+    ASSERT_TRUE(begin(pdf, XGO_PRINT_PDF));
+    EXPECT_FALSE(XgoAddPrintBookmark("Page 0101A", nullptr)) << "no sheet yet";
+    XGOLAYOUT first = printPage("0101A");
+    EXPECT_TRUE(XgoAddPrintBookmark("Page 0101A", nullptr));
+    printPage("0102A");
+    EXPECT_TRUE(XgoAddPrintBookmark("Page 0102A", nullptr));
+    printPage("GD_0103");
+    EXPECT_TRUE(XgoAddPrintBookmark("Page GD_0103", "Grandes pages"));
+    // On sheet 1: the page number links to sheet 3, the street's box to sheet 2.
+    EXPECT_TRUE(XgoAddPrintLink(first, XgoFindLayoutBlock(first, "NumPage"), nullptr, "Page GD_0103"));
+    const XGORECT street{100, 650, 900, 750};
+    EXPECT_TRUE(XgoAddPrintLink(first, XgoFindLayoutBlock(first, "CartePage"), &street, "Page 0102A"));
+    EXPECT_FALSE(XgoAddPrintLink(first, XgoFindLayoutBlock(first, "NumPage"), &street, "x")) << "box on a text block";
+    EXPECT_TRUE(XgoAddPrintLink(first, XgoFindLayoutBlock(first, "NumPage"), nullptr, "Page 9999")) << "left out";
+    ASSERT_EQ(end(), 3);
+
+    const std::string info = run("pdfinfo '" + pdf.string() + "'");
+    const auto pagesAt = info.find("Pages:");
+    ASSERT_NE(pagesAt, std::string::npos) << info;
+    EXPECT_EQ(std::atoi(info.c_str() + pagesAt + 6), 3) << info;
+    const std::string text = run("pdftotext '" + pdf.string() + "' -");
+    const auto a = text.find("Page 0101A"), b = text.find("Page 0102A"), c = text.find("Page GD_0103");
+    ASSERT_NE(a, std::string::npos) << text;
+    EXPECT_TRUE(a < b && b != std::string::npos && b < c && c != std::string::npos) << text;
+    EXPECT_NE(text.find("10 m"), std::string::npos) << "scale bar label: " << text;
+
+    QPDF q;
+    q.processFile(pdf.c_str());
+    std::vector<QPDFPageObjectHelper> pages = QPDFPageDocumentHelper(q).getAllPages();
+    auto pageOf = [&](QPDFObjectHandle dest) {
+        for (std::size_t i = 0; i < pages.size(); ++i)
+            if (dest.getArrayItem(0).getObjGen() == pages[i].getObjectHandle().getObjGen()) return int(i + 1);
+        return 0;
+    };
+    QPDFOutlineDocumentHelper outline(q);
+    std::vector<std::pair<std::string, int>> entries;
+    for (auto& top : outline.getTopLevelOutlines()) {
+        entries.emplace_back(top.getTitle(), pageOf(top.getDest()));
+        for (auto& kid : top.getKids())
+            entries.emplace_back("  " + kid.getTitle(), pageOf(kid.getDest()));
+    }
+    EXPECT_EQ(entries, (std::vector<std::pair<std::string, int>>{
+                           {"Page 0101A", 1}, {"Page 0102A", 2}, {"Grandes pages", 3}, {"  Page GD_0103", 3}}));
+
+    QPDFObjectHandle annots = pages[0].getObjectHandle().getKey("/Annots");
+    ASSERT_TRUE(annots.isArray());
+    ASSERT_EQ(annots.getArrayNItems(), 2);
+    EXPECT_EQ(pageOf(annots.getArrayItem(0).getKey("/Dest")), 3);
+    EXPECT_EQ(pageOf(annots.getArrayItem(1).getKey("/Dest")), 2);
+    // The street's box in points: x from 25 + 10 mm to 25 + 90 mm, y 5 m either side of 70 m up the block.
+    std::vector<QPDFObjectHandle> rect = annots.getArrayItem(1).getKey("/Rect").getArrayAsVector();
+    const double pt = 72 / 25.4;
+    EXPECT_NEAR(rect[0].getNumericValue(), 35 * pt, 0.05);
+    EXPECT_NEAR(rect[2].getNumericValue(), 115 * pt, 0.05);
+    EXPECT_NEAR(rect[1].getNumericValue(), (120 - 15 - 35) * pt, 0.05);
+    EXPECT_NEAR(rect[3].getNumericValue(), (120 - 15 - 25) * pt, 0.05);
+}
+
+TEST_F(PrintTest, RenderedSheetMatchesTheReferenceImage) {
+    const fs::path png = folder / "feuille.png";
+    ASSERT_TRUE(begin(png, XGO_PRINT_PNG, 50));
+    printPage("0101A");
+    ASSERT_EQ(end(), 1);
+    QImage got(QString::fromStdString(xgo::print::pngPathOf(png, 1).string()));
+    ASSERT_FALSE(got.isNull());
+    const QString reference = QString(PRINT_TEST_DATA) + "/feuille-50dpi.png";
+    if (std::getenv("ATLAS_UPDATE_REFERENCE_IMAGES")) got.save(reference);
+    QImage want(reference);
+    ASSERT_EQ(got.size(), want.size());
+    // Text antialiasing may differ between font versions: compare within a tolerance.
+    double total = 0;
+    long differing = 0;
+    for (int y = 0; y < want.height(); ++y)
+        for (int x = 0; x < want.width(); ++x) {
+            const QColor g = got.pixelColor(x, y), w = want.pixelColor(x, y);
+            const int d = std::abs(g.red() - w.red()) + std::abs(g.green() - w.green()) + std::abs(g.blue() - w.blue());
+            total += d;
+            differing += d > 96;
+        }
+    const double pixels = double(want.width()) * want.height();
+    EXPECT_LT(total / pixels, 3.0);
+    EXPECT_LT(double(differing) / pixels, 0.01);
+    // The map block: red block at stored (300, 250), blue street at y = 700.
+    const double k = 50 / 25.4;
+    EXPECT_EQ(got.pixelColor(int((25 + 30) * k), int((15 + 75) * k)), QColor(Qt::red));
+    EXPECT_EQ(got.pixelColor(int((25 + 50) * k), int((15 + 30) * k)), QColor(Qt::blue));
+}
+
+TEST_F(PrintTest, FailuresLeaveNoHalfWrittenFile) {
+    XGOLAYOUT l = XgoOpenLayout(map(), "Feuille");
+    EXPECT_FALSE(XgoPrintLayout(l)) << "no print run";
+    EXPECT_FALSE(begin(folder / "missing" / "a.pdf", XGO_PRINT_PDF));
+    char why[256] = {};
+    XgoHostGetPrintError(why, sizeof why);
+    EXPECT_NE(std::string(why).find("introuvable"), std::string::npos) << why;
+    EXPECT_FALSE(begin(folder / "a.pdf", 7)) << "unknown format";
+
+    ASSERT_TRUE(begin(folder / "vide.pdf", XGO_PRINT_PDF));
+    EXPECT_FALSE(XgoHostBeginPrint((folder / "b.pdf").c_str(), XGO_PRINT_PDF, 0)) << "one run at a time";
+    EXPECT_EQ(end(), -1) << "a run without sheets";
+    EXPECT_EQ(end(), -1) << "no run";
+    EXPECT_TRUE(fs::is_empty(folder.path()) || !fs::exists(folder / "vide.pdf"));
+    std::size_t files = 0;
+    for (const auto& entry : fs::directory_iterator(folder.path()))
+        files += entry.path().filename().string().find("vide") != std::string::npos;
+    EXPECT_EQ(files, 0u);
+}
+
+TEST_F(PrintTest, ManySheetsKeepTheirOrderAcrossWorkersAndJoins) {
+    // One sheet per part, so the join goes in stages.
+    const fs::path pdf = folder / "ordre.pdf";
+    xgo::Map& m = *xgo::Session::get()->map(map());
+    xgo::layout::Layout sheet;
+    sheet.pageWidth = 60;
+    sheet.pageHeight = 30;
+    xgo::layout::Block text;
+    text.frame = {2, 2, 56, 26};
+    sheet.blocks.push_back(text);
+    const long count = 150;
+    {
+        xgo::print::PrintRun run({pdf, xgo::print::Format::Pdf, 150, 2, 1});
+        for (long i = 1; i <= count; ++i) {
+            sheet.blocks[0].text = "Feuille " + std::to_string(i) + " sur 150";
+            EXPECT_EQ(run.printSheet(m, sheet), i);
+        }
+        EXPECT_EQ(run.finish(), count);
+    }
+    const std::string text2 = run("pdftotext '" + pdf.string() + "' -");
+    std::size_t at = 0;
+    for (long i = 1; i <= count; ++i) {
+        at = text2.find("Feuille " + std::to_string(i) + " sur 150", at);
+        ASSERT_NE(at, std::string::npos) << "sheet " << i << ": " << text2.substr(0, 300);
+    }
+}
+
+}  // namespace
