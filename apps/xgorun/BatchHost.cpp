@@ -189,6 +189,10 @@ public:
                 return m_user.note(fromUtf8(a[0]));
             case Verb::Snapshot:
                 return snapshot(c);
+            case Verb::Layout:
+                return layout(c);
+            case Verb::Print:
+                return print(c);
             case Verb::None:
                 break;
         }
@@ -293,6 +297,44 @@ private:
             Fail(c, "snapshot failed: " + HostText(XgoHostGetSnapshotError));
         m_user.note(L"snapshot " + quoteForTranscript(fromUtf8(a[0])) + L" " + std::to_wstring(stats.objectsDrawn) +
                     L" objects");
+    }
+
+    // layout import FILE ["name"]: a layout description into the current map.
+    void layout(const ScriptLine& c) {
+        const auto& a = c.args;
+        if (a[0] != "import") Fail(c, "unknown layout action '" + a[0] + "'");
+        const char* name = a.size() > 2 ? a[2].c_str() : nullptr;
+        const long number = XgoHostImportLayout(currentMap(c), a[1].c_str(), name);
+        if (!number) Fail(c, "layout import failed: " + HostText(XgoHostGetLayoutError));
+        char text[512] = {};
+        XgoGetLayoutName(currentMap(c), number, text, sizeof text);
+        m_user.note(L"layout " + std::to_wstring(number) + L" " + quoteForTranscript(plat::fromAnsi(text)));
+    }
+
+    // print begin FILE [pdf|png] [DPI] ... print end: the destination of
+    // every layout the add-on prints in between.
+    void print(const ScriptLine& c) {
+        const auto& a = c.args;
+        if (a[0] == "begin" && a.size() >= 2) {
+            const std::string format = a.size() > 2 ? a[2] : "pdf";
+            if (format != "pdf" && format != "png") Fail(c, "print format must be pdf or png");
+            const long dpi = a.size() > 3 ? ParseInt32(c, a[3]) : 0;
+            if (!XgoHostBeginPrint(a[1].c_str(), format == "png" ? XGO_PRINT_PNG : XGO_PRINT_PDF, dpi))
+                Fail(c, "print begin failed: " + HostText(XgoHostGetPrintError));
+            m_user.note(L"print begin " + quoteForTranscript(fromUtf8(a[1])));
+        } else if (a[0] == "layout" && a.size() == 2) {
+            // As the desktop host prints the layout shown.
+            XGOLAYOUT layout = XgoOpenLayout(currentMap(c), plat::toAnsi(fromUtf8(a[1])).c_str());
+            if (!layout) Fail(c, "no layout named '" + a[1] + "'");
+            if (!XgoPrintLayout(layout)) Fail(c, "the layout could not be printed (print begin first)");
+            m_user.note(L"print layout " + quoteForTranscript(fromUtf8(a[1])));
+        } else if (a[0] == "end" && a.size() == 1) {
+            const long sheets = XgoHostEndPrint();
+            if (sheets < 0) Fail(c, "print failed: " + HostText(XgoHostGetPrintError));
+            m_user.note(L"print end " + std::to_wstring(sheets) + L" sheets");
+        } else {
+            Fail(c, "print begin FILE [pdf|png] [DPI], print layout \"name\", or print end");
+        }
     }
 
     void registry(const ScriptLine& c) {

@@ -26,6 +26,8 @@ constexpr VerbInfo kCommands[] = {
     {"atlas", Verb::Atlas, 2, 2},
     {"note", Verb::Note, 1, 1},
     {"snapshot", Verb::Snapshot, 2, 6},
+    {"layout", Verb::Layout, 2, 3},
+    {"print", Verb::Print, 1, 4},
 };
 
 // Answer lines are handed to the scripted user as they are written; only

@@ -36,6 +36,8 @@ enum class Verb {
     Atlas,
     Note,
     Snapshot,
+    Layout,
+    Print,
 };
 
 struct VerbInfo {

@@ -109,3 +109,38 @@ TEST(LayoutXmlTest, PictureFilesStayInTheDescriptionsFolder) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(LayoutTemplatesTest, EveryFormatAndOrientationHasItsFourTemplates) {
+    const std::filesystem::path folder = std::filesystem::path(ATLAS_CONFIG_DIR) / "layouts";
+    for (const char* format : {"A0", "A1", "A2", "A3", "A4", "A5"}) {
+        for (const char* orientation : {"_Portrait", "_Paysage"}) {
+            for (const char* kind : {"Page_", "TableauAssemblage_", "Legende_", "ModeEmploi_"}) {
+                const std::string name = std::string("Modele_") + kind + format + orientation;
+                SCOPED_TRACE(name);
+                const Layout l = readLayoutFile(folder / (name + ".xml")).layout;
+                EXPECT_EQ(l.name, name);
+                EXPECT_EQ(l.orientation(),
+                          orientation == std::string("_Paysage") ? Orientation::Landscape : Orientation::Portrait);
+                std::vector<std::string> wanted;
+                if (kind == std::string("Page_"))
+                    wanted = {"CartePage",   "NumPage",       "RenvoiNord",        "RenvoiSud",      "RenvoiEst",
+                              "RenvoiOuest", "NumGrandePage", "LibelleGrandePage", "%DateReedition%"};
+                if (kind == std::string("TableauAssemblage_")) wanted = {"CarteTA"};
+                for (const std::string& block : wanted)
+                    EXPECT_NE(l.find(block), nullptr) << block;
+                bool scaleBar = false, arrow = false;
+                for (const Block& b : l.blocks) {
+                    scaleBar |= b.kind == kScaleBarBlock && l.find(b.mapBlock) && l.find(b.mapBlock)->kind == kMapBlock;
+                    arrow |= b.kind == kNorthArrowBlock;
+                }
+                if (!wanted.empty()) {
+                    EXPECT_TRUE(scaleBar && arrow);
+                }
+            }
+        }
+    }
+}
+
+}  // namespace
