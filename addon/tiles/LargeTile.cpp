@@ -9,13 +9,13 @@
 #include "addon/host/FieldAccess.h"
 #include "addon/shell/KvExcept.h"
 #include "addon/shell/Settings.h"
+#include "addon/tiles/CrossReferences.h"
 
 #include <xgo_scopes.h>
 
 #include <cstdio>
-#include <cwchar>
 #include <limits>
-#include <string_view>
+#include <vector>
 
 namespace {
 
@@ -35,44 +35,13 @@ struct LargeTileGridWarning {
 
 // ---- shared helpers -------------------------------------------------------------
 
-std::wstring GridIndexText(int64_t row, int64_t column) {
-    wchar_t buffer[64];
-    const int n =
-        std::swprintf(buffer, 64, L"%03lld%03lld", static_cast<long long>(row), static_cast<long long>(column));
-    return n > 0 ? std::wstring(buffer, static_cast<size_t>(n)) : std::wstring();
-}
-
-bool ParseGridIndex(const std::wstring& text, int& row, int& column) {
-    if (text.size() != 6) return false;
-    for (wchar_t ch : text)
-        if (ch < L'0' || ch > L'9') return false;
-    row = (text[0] - L'0') * 100 + (text[1] - L'0') * 10 + (text[2] - L'0');
-    column = (text[3] - L'0') * 100 + (text[4] - L'0') * 10 + (text[5] - L'0');
-    return true;
-}
-
-bool ListHasNumber(const std::wstring& list, const std::wstring& number) {
-    std::wstring_view rest(list);
-    while (true) {
-        const size_t end = rest.find(L';');
-        if (rest.substr(0, end) == number) return true;
-        if (end == std::wstring_view::npos) return false;
-        rest.remove_prefix(end + 1);
-    }
-}
-
-void AppendToList(std::wstring& list, const std::wstring& number) {
-    if (!list.empty()) list += KvText::ListSeparator;
-    list += number;
-}
-
 bool WriteLargeTileFields(XGOMAP map, XGOOBJECT* tile, const LargeTileFields& f) {
     const short type = XgoGetObjectTypeNo(map, tile);
     const short subtype = XgoGetObjectSubtypeNo(map, tile);
     if (type == 0 || subtype == 0) return false;
     xgo::RecordScope record(map, tile);
     if (!record) return false;
-    const int64_t r0 = f.row - 1, c0 = f.column - 1, r3 = f.row + f.side, c3 = f.column + f.side;
+    const int r0 = f.row - 1, c0 = f.column - 1, r3 = f.row + f.side, c3 = f.column + f.side;
     struct Value {
         const wchar_t* setting;
         std::wstring text;
@@ -81,10 +50,10 @@ bool WriteLargeTileFields(XGOMAP map, XGOOBJECT* tile, const LargeTileFields& f)
         {L"ChampGDNomAtlas", f.atlasName},
         {L"ChampGDNumPage", f.number},
         {L"ChampGDRapport", std::to_wstring(f.side)},
-        {L"ChampGDIndentRenvoiNO", GridIndexText(r0, c0)},
-        {L"ChampGDIndentRenvoiNE", GridIndexText(r0, c3)},
-        {L"ChampGDIndentRenvoiSO", GridIndexText(r3, c0)},
-        {L"ChampGDIndentRenvoiSE", GridIndexText(r3, c3)},
+        {L"ChampGDIndentRenvoiNO", FormatGridIndex(r0, c0)},
+        {L"ChampGDIndentRenvoiNE", FormatGridIndex(r0, c3)},
+        {L"ChampGDIndentRenvoiSO", FormatGridIndex(r3, c0)},
+        {L"ChampGDIndentRenvoiSE", FormatGridIndex(r3, c3)},
     };
     if (f.withSideLists) {
         values.push_back({L"ChampGDPageNord", f.nord});

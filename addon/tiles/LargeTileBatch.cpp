@@ -9,8 +9,8 @@
 #include "addon/shell/AtlasList.h"
 #include "addon/shell/KvExcept.h"
 #include "addon/shell/Settings.h"
+#include "addon/tiles/CrossReferences.h"
 #include "addon/tiles/LargeTile.h"
-#include "addon/tiles/LargeTileAbsorption.h"
 #include "platform/codepage/CodePage.h"
 #include "platform/ui/DataExchange.h"
 
@@ -180,7 +180,11 @@ void ConcatenateAtlasTiles(int32_t ratio) {
             t.object = o;
             GetObjectField(map, o, L"ChampDNumPage", t.number);
             GetObjectField(map, o, L"ChampDIndentInterne", t.ident);
-            if (!ParseGridIndex(t.ident, t.row, t.column)) t.row = t.column = 0;
+            const GridPosition p = ParseGridIndex(t.ident);
+            if (p.row >= 1 && p.column >= 1) {
+                t.row = p.row;
+                t.column = p.column;
+            }
             rows = std::max(rows, t.row);
             columns = std::max(columns, t.column);
             pageNumbers.insert(t.number);
@@ -300,11 +304,12 @@ void ConcatenateAtlasTiles(int32_t ratio) {
             const long largeCount = XgoGetListCount(map, newLarge.get());
             Phase phase(map, static_cast<long>(tiles.size()) + largeCount, L"Mise à jour des renvois");
             for (long i = 1; !stopped && i <= largeCount; ++i) {
-                UpdateBatchLargeTileRenvois(map, XgoGetListItem(map, newLarge.get(), i), newLarge.get());
+                UpdateLargeTileRenvois(XgoGetListItem(map, newLarge.get(), i), newLarge.get(), 0);
                 if (!phase.step()) stopped = true;
             }
             for (size_t i = 0; !stopped && i < tiles.size(); ++i) {
-                UpdateBatchSmallTileRenvois(map, tiles[i].object, newLarge.get());
+                SetObjectField(map, tiles[i].object, L"ChampDGrandeTuileAssocie", L"");
+                ApplyRingRule(tiles[i].object, newLarge.get());
                 if (!phase.step()) stopped = true;
             }
         }

@@ -10,8 +10,8 @@
 #include "addon/shell/DisplayRefresh.h"
 #include "addon/shell/KvExcept.h"
 #include "addon/shell/Settings.h"
+#include "addon/tiles/CrossReferences.h"
 #include "addon/tiles/LargeTile.h"
-#include "addon/tiles/LargeTileAbsorption.h"
 #include "platform/codepage/CodePage.h"
 #include "platform/ui/DataExchange.h"
 
@@ -78,12 +78,12 @@ extern "C" __attribute__((visibility("default"))) int EnumSelectionIsOk(XGOOBJEC
 extern "C" __attribute__((visibility("default"))) int EnumSelectionMinMax(XGOOBJECT* object, long /*data*/) {
     std::wstring ident;
     GetObjectField(XgoGetCurrentMap(), object, L"ChampDIndentInterne", ident);
-    int row = 0, column = 0;
-    if (!ParseGridIndex(ident, row, column)) return 1;
-    g_selection.minRow = std::min(g_selection.minRow, row);
-    g_selection.maxRow = std::max(g_selection.maxRow, row);
-    g_selection.minColumn = std::min(g_selection.minColumn, column);
-    g_selection.maxColumn = std::max(g_selection.maxColumn, column);
+    const GridPosition p = ParseGridIndex(ident);
+    if (p.row < 1 || p.column < 1) return 1;  // no grid index
+    g_selection.minRow = std::min(g_selection.minRow, p.row);
+    g_selection.maxRow = std::max(g_selection.maxRow, p.row);
+    g_selection.minColumn = std::min(g_selection.minColumn, p.column);
+    g_selection.maxColumn = std::max(g_selection.maxColumn, p.column);
     return 1;
 }
 
@@ -207,7 +207,7 @@ void CreateLargeTileFromSelection() {
         std::vector<SmallTile> square;
         for (int r = r1; r < r1 + side; ++r)
             for (int c = c1; c < c1 + side; ++c) {
-                auto it = byIndex.find(GridIndexText(r, c));
+                auto it = byIndex.find(FormatGridIndex(r, c));
                 if (it == byIndex.end()) continue;
                 std::wstring associated;
                 GetObjectField(map, it->second.object, L"ChampDGrandeTuileAssocie", associated);
@@ -227,7 +227,7 @@ void CreateLargeTileFromSelection() {
         int64_t west = 0, north = 0, w = 0, h = 0;
         for (int r = r1; r <= r2 && !found; ++r)
             for (int c = c1; c <= c2 && !found; ++c) {
-                auto it = byIndex.find(GridIndexText(r, c));
+                auto it = byIndex.find(FormatGridIndex(r, c));
                 if (it == byIndex.end() || !XgoGetObjectBox(map, it->second.object, &box.x1, &box.y1, &box.x2, &box.y2))
                     continue;
                 found = true;
@@ -265,13 +265,13 @@ void CreateLargeTileFromSelection() {
         showStatus(map, L"Calcul des renvois de la grande tuile...");
         fields.withSideLists = true;
         auto ring = [&](int r, int c, std::wstring& list) {
-            auto it = byIndex.find(GridIndexText(r, c));
+            auto it = byIndex.find(FormatGridIndex(r, c));
             if (it == byIndex.end()) return;
             std::wstring associated, visibility;
             GetObjectField(map, it->second.object, L"ChampDGrandeTuileAssocie", associated);
             GetObjectField(map, it->second.object, L"ChampDIsInvisible", visibility);
-            if (!associated.empty() && !ListHasNumber(list, associated)) AppendToList(list, associated);
-            if (visibility == KvText::Visible) AppendToList(list, it->second.number);
+            if (!associated.empty() && !RenvoiListHas(list, associated)) list = AppendRenvoi(list, associated);
+            if (visibility == KvText::Visible) list = AppendRenvoi(list, it->second.number);
         };
         for (int j = r1; j < r1 + side; ++j) {
             ring(j, c1 + side, fields.est);
@@ -301,7 +301,7 @@ void CreateLargeTileFromSelection() {
         XgoAppendList(map, all.get(), smallList.get());
         XgoAppendList(map, all.get(), largeList.get());
         XgoAddToList(map, all.get(), tile);
-        UpdateRenvoisAfterAbsorption(map, all.get(), absorbed.get());
+        XgoEnumList(map, all.get(), EnumTypeAtlasForRenumerotation, absorbed.get());
 
         XgoClearSelection(map);
         RefreshDisplay();

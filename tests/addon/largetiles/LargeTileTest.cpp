@@ -8,6 +8,7 @@
 #include "addon/res/LargeTileDialogTemplates.h"
 #include "addon/shell/KvExcept.h"
 #include "addon/shell/Settings.h"
+#include "addon/tiles/CrossReferences.h"
 #include "addon/tiles/LargeTile.h"
 #include "addon/tiles/LargeTileBatch.h"
 #include "addon/tiles/LargeTileFromSelection.h"
@@ -77,22 +78,6 @@ protected:
 };
 
 // ---- shared helpers ----------------------------------------------------------------
-
-TEST_F(LargeTileTest, ListsCompareWholeNumbers) {
-    struct Case {
-        const wchar_t* list;
-        const wchar_t* number;
-        bool has;
-    };
-    for (const Case& c : {Case{L"5000;112;12", L"12", true}, Case{L"5000;112", L"12", false},
-                          Case{L"10100", L"1010", false}, Case{L"1010", L"1010", true}, Case{L"", L"1010", false},
-                          Case{L"a;;b", L"", true}, Case{L"1010;", L"1010", true}})
-        EXPECT_EQ(ListHasNumber(c.list, c.number), c.has) << c.list << " / " << c.number;
-    std::wstring list;
-    AppendToList(list, L"1010");
-    AppendToList(list, L"GD_1");
-    EXPECT_EQ(list, L"1010;GD_1");
-}
 
 TEST_F(LargeTileTest, NamesFromThePattern) {
     struct Case {
@@ -242,6 +227,13 @@ TEST_F(LargeTileTest, SelectionMakesTheSquareThatCoversIt) {
     EXPECT_EQ(piecesOf(L"SousTypeCGD", L"ChampCGDNumTuile", L"5000"), 20u);
     EXPECT_EQ(piecesOf(L"SousTypeBGD", L"ChampBGDNumTuile", L"5000"), 9u);
     EXPECT_EQ(XgoGetSelectionCount(map), 0);
+
+    // The absorption update: a hidden neighbour gives way to the large tile
+    // (or to nothing inside it), a visible one is followed by it.
+    EXPECT_EQ(field(page(L"1014"), L"ChampDPageOuest"), L"5000");
+    EXPECT_EQ(field(page(L"1410"), L"ChampDPageNord"), L"1310;5000");
+    EXPECT_EQ(field(page(L"1011"), L"ChampDPageOuest"), L"");
+    EXPECT_EQ(field(page(L"1011"), L"ChampDPageEst"), L"1012");
 }
 
 TEST_F(LargeTileTest, NumberDialogRefusesTakenEmptyShortAndListNumbers) {
@@ -338,7 +330,7 @@ TEST_F(LargeTileTest, ALargeTileThatCannotBeMadeLeavesNoAssociation) {
     auto small = [&](int row, int column) {
         return createSquare(atlas.NomAtlas, L"SousTypeD", (column - 1) * 1000, top - (row - 1) * 1000, 1000,
                             {{L"ChampDNumPage", pageNumber(row, column)},
-                             {L"ChampDIndentInterne", GridIndexText(row, column)},
+                             {L"ChampDIndentInterne", FormatGridIndex(row, column)},
                              {L"ChampDIsInvisible", L"Visible"}});
     };
     XGOOBJECT* a = small(1, 1);
@@ -388,15 +380,34 @@ TEST_F(LargeTileTest, BatchFiveByFiveWithRatioTwo) {
             EXPECT_EQ(std::vector<int32_t>({b.x1, b.y1, b.x2, b.y2}),
                       std::vector<int32_t>({34000 * bc, 50000 - 50000 * br, 34000 * bc + 34000, 100000 - 50000 * br}));
             EXPECT_EQ(field(tile, L"ChampGDRapport"), L"2");
-            EXPECT_EQ(field(tile, L"ChampGDIndentRenvoiNO"), GridIndexText(r - 1, c - 1));
-            EXPECT_EQ(field(tile, L"ChampGDIndentRenvoiNE"), GridIndexText(r - 1, c + 2));
-            EXPECT_EQ(field(tile, L"ChampGDIndentRenvoiSO"), GridIndexText(r + 2, c - 1));
-            EXPECT_EQ(field(tile, L"ChampGDIndentRenvoiSE"), GridIndexText(r + 2, c + 2));
+            EXPECT_EQ(field(tile, L"ChampGDIndentRenvoiNO"), FormatGridIndex(r - 1, c - 1));
+            EXPECT_EQ(field(tile, L"ChampGDIndentRenvoiNE"), FormatGridIndex(r - 1, c + 2));
+            EXPECT_EQ(field(tile, L"ChampGDIndentRenvoiSO"), FormatGridIndex(r + 2, c - 1));
+            EXPECT_EQ(field(tile, L"ChampGDIndentRenvoiSE"), FormatGridIndex(r + 2, c + 2));
             EXPECT_EQ(piecesOf(L"SousTypeCGD", L"ChampCGDNumTuile", L"GD_" + pageNumber(r, c)), 20u);
         }
-    for (XGOOBJECT* p : objectsOf(L"SousTypeD")) {
-        EXPECT_EQ(field(p, L"ChampDIsInvisible"), L"Invisible");
-        EXPECT_FALSE(shown(p));
+    for (int r = 1; r <= 5; ++r)
+        for (int c = 1; c <= 5; ++c) {
+            XGOOBJECT* p = page(pageNumber(r, c));
+            EXPECT_EQ(field(p, L"ChampDIsInvisible"), L"Invisible");
+            EXPECT_FALSE(shown(p));
+            // Each small tile lies strictly inside the large tile of its block.
+            EXPECT_EQ(field(p, L"ChampDGrandeTuileAssocie"),
+                      L"GD_" + pageNumber((r - 1) / 2 * 2 + 1, (c - 1) / 2 * 2 + 1));
+        }
+    // Side lists name the new large tiles only, facing side by side.
+    struct Sides {
+        const wchar_t* tile;
+        const wchar_t *nord, *sud, *ouest, *est;
+    };
+    for (const Sides& e : {Sides{L"GD_1010", L"", L"GD_1210", L"", L"GD_1012"},
+                           Sides{L"GD_1212", L"GD_1012", L"GD_1412", L"GD_1210", L"GD_1214"},
+                           Sides{L"GD_1414", L"GD_1214", L"", L"GD_1412", L""}}) {
+        XGOOBJECT* tile = largeTile(e.tile);
+        EXPECT_EQ(field(tile, L"ChampGDPageNord"), e.nord) << e.tile;
+        EXPECT_EQ(field(tile, L"ChampGDPageSud"), e.sud) << e.tile;
+        EXPECT_EQ(field(tile, L"ChampGDPageOuest"), e.ouest) << e.tile;
+        EXPECT_EQ(field(tile, L"ChampGDPageEst"), e.est) << e.tile;
     }
     for (const wchar_t* s : {L"SousTypeB", L"SousTypeC"})
         for (XGOOBJECT* o : objectsOf(s))
