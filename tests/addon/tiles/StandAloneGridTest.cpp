@@ -1,7 +1,7 @@
 #include "addon/res/TileDialogTemplates.h"
 #include "addon/tiles/StandAloneGrid.h"
 #include "addon/tiles/StandAloneGridDialog.h"
-#include "tests/addon/tiles/TilesFixture.h"
+#include "tests/addon/tiles/TileCommandFixture.h"
 #include "xgo/include/xgo_host.h"
 
 #include <algorithm>
@@ -25,7 +25,7 @@ CarroyageNumbering RunningNumbers(CarroyageCorner corner) {
     return n;
 }
 
-class StandAloneGridTest : public TilesFixture {
+class StandAloneGridTest : public TileCommandFixture {
 protected:
     int64_t create(const CarroyageGeometry& g, const CarroyageNumbering& n) {
         return CreateCarroyage(map, g, kCarroyageType, kCarroyageSubtype, kCarroyageColumnField, kCarroyageRowField, n);

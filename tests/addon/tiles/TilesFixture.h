@@ -1,100 +1,116 @@
 #pragma once
-// Fixture for the tile management commands: a host session with one empty
-// decimetre map, the installed settings in a temporary registry, a scripted
-// user, and host hooks that can ask a progress run to stop.
+// Fixture for tile management tests: the atlas "Essai" created in a fresh
+// map and made active, and helpers that lay small tiles, large tiles, bands
+// and cells on a hand-made grid (row r from the north, column c from the
+// west, both from 1; each small tile is 100 x 100 stored units).
+#include "addon/host/AtlasSchema.h"
 #include "addon/shell/AtlasList.h"
-#include "addon/shell/KvExcept.h"
-#include "platform/clock/Clock.h"
-#include "tests/support/ScopedRegistry.h"
-#include "tests/support/ScopedSession.h"
-#include "tests/support/ScriptedUser.h"
-#include "xgo/session/HostHooks.h"
-#include "xgo/session/Services.h"
+#include "addon/shell/Settings.h"
+#include "addon/tiles/CrossReferences.h"
+#include "tests/addon/host/HostFixture.h"
+#include "xgo/include/xgo_host.h"
 
-#include <gtest/gtest.h>
-
-#include <functional>
-#include <optional>
 #include <string>
-#include <utility>
 #include <vector>
 
-// Stops a cancellable progress run once it has been polled `stopAfter` times.
-struct StoppingHooks : xgo::HostHooks {
-    long stopAfter = -1;
-    long steps = 0;
-    void progressBegin(long, const std::wstring&, bool) override { steps = 0; }
-    void progressStep(long, long, const std::wstring&) override { ++steps; }
-    bool stopRequested() override { return stopAfter >= 0 && steps >= stopAfter; }
-};
-
-// A scripted user that can look into (and act on) a modal dialog as soon as
-// it is open, before the queued steps answer it.
-struct ProbingUser : testsupport::ScopedScriptedUser {
-    std::function<void(plat::ui::Dialog&)> probe;
-    void runModal(plat::ui::Dialog& dialog) override {
-        if (auto p = std::exchange(probe, nullptr)) p(dialog);
-        ScriptedUser::runModal(dialog);
-    }
-};
-
-class TilesFixture : public ::testing::Test {
+class TilesFixture : public HostFixture {
 protected:
     void SetUp() override {
-        map = session.emplace().map();
-        ASSERT_NE(map, nullptr);
-        xgo::Services::setHooks(&hooks);
-        SetAddOnTitle(L"Orvalis 4.x");
+        HostFixture::SetUp();
+        ASSERT_TRUE(CreateAtlasStructure(kAtlas));
+        SetCurrentMap(map, kAtlas);
     }
     void TearDown() override {
-        xgo::Services::setHooks(nullptr);
         ClearActiveAtlasRecord();
-        SetAddOnTitle(L"Exception");
-        session.reset();
+        HostFixture::TearDown();
     }
 
-    // Objects of a subtype, in creation order (memorized query result).
-    std::vector<XGOOBJECT*> objectsOf(const std::string& type, const std::string& subtype) const {
-        const std::string text = "Select From \"" + type + "\", \"" + subtype + "\" Options (Memorize)";
+    // A fresh map and atlas inside one test (for tables of cases).
+    void restart() {
+        TearDown();
+        SetUp();
+    }
+
+    static constexpr const wchar_t* kAtlas = L"Essai";
+    static constexpr int32_t kSide = 100;
+
+    static std::wstring ident(int r, int c) { return FormatGridIndex(r, c); }
+
+    // A small tile at (r, c); visibility "Visible" unless given.
+    XGOOBJECT* tile(int r, int c, const std::wstring& number, const std::wstring& visibility = KvText::Visible) {
+        return createSquare(
+            kAtlas, L"SousTypeD", (c - 1) * kSide, -(r - 1) * kSide, kSide,
+            {{L"ChampDNumPage", number}, {L"ChampDIndentInterne", ident(r, c)}, {L"ChampDIsInvisible", visibility}});
+    }
+
+    // A grid of rows x columns visible tiles numbered "RC" from (1, 1)
+    // ("11", "12", ...); answers them row by row.
+    std::vector<std::vector<XGOOBJECT*>> grid(int rows, int columns) {
+        std::vector<std::vector<XGOOBJECT*>> out(rows + 1, std::vector<XGOOBJECT*>(columns + 1, nullptr));
+        for (int c = 1; c <= columns; ++c)
+            for (int r = 1; r <= rows; ++r)
+                out[r][c] = tile(r, c, std::to_wstring(r) + std::to_wstring(c));
+        return out;
+    }
+
+    // A large tile over the square of n x n small tiles from (r1, c1).
+    XGOOBJECT* largeTile(int r1, int c1, int n, const std::wstring& number) {
+        return createSquare(kAtlas, L"SousTypeGD", (c1 - 1) * kSide, -(r1 - 1) * kSide, n * kSide,
+                            {{L"ChampGDNumPage", number},
+                             {L"ChampGDRapport", std::to_wstring(n)},
+                             {L"ChampGDIndentRenvoiNO", ident(r1 - 1, c1 - 1)},
+                             {L"ChampGDIndentRenvoiNE", ident(r1 - 1, c1 + n)},
+                             {L"ChampGDIndentRenvoiSO", ident(r1 + n, c1 - 1)},
+                             {L"ChampGDIndentRenvoiSE", ident(r1 + n, c1 + n)}});
+    }
+
+    // A band (B) or cell (C) of a small tile, or of a large tile (BGD, CGD).
+    XGOOBJECT* piece(const wchar_t* subtypeSetting, const wchar_t* numSetting, const wchar_t* identSetting,
+                     const std::wstring& number, const std::wstring& identText) {
+        return createSquare(kAtlas, subtypeSetting, 0, 0, 10, {{numSetting, number}, {identSetting, identText}});
+    }
+    XGOOBJECT* band(const std::wstring& number, const std::wstring& identText) {
+        return piece(L"SousTypeB", L"ChampBNumTuile", L"ChampBIndentInterne", number, identText);
+    }
+    XGOOBJECT* cell(const std::wstring& number, const std::wstring& identText) {
+        return piece(L"SousTypeC", L"ChampCNumTuile", L"ChampCIndentInterne", number, identText);
+    }
+
+    // "nord|sud|est|ouest|associated" of a small tile.
+    std::wstring sides(XGOOBJECT* o) const {
+        return field(o, L"ChampDPageNord") + L"|" + field(o, L"ChampDPageSud") + L"|" + field(o, L"ChampDPageEst") +
+               L"|" + field(o, L"ChampDPageOuest") + L"|" + field(o, L"ChampDGrandeTuileAssocie");
+    }
+    // "nord|sud|est|ouest" of a large tile.
+    std::wstring largeSides(XGOOBJECT* o) const {
+        return field(o, L"ChampGDPageNord") + L"|" + field(o, L"ChampGDPageSud") + L"|" + field(o, L"ChampGDPageEst") +
+               L"|" + field(o, L"ChampGDPageOuest");
+    }
+    void setSides(XGOOBJECT* o, const std::wstring& nord, const std::wstring& sud, const std::wstring& est,
+                  const std::wstring& ouest, const std::wstring& assoc = {}) {
+        SetObjectField(map, o, L"ChampDPageNord", nord);
+        SetObjectField(map, o, L"ChampDPageSud", sud);
+        SetObjectField(map, o, L"ChampDPageEst", est);
+        SetObjectField(map, o, L"ChampDPageOuest", ouest);
+        SetObjectField(map, o, L"ChampDGrandeTuileAssocie", assoc);
+    }
+
+    // Every object of a subtype of the atlas, in creation order.
+    std::vector<XGOOBJECT*> objectsOf(const wchar_t* subtypeSetting) const {
+        const short subtype = subtypeNo(kAtlas, subtypeSetting);
         std::vector<XGOOBJECT*> out;
-        long code = 0, position = 0;
-        XGOQUERY query = XgoCompileQuery(map, text.c_str(), &code, &position);
-        if (!query) return out;
-        if (XgoRunQuery(map, query))
-            for (long i = 1; i <= XgoGetListCount(map, XGO_LIST_MEMORIZED); ++i)
-                out.push_back(XgoGetListItem(map, XGO_LIST_MEMORIZED, i));
-        XgoFreeQuery(query);
+        for (long i = 1; i <= XgoHostGetObjectCount(map); ++i) {
+            XGOOBJECT* o = XgoHostGetObjectAt(map, i);
+            if (XgoGetObjectSubtypeNo(map, o) == subtype) out.push_back(o);
+        }
         return out;
     }
 
-    // Text of a field of an object, by field name.
-    std::wstring fieldText(XGOOBJECT* object, const char* fieldName) const {
-        const short type = XgoGetObjectTypeNo(map, object), subtype = XgoGetObjectSubtypeNo(map, object);
-        const long field = XgoGetFieldNo(map, type, subtype, fieldName);
-        XGORECORD record = XgoOpenObjectRecord(map, object);
-        wchar_t buffer[256] = {};
-        XgoGetFieldText(map, record, field, buffer, 256);
-        XgoCloseObjectRecord(map, record);
-        return buffer;
+    // A new host list of the objects; the caller frees it.
+    long listOf(const std::vector<XGOOBJECT*>& objects) const {
+        const long list = XgoCreateList(map);
+        for (XGOOBJECT* o : objects)
+            XgoAddToList(map, list, o);
+        return list;
     }
-
-    XGORECT box(XGOOBJECT* object) const {
-        XGORECT r{};
-        XgoGetObjectBox(map, object, &r.x1, &r.y1, &r.x2, &r.y2);
-        return r;
-    }
-
-    std::vector<std::wstring> boxTexts() const {
-        std::vector<std::wstring> out;
-        for (const auto& b : user.messageBoxes())
-            out.push_back(b.text);
-        return out;
-    }
-
-    testsupport::ScopedRegistry reg{true};
-    plat::ScopedVirtualClock clock;
-    ProbingUser user;
-    StoppingHooks hooks;
-    std::optional<testsupport::ScopedSession> session;
-    XGOMAP map = nullptr;
 };
