@@ -4,6 +4,7 @@
 #include "addon/res/DialogTemplates.h"
 
 #include "addon/res/AtlasDialogTemplates.h"
+#include "addon/res/TileDialogTemplates.h"
 #include "addon/res/LargeTileDialogTemplates.h"
 
 #include <map>
@@ -49,6 +50,7 @@ std::map<int, DialogTemplate> BuildTemplates() {
         {IDD_ABOUT, AboutTemplate()},
     };
     AddAtlasDialogTemplates(all);
+    AddTileDialogTemplates(all);
     AddLargeTileDialogTemplates(all);
     return all;
 }
