@@ -7,6 +7,7 @@
 #include "addon/shell/DisplayRefresh.h"
 #include "addon/shell/ShellCommands.h"
 #include "addon/tiles/CrossReferences.h"
+#include "addon/tiles/StandAloneGrid.h"
 
 #include <xgo.h>
 
@@ -56,7 +57,7 @@ constexpr CommandEntry kCommands[] = {
     {1341, L"mnuIndCreat", ActiveAtlas, nullptr, kNotBuilt, false, Previous, 9},
     {1342, L"mnuIndVis", StartedUp, OpenIndexFile, kBuilt, false, Previous, 1},
     {201, L"mnuCar", Never, nullptr, kBuilt, true, Previous, 5},
-    {200, L"mnuCarParam", ActiveAtlas, nullptr, kNotBuilt, false, Previous, 9},
+    {200, L"mnuCarParam", ActiveAtlas, NewCarroyage, kBuilt, false, Previous, 9},
     {1320, L"mnuMef", AnyAtlas, nullptr, kBuilt, true, Previous, 5},
     {1325, L"mnuMefSauv", ActiveAtlas, nullptr, kNotBuilt, false, Previous, 9},
     {1326, L"mnuMefCharg", ActiveAtlas, nullptr, kNotBuilt, false, Previous, 1},
