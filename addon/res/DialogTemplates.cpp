@@ -4,6 +4,8 @@
 #include "addon/res/DialogTemplates.h"
 
 #include "addon/res/AtlasDialogTemplates.h"
+#include "addon/res/TileDialogTemplates.h"
+#include "addon/res/LargeTileDialogTemplates.h"
 
 #include <map>
 
@@ -48,6 +50,8 @@ std::map<int, DialogTemplate> BuildTemplates() {
         {IDD_ABOUT, AboutTemplate()},
     };
     AddAtlasDialogTemplates(all);
+    AddTileDialogTemplates(all);
+    AddLargeTileDialogTemplates(all);
     return all;
 }
 
