@@ -75,7 +75,8 @@ void BM_PrintDenseSheets(benchmark::State& state) {
         }
         benchmark::DoNotOptimize(run.finish());
     }
-    state.counters["sheets/s"] = benchmark::Counter(double(sheets) * double(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["sheets/s"] =
+        benchmark::Counter(double(sheets) * double(state.iterations()), benchmark::Counter::kIsRate);
     state.counters["peak MB"] = peakMegabytes();
     state.counters["PDF MB"] = double(std::filesystem::file_size(pdf)) / 1e6;
     std::filesystem::remove(pdf);
@@ -84,3 +85,4 @@ void BM_PrintDenseSheets(benchmark::State& state) {
 BENCHMARK(BM_PrintDenseSheets)->Arg(50)->Arg(200)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
 }  // namespace
+BENCHMARK_MAIN();
