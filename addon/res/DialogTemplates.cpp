@@ -4,6 +4,7 @@
 #include "addon/res/DialogTemplates.h"
 
 #include "addon/res/AtlasDialogTemplates.h"
+#include "addon/res/TileDialogTemplates.h"
 
 #include <map>
 
@@ -48,6 +49,7 @@ std::map<int, DialogTemplate> BuildTemplates() {
         {IDD_ABOUT, AboutTemplate()},
     };
     AddAtlasDialogTemplates(all);
+    AddTileDialogTemplates(all);
     return all;
 }
 

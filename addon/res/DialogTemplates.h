@@ -4,9 +4,11 @@
 
 // Every dialog resource of the add-on.
 enum : int {
+    IDD_CARROYAGE = 129,         // CDialogNewCarroyage (controls in TileDialogTemplates.h)
     IDD_ATLAS_PARAMETRES = 167,  // AtlDlgNewAtlas (controls in AtlasDialogTemplates.h)
     IDD_ATLAS_LIST = 168,        // AtlDlgAtlasList
     IDD_ATLAS_EMPRISE = 169,     // AtlAtlasExtent (controls in AtlasDialogTemplates.h)
+    IDD_DIR_CHOOSER = 170,       // KvDirDlg (controls in TileDialogTemplates.h)
     IDD_ABOUT = 195,             // KvDlgAbout
     IDD_WIZARD_ATLAS = 216,      // CWIZARD_ATLAS (controls in AtlasDialogTemplates.h)
 };

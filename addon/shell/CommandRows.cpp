@@ -7,6 +7,8 @@
 #include "addon/shell/CarroyageApp.h"
 #include "addon/shell/DisplayRefresh.h"
 #include "addon/shell/ShellCommands.h"
+#include "addon/tiles/CrossReferences.h"
+#include "addon/tiles/StandAloneGrid.h"
 
 #include <xgo.h>
 
@@ -37,7 +39,7 @@ constexpr CommandEntry kCommands[] = {
     {1310, L"mnuDec", StartedUp, nullptr, kBuilt, false, First, 13},
     {1305, L"mnuAtlasWizard", Wizard, ToggleWizard, kBuilt, false, Step2, 72},
     {1315, L"mnuTuiRenum", ActiveAtlas, nullptr, kNotBuilt, false, Step2, 64},
-    {1319, L"mnuTuiUpdtRv", ActiveAtlas, nullptr, kNotBuilt, false, Step2, 64},
+    {1319, L"mnuTuiUpdtRv", ActiveAtlas, UpdateAtlasRenvoisCommand, kBuilt, false, Step2, 64},
     {1370, L"mnuActiv", AnyAtlas, SetActiveAtlas, kBuilt, false, Step2, 64},
     {1375, L"mnuAtlasSup", StartedUp, SupAtlas, kBuilt, false, Step2, 64},
     {1313, L"mnuTuiSuppr", ActiveAtlas, nullptr, kBuilt, true, Previous, 5},
@@ -50,7 +52,7 @@ constexpr CommandEntry kCommands[] = {
     {1341, L"mnuIndCreat", ActiveAtlas, nullptr, kNotBuilt, false, Previous, 9},
     {1342, L"mnuIndVis", StartedUp, OpenIndexFile, kBuilt, false, Previous, 1},
     {201, L"mnuCar", Never, nullptr, kBuilt, true, Previous, 5},
-    {200, L"mnuCarParam", ActiveAtlas, nullptr, kNotBuilt, false, Previous, 9},
+    {200, L"mnuCarParam", ActiveAtlas, NewCarroyage, kBuilt, false, Previous, 9},
     {1320, L"mnuMef", AnyAtlas, nullptr, kBuilt, true, Previous, 5},
     {1325, L"mnuMefSauv", ActiveAtlas, nullptr, kNotBuilt, false, Previous, 9},
     {1326, L"mnuMefCharg", ActiveAtlas, nullptr, kNotBuilt, false, Previous, 1},

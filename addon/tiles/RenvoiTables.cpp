@@ -1,0 +1,476 @@
+#include "addon/tiles/RenvoiTables.h"
+
+#include "addon/host/AtlasSchema.h"
+#include "addon/host/FieldAccess.h"
+#include "addon/host/Finders.h"
+#include "addon/host/QueryText.h"
+#include "addon/shell/Settings.h"
+#include "addon/tiles/CrossReferences.h"
+#include "platform/codepage/CodePage.h"
+#include <xgo_scopes.h>
+
+#include <algorithm>
+#include <cwchar>
+
+namespace {
+
+long FieldNo(XGOMAP map, short type, short subtype, const wchar_t* setting) {
+    if (!type || !subtype) return 0;
+    std::wstring name;
+    if (!GetTypesSettingPair(setting, &name, nullptr)) return 0;
+    return XgoGetFieldNo(map, type, subtype, plat::toAnsi(name).c_str());
+}
+
+// One call for the usual short texts, a second one only for long ones.
+std::wstring Read(XGOMAP map, XGORECORD record, long field) {
+    if (!field) return {};
+    wchar_t buffer[64];
+    const long size = XgoGetFieldText(map, record, field, buffer, 64);
+    if (size <= 0) return {};
+    if (size <= 64) return std::wstring(buffer, wcsnlen(buffer, static_cast<std::size_t>(size)));
+    return ReadRecordFieldText(map, record, field);
+}
+
+void Write(XGOMAP map, XGORECORD record, long field, const std::wstring& text) {
+    if (field) XgoSetFieldText(map, record, field, text.c_str());
+}
+
+// Every object of a subtype of the atlas, in the host's list order, each
+// handed to `read` with its open record.
+template <class ReadRow>
+void ForEachObject(const RenvoiSchema& s, const std::wstring& atlasName, const wchar_t* subtypeSetting, short subtype,
+                   ReadRow read) {
+    if (!subtype) return;
+    xgo::ListScope list(s.map, TrouverListObjet(AtlasTypeName(), AtlasSubTypeName(atlasName, subtypeSetting), L"", L"",
+                                                L"", kSpatialNone));
+    const long count = list ? XgoGetListCount(s.map, list.get()) : 0;
+    for (long i = 1; i <= count; ++i) {
+        XGOOBJECT* object = XgoGetListItem(s.map, list.get(), i);
+        xgo::RecordScope record(s.map, object);
+        if (record) read(object, record.get());
+    }
+}
+
+// Row and column numbers a three-character field can hold.
+bool InIndexRange(int value) {
+    return value >= -99 && value <= 999;
+}
+
+bool SetIfChanged(std::wstring& field, const std::wstring& value) {
+    if (field == value) return false;
+    field = value;
+    return true;
+}
+
+}  // namespace
+
+void RenvoiTables::MarkChanged(Table table, std::size_t row) {
+    changed.emplace_back(table, row);
+}
+
+bool ResolveRenvoiSchema(XGOMAP map, const std::wstring& atlasName, RenvoiSchema& s) {
+    s = RenvoiSchema{};
+    s.map = map;
+    s.type = GetAtlasTypeNumber();
+    s.d = GetAtlasSubTypeNumber(atlasName, L"SousTypeD");
+    if (!map || !s.type || !s.d) return false;
+    s.b = GetAtlasSubTypeNumber(atlasName, L"SousTypeB");
+    s.c = GetAtlasSubTypeNumber(atlasName, L"SousTypeC");
+    s.gd = GetAtlasSubTypeNumber(atlasName, L"SousTypeGD");
+    s.bgd = GetAtlasSubTypeNumber(atlasName, L"SousTypeBGD");
+    s.cgd = GetAtlasSubTypeNumber(atlasName, L"SousTypeCGD");
+    s.dNum = FieldNo(map, s.type, s.d, L"ChampDNumPage");
+    s.dIdent = FieldNo(map, s.type, s.d, L"ChampDIndentInterne");
+    s.dNord = FieldNo(map, s.type, s.d, L"ChampDPageNord");
+    s.dSud = FieldNo(map, s.type, s.d, L"ChampDPageSud");
+    s.dEst = FieldNo(map, s.type, s.d, L"ChampDPageEst");
+    s.dOuest = FieldNo(map, s.type, s.d, L"ChampDPageOuest");
+    s.dAssoc = FieldNo(map, s.type, s.d, L"ChampDGrandeTuileAssocie");
+    s.dVisibility = FieldNo(map, s.type, s.d, L"ChampDIsInvisible");
+    s.gdNum = FieldNo(map, s.type, s.gd, L"ChampGDNumPage");
+    s.gdNo = FieldNo(map, s.type, s.gd, L"ChampGDIndentRenvoiNO");
+    s.gdSe = FieldNo(map, s.type, s.gd, L"ChampGDIndentRenvoiSE");
+    s.gdNord = FieldNo(map, s.type, s.gd, L"ChampGDPageNord");
+    s.gdSud = FieldNo(map, s.type, s.gd, L"ChampGDPageSud");
+    s.gdEst = FieldNo(map, s.type, s.gd, L"ChampGDPageEst");
+    s.gdOuest = FieldNo(map, s.type, s.gd, L"ChampGDPageOuest");
+    s.bNum = FieldNo(map, s.type, s.b, L"ChampBNumTuile");
+    s.bIdent = FieldNo(map, s.type, s.b, L"ChampBIndentInterne");
+    s.cNum = FieldNo(map, s.type, s.c, L"ChampCNumTuile");
+    s.cIdent = FieldNo(map, s.type, s.c, L"ChampCIndentInterne");
+    s.bgdNum = FieldNo(map, s.type, s.bgd, L"ChampBGDNumTuile");
+    s.bgdIdent = FieldNo(map, s.type, s.bgd, L"ChampBGDIndentInterne");
+    s.cgdNum = FieldNo(map, s.type, s.cgd, L"ChampCGDNumTuile");
+    s.cgdIdent = FieldNo(map, s.type, s.cgd, L"ChampCGDIndentInterne");
+    return true;
+}
+
+void LoadRenvoiTables(const RenvoiSchema& s, const std::wstring& atlasName, RenvoiTables& t) {
+    t = RenvoiTables{};
+    t.bHasIndex = s.bIdent != 0;
+    t.cHasIndex = s.cIdent != 0;
+    t.bgdHasIndex = s.bgdIdent != 0;
+    t.cgdHasIndex = s.cgdIdent != 0;
+    const XGOMAP map = s.map;
+    auto bands = [&](std::vector<BandRow>& rows, long num, long ident) {
+        return [&rows, map, num, ident](XGOOBJECT* object, XGORECORD record) {
+            rows.push_back({object, Read(map, record, num), Read(map, record, ident)});
+        };
+    };
+    ForEachObject(s, atlasName, L"SousTypeB", s.b, bands(t.b, s.bNum, s.bIdent));
+    ForEachObject(s, atlasName, L"SousTypeC", s.c, bands(t.c, s.cNum, s.cIdent));
+    ForEachObject(s, atlasName, L"SousTypeD", s.d, [&](XGOOBJECT* object, XGORECORD record) {
+        t.small.push_back({object, Read(map, record, s.dNum), Read(map, record, s.dIdent), Read(map, record, s.dNord),
+                           Read(map, record, s.dSud), Read(map, record, s.dEst), Read(map, record, s.dOuest),
+                           Read(map, record, s.dAssoc), Read(map, record, s.dVisibility)});
+    });
+    ForEachObject(s, atlasName, L"SousTypeBGD", s.bgd, bands(t.bgd, s.bgdNum, s.bgdIdent));
+    ForEachObject(s, atlasName, L"SousTypeCGD", s.cgd, bands(t.cgd, s.cgdNum, s.cgdIdent));
+    ForEachObject(s, atlasName, L"SousTypeGD", s.gd, [&](XGOOBJECT* object, XGORECORD record) {
+        t.large.push_back({object, Read(map, record, s.gdNum), Read(map, record, s.gdNo), Read(map, record, s.gdSe),
+                           Read(map, record, s.gdNord), Read(map, record, s.gdSud), Read(map, record, s.gdEst),
+                           Read(map, record, s.gdOuest)});
+    });
+}
+
+void WriteDirtyRows(const RenvoiSchema& s, RenvoiTables& t) {
+    using enum RenvoiTables::Table;
+    const XGOMAP map = s.map;
+    auto writeBand = [map](BandRow& row, long num, long ident) {
+        if (!row.dirty) return;
+        row.dirty = false;
+        xgo::RecordScope record(map, row.object);
+        if (!record) return;
+        Write(map, record.get(), num, row.num);
+        Write(map, record.get(), ident, row.ident);
+        record.commit();
+    };
+    for (const auto& [table, i] : t.changed) {
+        switch (table) {
+            case Small: {
+                SmallTileRow& row = t.small[i];
+                if (!row.dirty) break;
+                row.dirty = false;
+                xgo::RecordScope record(map, row.object);
+                if (!record) break;
+                Write(map, record.get(), s.dSud, row.sud);
+                Write(map, record.get(), s.dEst, row.est);
+                Write(map, record.get(), s.dOuest, row.ouest);
+                Write(map, record.get(), s.dNord, row.nord);
+                Write(map, record.get(), s.dAssoc, row.assoc);
+                record.commit();
+                break;
+            }
+            case Large: {
+                LargeTileRow& row = t.large[i];
+                if (!row.dirty) break;
+                row.dirty = false;
+                xgo::RecordScope record(map, row.object);
+                if (!record) break;
+                Write(map, record.get(), s.gdNord, row.nord);
+                Write(map, record.get(), s.gdSud, row.sud);
+                Write(map, record.get(), s.gdEst, row.est);
+                Write(map, record.get(), s.gdOuest, row.ouest);
+                record.commit();
+                break;
+            }
+            case B:
+                writeBand(t.b[i], s.bNum, s.bIdent);
+                break;
+            case C:
+                writeBand(t.c[i], s.cNum, s.cIdent);
+                break;
+            case BGD:
+                writeBand(t.bgd[i], s.bgdNum, s.bgdIdent);
+                break;
+            case CGD:
+                writeBand(t.cgd[i], s.cgdNum, s.cgdIdent);
+                break;
+        }
+    }
+    t.changed.clear();
+}
+
+Ring RingOf(const std::wstring& no, const std::wstring& se) {
+    const GridPosition a = ParseGridIndex(no), b = ParseGridIndex(se);
+    return {a.row, a.column, b.row, b.column};
+}
+
+bool ApplyRingRuleTo(int r, int c, std::wstring& nord, std::wstring& sud, std::wstring& est, std::wstring& ouest,
+                     std::wstring& assoc, const std::vector<Ring>& rings, const std::vector<std::wstring>& numbers) {
+    bool changed = false;
+    for (std::size_t i = 0; i < rings.size(); ++i) {
+        const Ring& g = rings[i];
+        if (r < g.r0 || r > g.r3 || c < g.c0 || c > g.c3) continue;
+        const bool betweenColumns = g.c0 < c && c < g.c3;
+        const bool betweenRows = g.r0 < r && r < g.r3;
+        if (r == g.r0 && betweenColumns && sud.empty()) changed |= SetIfChanged(sud, numbers[i]);
+        if (r == g.r3 && betweenColumns && nord.empty()) changed |= SetIfChanged(nord, numbers[i]);
+        if (c == g.c0 && betweenRows && est.empty()) changed |= SetIfChanged(est, numbers[i]);
+        if (c == g.c3 && betweenRows && ouest.empty()) changed |= SetIfChanged(ouest, numbers[i]);
+        if (betweenRows && betweenColumns) changed |= SetIfChanged(assoc, numbers[i]);
+    }
+    return changed;
+}
+
+// ---- RenvoiUpdater ----------------------------------------------------------------
+
+RenvoiUpdater::RenvoiUpdater(RenvoiTables& tables) : m_t(tables), m_done(tables.small.size(), false) {
+    m_pos.reserve(m_t.small.size());
+    std::vector<bool> canonical(m_t.small.size(), false);
+    for (std::size_t i = 0; i < m_t.small.size(); ++i) {
+        const std::wstring& ident = m_t.small[i].ident;
+        const GridPosition p = ParseGridIndex(ident);
+        m_pos.push_back(p);
+        canonical[i] = ident.size() == 6 && FormatGridIndex(p.row, p.column) == ident;
+        if (!canonical[i]) m_oddIdents[ident].push_back(i);
+    }
+    m_byIdent.Build(m_pos, canonical);
+    m_byPosition.Build(m_pos, std::vector<bool>(m_t.small.size(), true));
+    for (const LargeTileRow& g : m_t.large) {
+        m_rings.push_back(RingOf(g.no, g.se));
+        m_largeNumbers.push_back(g.num);
+    }
+    IndexBands(m_t.b, m_t.bHasIndex, m_b);
+    IndexBands(m_t.c, m_t.cHasIndex, m_c);
+    IndexBands(m_t.bgd, m_t.bgdHasIndex, m_bgd);
+    IndexBands(m_t.cgd, m_t.cgdHasIndex, m_cgd);
+}
+
+// Chains in list order: built from the end, each row put in front.
+void RenvoiUpdater::IndexBands(const std::vector<BandRow>& rows, bool hasIndex, BandIndex& index) {
+    index.taken.assign(rows.size(), false);
+    index.next.assign(rows.size(), -1);
+    index.byIdent.reserve(rows.size());
+    index.byNum.reserve(rows.size());
+    for (std::size_t i = rows.size(); i-- > 0;) {
+        const bool withIdent = hasIndex && !rows[i].ident.empty();
+        auto& heads = withIdent ? index.byIdent : index.byNum;
+        auto [it, added] = heads.try_emplace(withIdent ? rows[i].ident : rows[i].num, static_cast<long>(i));
+        if (!added) {
+            index.next[i] = it->second;
+            it->second = static_cast<long>(i);
+        }
+        if (!withIdent) index.withoutIdent.push_back(i);
+    }
+    std::reverse(index.withoutIdent.begin(), index.withoutIdent.end());
+}
+
+// An object whose index field is filled matches by index only; one without
+// index matches by the previous number, and then receives the owner's key.
+// Without a previous number it matches only an empty key.
+void RenvoiUpdater::Relabel(std::vector<BandRow>& rows, bool hasIndex, BandIndex& index, RenvoiTables& t,
+                            RenvoiTables::Table table, const std::wstring& key, const std::wstring& number,
+                            const std::wstring& previous) {
+    auto take = [&](std::size_t i, bool byNumber) {
+        if (index.taken[i]) return;
+        index.taken[i] = true;
+        BandRow& row = rows[i];
+        bool changed = SetIfChanged(row.num, number);
+        if (byNumber && hasIndex) changed |= SetIfChanged(row.ident, key);
+        if (changed && !row.dirty) {
+            row.dirty = true;
+            t.MarkChanged(table, i);
+        }
+    };
+    // The keys are views of the rows' texts: an entry leaves its map before
+    // its rows change.
+    if (!key.empty()) {
+        if (auto it = index.byIdent.find(key); it != index.byIdent.end()) {
+            const long first = it->second;
+            index.byIdent.erase(it);
+            for (long i = first; i >= 0; i = index.next[static_cast<std::size_t>(i)])
+                take(static_cast<std::size_t>(i), false);
+        }
+    }
+    if (previous.empty()) {
+        if (key.empty()) {
+            index.byNum.clear();  // every row without index is taken now
+            for (std::size_t i : index.withoutIdent)
+                take(i, false);
+            index.withoutIdent.clear();
+        }
+    } else if (auto it = index.byNum.find(previous); it != index.byNum.end()) {
+        const long first = it->second;
+        index.byNum.erase(it);
+        for (long i = first; i >= 0; i = index.next[static_cast<std::size_t>(i)])
+            take(static_cast<std::size_t>(i), true);
+    }
+}
+
+void RenvoiUpdater::RelabelSmall(std::size_t tile, const std::wstring& previous) {
+    const SmallTileRow& row = m_t.small[tile];
+    const std::wstring key = row.ident, number = row.num;
+    Relabel(m_t.b, m_t.bHasIndex, m_b, m_t, RenvoiTables::Table::B, key, number, previous);
+    Relabel(m_t.c, m_t.cHasIndex, m_c, m_t, RenvoiTables::Table::C, key, number, previous);
+}
+
+void RenvoiUpdater::RelabelLarge(std::size_t g, const std::wstring& previous) {
+    const LargeTileRow& row = m_t.large[g];
+    const std::wstring key = row.no + L";" + row.se, number = row.num;
+    Relabel(m_t.bgd, m_t.bgdHasIndex, m_bgd, m_t, RenvoiTables::Table::BGD, key, number, previous);
+    Relabel(m_t.cgd, m_t.cgdHasIndex, m_cgd, m_t, RenvoiTables::Table::CGD, key, number, previous);
+}
+
+// Pending tiles come first, in list order, then the done ones (done in list
+// order too, since tiles are taken from the front).
+long RenvoiUpdater::FindByIdent(int row, int column) const {
+    if (InIndexRange(row) && InIndexRange(column)) {
+        const long first = m_byIdent.First(row, column);
+        for (long i = first; i >= 0; i = m_byIdent.Next(static_cast<std::size_t>(i)))
+            if (!m_done[static_cast<std::size_t>(i)]) return i;
+        return first;
+    }
+    auto it = m_oddIdents.find(FormatGridIndex(row, column));
+    if (it == m_oddIdents.end()) return -1;
+    for (std::size_t i : it->second)
+        if (!m_done[i]) return static_cast<long>(i);
+    return static_cast<long>(it->second.front());
+}
+
+void GridChains::Build(const std::vector<GridPosition>& positions, const std::vector<bool>& included) {
+    bool any = false;
+    int maxRow = 0, maxColumn = 0;
+    for (std::size_t i = 0; i < positions.size(); ++i) {
+        if (!included[i]) continue;
+        const GridPosition& p = positions[i];
+        if (!any) {
+            m_minRow = maxRow = p.row;
+            m_minColumn = maxColumn = p.column;
+            any = true;
+        }
+        m_minRow = std::min(m_minRow, p.row);
+        maxRow = std::max(maxRow, p.row);
+        m_minColumn = std::min(m_minColumn, p.column);
+        maxColumn = std::max(maxColumn, p.column);
+    }
+    m_rows = any ? maxRow - m_minRow + 1 : 0;
+    m_columns = any ? maxColumn - m_minColumn + 1 : 0;
+    m_head.assign(static_cast<std::size_t>(m_rows) * static_cast<std::size_t>(m_columns), -1);
+    m_next.assign(positions.size(), -1);
+    // Built from the end so that each chain runs in list order.
+    for (std::size_t i = positions.size(); i-- > 0;) {
+        if (!included[i]) continue;
+        long& head = m_head[static_cast<std::size_t>(positions[i].row - m_minRow) * m_columns +
+                            static_cast<std::size_t>(positions[i].column - m_minColumn)];
+        m_next[i] = head;
+        head = static_cast<long>(i);
+    }
+}
+
+long GridChains::First(int r, int c) const {
+    if (r < m_minRow || c < m_minColumn || r >= m_minRow + m_rows || c >= m_minColumn + m_columns) return -1;
+    return m_head[static_cast<std::size_t>(r - m_minRow) * m_columns + static_cast<std::size_t>(c - m_minColumn)];
+}
+
+bool RenvoiUpdater::NextSmallTile(std::size_t& tile, std::wstring& previous) {
+    while (m_nextPending < m_t.small.size() && m_done[m_nextPending])
+        ++m_nextPending;
+    if (m_nextPending >= m_t.small.size()) return false;
+    tile = m_nextPending;
+    SmallTileRow& t = m_t.small[tile];
+    const GridPosition p = m_pos[tile];
+    struct Side {
+        int dr, dc;
+        std::wstring SmallTileRow::*field;
+        std::wstring SmallTileRow::*back;
+    };
+    static constexpr Side kSides[] = {{1, 0, &SmallTileRow::sud, &SmallTileRow::nord},
+                                      {0, 1, &SmallTileRow::est, &SmallTileRow::ouest},
+                                      {0, -1, &SmallTileRow::ouest, &SmallTileRow::est},
+                                      {-1, 0, &SmallTileRow::nord, &SmallTileRow::sud}};
+    bool changed = false;
+    previous.clear();
+    for (const Side& side : kSides) {
+        const long n = FindByIdent(p.row + side.dr, p.column + side.dc);
+        const SmallTileRow* neighbour = n < 0 ? nullptr : &m_t.small[static_cast<std::size_t>(n)];
+        if (neighbour && previous.empty()) previous = neighbour->*side.back;
+        const std::wstring value =
+            neighbour && neighbour->visibility == KvText::Visible ? neighbour->num : std::wstring();
+        changed |= SetIfChanged(t.*side.field, value);
+    }
+    changed |= SetIfChanged(t.assoc, std::wstring());
+    changed |= ApplyRingRuleTo(p.row, p.column, t.nord, t.sud, t.est, t.ouest, t.assoc, m_rings, m_largeNumbers);
+    if (changed && !t.dirty) {
+        t.dirty = true;
+        m_t.MarkChanged(RenvoiTables::Table::Small, tile);
+    }
+    m_done[tile] = true;
+    return true;
+}
+
+std::vector<std::size_t> RenvoiUpdater::TilesInBox(const Ring& g) const {
+    std::vector<std::size_t> out;
+    const long long area = (static_cast<long long>(g.r3) - g.r0 + 1) * (static_cast<long long>(g.c3) - g.c0 + 1);
+    if (g.r3 < g.r0 || g.c3 < g.c0) return out;
+    if (area > static_cast<long long>(m_t.small.size())) {
+        for (std::size_t i = 0; i < m_pos.size(); ++i)
+            if (m_pos[i].row >= g.r0 && m_pos[i].row <= g.r3 && m_pos[i].column >= g.c0 && m_pos[i].column <= g.c3)
+                out.push_back(i);
+        return out;
+    }
+    for (int r = g.r0; r <= g.r3; ++r)
+        for (int c = g.c0; c <= g.c3; ++c)
+            for (long i = m_byPosition.First(r, c); i >= 0; i = m_byPosition.Next(static_cast<std::size_t>(i)))
+                out.push_back(static_cast<std::size_t>(i));
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+std::wstring RenvoiUpdater::LargeTileRule(std::size_t g, bool withSmallTiles) {
+    LargeTileRow& G = m_t.large[g];
+    const Ring ring = m_rings[g];
+    std::wstring nord, sud, est, ouest;
+    for (std::size_t w = 0; w < m_t.large.size(); ++w) {
+        if (m_t.large[w].num.empty()) continue;
+        const Ring& W = m_rings[w];
+        const int wr1 = W.r0 + 1, wr2 = W.r3 - 1, wc1 = W.c0 + 1, wc2 = W.c3 - 1;
+        const std::wstring& number = m_t.large[w].num;
+        if (ring.c0 < wc2 && wc2 <= ring.c3) {
+            if (wr2 == ring.r0) nord = AppendRenvoi(nord, number);
+            if (wr1 == ring.r3) sud = AppendRenvoi(sud, number);
+        }
+        if (ring.r0 < wr2 && wr2 <= ring.r3) {
+            if (wc2 == ring.c0) ouest = AppendRenvoi(ouest, number);
+            if (wc1 == ring.c3) est = AppendRenvoi(est, number);
+        }
+    }
+    std::wstring previous;
+    if (withSmallTiles) {
+        for (std::size_t i : TilesInBox(ring)) {
+            const int r = m_pos[i].row, c = m_pos[i].column;
+            const SmallTileRow& t = m_t.small[i];
+            const bool betweenRows = ring.r0 < r && r < ring.r3;
+            const bool betweenColumns = ring.c0 < c && c < ring.c3;
+            if (betweenRows && betweenColumns && previous.empty()) previous = t.assoc;
+            if (t.visibility != KvText::Visible || t.num.empty()) continue;
+            if (r == ring.r0 && betweenColumns) nord = AppendRenvoi(nord, t.num);
+            if (r == ring.r3 && betweenColumns) sud = AppendRenvoi(sud, t.num);
+            if (c == ring.c0 && betweenRows) ouest = AppendRenvoi(ouest, t.num);
+            if (c == ring.c3 && betweenRows) est = AppendRenvoi(est, t.num);
+        }
+    }
+    bool changed = SetIfChanged(G.nord, nord);
+    changed |= SetIfChanged(G.sud, sud);
+    changed |= SetIfChanged(G.est, est);
+    changed |= SetIfChanged(G.ouest, ouest);
+    if (changed && !G.dirty) {
+        G.dirty = true;
+        m_t.MarkChanged(RenvoiTables::Table::Large, g);
+    }
+    return previous;
+}
+
+bool RenvoiUpdater::Run(const std::function<bool(int)>& step) {
+    for (std::size_t g = 0; g < m_t.large.size(); ++g) {
+        RelabelLarge(g, LargeTileRule(g));
+        if (!step(1)) return false;
+    }
+    std::size_t tile = 0;
+    std::wstring previous;
+    while (NextSmallTile(tile, previous)) {
+        RelabelSmall(tile, previous);
+        if (!step(2)) return false;
+    }
+    return true;
+}
