@@ -5,8 +5,8 @@
 #include "addon/atlas/AtlasList.h"
 #include "addon/atlas/RectMouseMode.h"
 #include "addon/base/CommandTable.h"
+#include "addon/base/DisplayRefresh.h"
 #include "addon/host/AtlasSchema.h"
-#include "addon/shell/DisplayRefresh.h"
 #include "platform/codepage/CodePage.h"
 
 #include <algorithm>
