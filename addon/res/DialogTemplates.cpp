@@ -4,6 +4,7 @@
 #include "addon/res/DialogTemplates.h"
 
 #include "addon/res/AtlasDialogTemplates.h"
+#include "addon/res/RenumberingDialogTemplate.h"
 #include "addon/res/TileDialogTemplates.h"
 
 #include <map>
@@ -50,6 +51,7 @@ std::map<int, DialogTemplate> BuildTemplates() {
     };
     AddAtlasDialogTemplates(all);
     AddTileDialogTemplates(all);
+    AddRenumberingDialogTemplate(all);
     return all;
 }
 

@@ -7,6 +7,7 @@
 #include "addon/shell/DisplayRefresh.h"
 #include "addon/shell/ShellCommands.h"
 #include "addon/tiles/CrossReferences.h"
+#include "addon/tiles/Renumbering.h"
 #include "addon/tiles/StandAloneGrid.h"
 
 #include <xgo.h>
@@ -43,7 +44,7 @@ constexpr CommandEntry kCommands[] = {
     {1300, L"mnuAtlas", StartedUp, nullptr, kBuilt, false, MenuBar, 6},
     {1310, L"mnuDec", StartedUp, nullptr, kBuilt, false, First, 13},
     {1305, L"mnuAtlasWizard", Wizard, ToggleWizard, kBuilt, false, Step2, 72},
-    {1315, L"mnuTuiRenum", ActiveAtlas, nullptr, kNotBuilt, false, Step2, 64},
+    {1315, L"mnuTuiRenum", ActiveAtlas, RenumTuile, kBuilt, false, Step2, 64},
     {1319, L"mnuTuiUpdtRv", ActiveAtlas, UpdateAtlasRenvoisCommand, kBuilt, false, Step2, 64},
     {1370, L"mnuActiv", AnyAtlas, SetActiveAtlas, kBuilt, false, Step2, 64},
     {1375, L"mnuAtlasSup", StartedUp, SupAtlas, kBuilt, false, Step2, 64},

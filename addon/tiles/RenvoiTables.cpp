@@ -105,7 +105,7 @@ bool ResolveRenvoiSchema(XGOMAP map, const std::wstring& atlasName, RenvoiSchema
     return true;
 }
 
-void LoadRenvoiTables(const RenvoiSchema& s, const std::wstring& atlasName, RenvoiTables& t) {
+void LoadRenvoiTables(const RenvoiSchema& s, const std::wstring& atlasName, RenvoiTables& t, bool withBandsAndCells) {
     t = RenvoiTables{};
     t.bHasIndex = s.bIdent != 0;
     t.cHasIndex = s.cIdent != 0;
@@ -117,15 +117,19 @@ void LoadRenvoiTables(const RenvoiSchema& s, const std::wstring& atlasName, Renv
             rows.push_back({object, Read(map, record, num), Read(map, record, ident)});
         };
     };
-    ForEachObject(s, atlasName, L"SousTypeB", s.b, bands(t.b, s.bNum, s.bIdent));
-    ForEachObject(s, atlasName, L"SousTypeC", s.c, bands(t.c, s.cNum, s.cIdent));
+    if (withBandsAndCells) {
+        ForEachObject(s, atlasName, L"SousTypeB", s.b, bands(t.b, s.bNum, s.bIdent));
+        ForEachObject(s, atlasName, L"SousTypeC", s.c, bands(t.c, s.cNum, s.cIdent));
+    }
     ForEachObject(s, atlasName, L"SousTypeD", s.d, [&](XGOOBJECT* object, XGORECORD record) {
         t.small.push_back({object, Read(map, record, s.dNum), Read(map, record, s.dIdent), Read(map, record, s.dNord),
                            Read(map, record, s.dSud), Read(map, record, s.dEst), Read(map, record, s.dOuest),
                            Read(map, record, s.dAssoc), Read(map, record, s.dVisibility)});
     });
-    ForEachObject(s, atlasName, L"SousTypeBGD", s.bgd, bands(t.bgd, s.bgdNum, s.bgdIdent));
-    ForEachObject(s, atlasName, L"SousTypeCGD", s.cgd, bands(t.cgd, s.cgdNum, s.cgdIdent));
+    if (withBandsAndCells) {
+        ForEachObject(s, atlasName, L"SousTypeBGD", s.bgd, bands(t.bgd, s.bgdNum, s.bgdIdent));
+        ForEachObject(s, atlasName, L"SousTypeCGD", s.cgd, bands(t.cgd, s.cgdNum, s.cgdIdent));
+    }
     ForEachObject(s, atlasName, L"SousTypeGD", s.gd, [&](XGOOBJECT* object, XGORECORD record) {
         t.large.push_back({object, Read(map, record, s.gdNum), Read(map, record, s.gdNo), Read(map, record, s.gdSe),
                            Read(map, record, s.gdNord), Read(map, record, s.gdSud), Read(map, record, s.gdEst),

@@ -64,8 +64,10 @@ struct RenvoiSchema {
 bool ResolveRenvoiSchema(XGOMAP map, const std::wstring& atlasName, RenvoiSchema& schema);
 
 // Reads every D, GD, B, C, BGD and CGD object of the atlas (each subtype in
-// the order of the host's list of all its objects).
-void LoadRenvoiTables(const RenvoiSchema& schema, const std::wstring& atlasName, RenvoiTables& tables);
+// the order of the host's list of all its objects); only D and GD without
+// `withBandsAndCells`.
+void LoadRenvoiTables(const RenvoiSchema& schema, const std::wstring& atlasName, RenvoiTables& tables,
+                      bool withBandsAndCells = true);
 
 // Writes the changed rows back (one record per object) and forgets them.
 void WriteDirtyRows(const RenvoiSchema& schema, RenvoiTables& tables);
