@@ -6,6 +6,7 @@
 #include "addon/res/AtlasDialogTemplates.h"
 #include "addon/res/RenumberingDialogTemplate.h"
 #include "addon/res/TileDialogTemplates.h"
+#include "addon/res/LargeTileDialogTemplates.h"
 
 #include <map>
 
@@ -52,6 +53,7 @@ std::map<int, DialogTemplate> BuildTemplates() {
     AddAtlasDialogTemplates(all);
     AddTileDialogTemplates(all);
     AddRenumberingDialogTemplate(all);
+    AddLargeTileDialogTemplates(all);
     return all;
 }
 
