@@ -80,7 +80,9 @@ XGOOBJECT* CATLAS::GEN_CreerGrandeTuile(int64_t west, int64_t north, int64_t hei
         return nullptr;
     const int32_t w = static_cast<int32_t>(width), h = static_cast<int32_t>(height);
     const int32_t moves[8] = {w, 0, 0, -h, -w, 0, 0, h};
-    xgo::ProgressScope progress(Carte);
+    // No progress display of its own: the host has one, and both commands
+    // already show theirs (the batch's with its stop button), which a
+    // display opened and closed here would end.
     xgo::BulkCreationScope bulk(Carte);
     return XgoCreateObject(Carte, type, subtype, static_cast<int32_t>(west), static_cast<int32_t>(north), 4, moves);
 }
