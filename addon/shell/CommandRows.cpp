@@ -7,6 +7,7 @@
 #include "addon/shell/DisplayRefresh.h"
 #include "addon/shell/ShellCommands.h"
 #include "addon/tiles/CrossReferences.h"
+#include "addon/tiles/Deletion.h"
 #include "addon/tiles/LargeTileBatch.h"
 #include "addon/tiles/LargeTileFromSelection.h"
 #include "addon/tiles/Renumbering.h"
@@ -51,8 +52,8 @@ constexpr CommandEntry kCommands[] = {
     {1370, L"mnuActiv", AnyAtlas, SetActiveAtlas, kBuilt, false, Step2, 64},
     {1375, L"mnuAtlasSup", StartedUp, SupAtlas, kBuilt, false, Step2, 64},
     {1313, L"mnuTuiSuppr", ActiveAtlas, nullptr, kBuilt, true, Previous, 5},
-    {1308, L"mnuDecSuppr", ActiveAtlas, nullptr, kNotBuilt, false, Previous, 9},
-    {1309, L"mnuTuiSupprSel", ActiveAtlas, nullptr, kNotBuilt, false, Previous, 1},
+    {1308, L"mnuDecSuppr", ActiveAtlas, DestroySomeAtlasPagesCommand, kBuilt, false, Previous, 9},
+    {1309, L"mnuTuiSupprSel", ActiveAtlas, DestroyAtlasSelectedPagesCommand, kBuilt, false, Previous, 1},
     {1314, L"mnuTuiConcat", ActiveAtlas, nullptr, kBuilt, true, Previous, 5},
     {1306, L"mnuTuiConcatSel", ActiveAtlas, CreateLargeTileFromSelection, kBuilt, false, Previous, 9},
     {1307, L"mnuTuiConcatBatch", ActiveAtlas, ConcatenateTilesCommand, kBuilt, false, Previous, 1},
