@@ -4,9 +4,9 @@
 #include "addon/host/FieldAccess.h"
 #include "addon/host/Finders.h"
 #include "addon/res/RenumberingDialogTemplate.h"
-#include "addon/shell/AtlasList.h"
-#include "addon/shell/KvExcept.h"
-#include "addon/shell/Settings.h"
+#include "addon/host/ActiveAtlas.h"
+#include "addon/base/KvExcept.h"
+#include "addon/base/Settings.h"
 #include "addon/tiles/CrossReferences.h"
 #include "addon/tiles/RenvoiTables.h"
 #include <xgo_scopes.h>
