@@ -1,14 +1,14 @@
 // Command 1307: automatic concatenation of the atlas into large tiles.
 #include "addon/tiles/LargeTileBatch.h"
 
+#include "addon/atlas/AtlasList.h"
 #include "addon/atlas/CATLAS.h"
+#include "addon/base/KvExcept.h"
+#include "addon/base/Settings.h"
 #include "addon/host/AtlasSchema.h"
 #include "addon/host/FieldAccess.h"
 #include "addon/host/Finders.h"
 #include "addon/res/LargeTileDialogTemplates.h"
-#include "addon/shell/AtlasList.h"
-#include "addon/shell/KvExcept.h"
-#include "addon/shell/Settings.h"
 #include "addon/tiles/CrossReferences.h"
 #include "addon/tiles/RenvoiTables.h"
 #include "addon/tiles/LargeTile.h"

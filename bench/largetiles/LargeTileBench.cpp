@@ -3,9 +3,9 @@
 // whole atlas, and command 1306 making one 2 x 2 large tile in it (dialog
 // 185 answered by a scripted user). Both must grow linearly with the number
 // of pages: the batch reads every page, band and cell once.
+#include "addon/atlas/AtlasList.h"
 #include "addon/atlas/CATLAS.h"
 #include "addon/res/LargeTileDialogTemplates.h"
-#include "addon/shell/AtlasList.h"
 #include "addon/tiles/LargeTileBatch.h"
 #include "addon/tiles/LargeTileFromSelection.h"
 #include "tests/support/ScopedRegistry.h"
