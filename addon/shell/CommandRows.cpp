@@ -8,6 +8,7 @@
 #include "addon/shell/ShellCommands.h"
 #include "addon/tiles/CrossReferences.h"
 #include "addon/tiles/StandAloneGrid.h"
+#include "addon/tiles/TileExport.h"
 
 #include <xgo.h>
 
@@ -75,8 +76,8 @@ constexpr CommandEntry kCommands[] = {
     // Commands outside the tree: the host or a dialog sends them.
     {1311, L"mnuDecParam", StartedUp, SetAtlasParams, kBuilt, false, None, 0},
     {1312, L"mnuDecCreat", ActiveAtlas, ArmRectangleMode, kBuilt, false, None, 0},
-    {1316, L"mnuDecSauv", ActiveAtlas, nullptr, kNotBuilt, false, None, 0},
-    {1317, L"mnuDecCharg", StartedUp, nullptr, kNotBuilt, false, None, 0},
+    {1316, L"mnuDecSauv", ActiveAtlas, ExportAtlasCommand, kBuilt, false, None, 0},
+    {1317, L"mnuDecCharg", StartedUp, ImportAtlasCommand, kBuilt, false, None, 0},
     {1321, L"mnuMefSelect", StartedUp, RunHostCommand60, kBuilt, false, None, 0},
     {1322, L"mnuMefEnrPage", ActiveAtlas, nullptr, kNotBuilt, false, None, 0},
     {1323, L"mnuMefEnrTA", ActiveAtlas, nullptr, kNotBuilt, false, None, 0},
