@@ -152,6 +152,18 @@ public:
     std::wstring GEN_LettresLigne(int32_t row, int32_t rowCount, const std::wstring& suffix) const;
     std::wstring GEN_NumeroColonne(int32_t column, int32_t columnCount, const std::wstring& suffix) const;
 
+    // ---- large tiles (addon/tiles/LargeTile.cpp) ----
+    // Rectangle of the atlas type and subtype from its north-west corner
+    // (stored). Null when the host refuses it or it does not fit 32-bit
+    // coordinates.
+    XGOOBJECT* GEN_CreerGrandeTuile(int64_t west, int64_t north, int64_t height, int64_t width, short type,
+                                    short subtype);
+    // Bands (BGD) and cells (CGD) of a large tile of side `side` small tiles
+    // whose fields are written (number, ring corners); box from
+    // XgoGetObjectBox. Every length of a small page's grid taken `side`
+    // times. False after its warning when something is missing or refused.
+    bool GEN_CreerBandeauxEtCarreauxGD(XGOOBJECT* tile, const XGORECT& box, int32_t side);
+
     // Ground size (stored length, not yet truncated) of one grid cell of a tile
     // made of `tileSide` x `tileSide` small pages: the net size is taken to
     // whole paper millimetres, divided by the cell count, and brought back:

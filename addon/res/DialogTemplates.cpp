@@ -5,6 +5,7 @@
 
 #include "addon/res/AtlasDialogTemplates.h"
 #include "addon/res/TileDialogTemplates.h"
+#include "addon/res/LargeTileDialogTemplates.h"
 
 #include <map>
 
@@ -50,6 +51,7 @@ std::map<int, DialogTemplate> BuildTemplates() {
     };
     AddAtlasDialogTemplates(all);
     AddTileDialogTemplates(all);
+    AddLargeTileDialogTemplates(all);
     return all;
 }
 

@@ -7,6 +7,8 @@
 #include "addon/shell/DisplayRefresh.h"
 #include "addon/shell/ShellCommands.h"
 #include "addon/tiles/CrossReferences.h"
+#include "addon/tiles/LargeTileBatch.h"
+#include "addon/tiles/LargeTileFromSelection.h"
 #include "addon/tiles/StandAloneGrid.h"
 #include "addon/tiles/TileExport.h"
 
@@ -52,8 +54,8 @@ constexpr CommandEntry kCommands[] = {
     {1308, L"mnuDecSuppr", ActiveAtlas, nullptr, kNotBuilt, false, Previous, 9},
     {1309, L"mnuTuiSupprSel", ActiveAtlas, nullptr, kNotBuilt, false, Previous, 1},
     {1314, L"mnuTuiConcat", ActiveAtlas, nullptr, kBuilt, true, Previous, 5},
-    {1306, L"mnuTuiConcatSel", ActiveAtlas, nullptr, kNotBuilt, false, Previous, 9},
-    {1307, L"mnuTuiConcatBatch", ActiveAtlas, nullptr, kNotBuilt, false, Previous, 1},
+    {1306, L"mnuTuiConcatSel", ActiveAtlas, CreateLargeTileFromSelection, kBuilt, false, Previous, 9},
+    {1307, L"mnuTuiConcatBatch", ActiveAtlas, ConcatenateTilesCommand, kBuilt, false, Previous, 1},
     {1340, L"mnuInd", StartedUp, nullptr, kBuilt, true, Previous, 5},
     {1341, L"mnuIndCreat", ActiveAtlas, nullptr, kNotBuilt, false, Previous, 9},
     {1342, L"mnuIndVis", StartedUp, OpenIndexFile, kBuilt, false, Previous, 1},

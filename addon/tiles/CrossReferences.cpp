@@ -76,6 +76,17 @@ GridPosition ParseGridIndex(const std::wstring& index) {
 }
 
 std::wstring FormatGridIndex(int row, int column) {
+    // "%03d" by hand for the values an index holds (the common case).
+    auto three = [](int v, wchar_t* out) {
+        if (v < -99 || v > 999) return false;
+        const int a = v < 0 ? -v : v;
+        out[0] = v < 0 ? L'-' : static_cast<wchar_t>(L'0' + a / 100);
+        out[1] = static_cast<wchar_t>(L'0' + a / 10 % 10);
+        out[2] = static_cast<wchar_t>(L'0' + a % 10);
+        return true;
+    };
+    std::wstring text(6, L'0');
+    if (three(row, &text[0]) && three(column, &text[3])) return text;
     wchar_t buffer[32];
     std::swprintf(buffer, 32, L"%03d%03d", row, column);
     return buffer;

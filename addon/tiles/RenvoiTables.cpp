@@ -10,6 +10,7 @@
 #include <xgo_scopes.h>
 
 #include <algorithm>
+#include <cwchar>
 
 namespace {
 
@@ -20,8 +21,14 @@ long FieldNo(XGOMAP map, short type, short subtype, const wchar_t* setting) {
     return XgoGetFieldNo(map, type, subtype, plat::toAnsi(name).c_str());
 }
 
+// One call for the usual short texts, a second one only for long ones.
 std::wstring Read(XGOMAP map, XGORECORD record, long field) {
-    return field ? ReadRecordFieldText(map, record, field) : std::wstring();
+    if (!field) return {};
+    wchar_t buffer[64];
+    const long size = XgoGetFieldText(map, record, field, buffer, 64);
+    if (size <= 0) return {};
+    if (size <= 64) return std::wstring(buffer, wcsnlen(buffer, static_cast<std::size_t>(size)));
+    return ReadRecordFieldText(map, record, field);
 }
 
 void Write(XGOMAP map, XGORECORD record, long field, const std::wstring& text) {
@@ -44,8 +51,9 @@ void ForEachObject(const RenvoiSchema& s, const std::wstring& atlasName, const w
     }
 }
 
-long long PositionKey(int row, int column) {
-    return (static_cast<long long>(row) << 32) | static_cast<unsigned int>(column);
+// Row and column numbers a three-character field can hold.
+bool InIndexRange(int value) {
+    return value >= -99 && value <= 999;
 }
 
 bool SetIfChanged(std::wstring& field, const std::wstring& value) {
@@ -209,14 +217,16 @@ bool ApplyRingRuleTo(int r, int c, std::wstring& nord, std::wstring& sud, std::w
 
 RenvoiUpdater::RenvoiUpdater(RenvoiTables& tables) : m_t(tables), m_done(tables.small.size(), false) {
     m_pos.reserve(m_t.small.size());
-    m_byIdent.reserve(m_t.small.size());
-    m_byPosition.reserve(m_t.small.size());
+    std::vector<bool> canonical(m_t.small.size(), false);
     for (std::size_t i = 0; i < m_t.small.size(); ++i) {
-        const GridPosition p = ParseGridIndex(m_t.small[i].ident);
+        const std::wstring& ident = m_t.small[i].ident;
+        const GridPosition p = ParseGridIndex(ident);
         m_pos.push_back(p);
-        m_byIdent[m_t.small[i].ident].push_back(i);
-        m_byPosition[PositionKey(p.row, p.column)].push_back(i);
+        canonical[i] = ident.size() == 6 && FormatGridIndex(p.row, p.column) == ident;
+        if (!canonical[i]) m_oddIdents[ident].push_back(i);
     }
+    m_byIdent.Build(m_pos, canonical);
+    m_byPosition.Build(m_pos, std::vector<bool>(m_t.small.size(), true));
     for (const LargeTileRow& g : m_t.large) {
         m_rings.push_back(RingOf(g.no, g.se));
         m_largeNumbers.push_back(g.num);
@@ -227,16 +237,23 @@ RenvoiUpdater::RenvoiUpdater(RenvoiTables& tables) : m_t(tables), m_done(tables.
     IndexBands(m_t.cgd, m_t.cgdHasIndex, m_cgd);
 }
 
+// Chains in list order: built from the end, each row put in front.
 void RenvoiUpdater::IndexBands(const std::vector<BandRow>& rows, bool hasIndex, BandIndex& index) {
     index.taken.assign(rows.size(), false);
-    for (std::size_t i = 0; i < rows.size(); ++i) {
-        if (hasIndex && !rows[i].ident.empty()) {
-            index.byIdent[rows[i].ident].push_back(i);
-        } else {
-            index.byNum[rows[i].num].push_back(i);
-            index.withoutIdent.push_back(i);
+    index.next.assign(rows.size(), -1);
+    index.byIdent.reserve(rows.size());
+    index.byNum.reserve(rows.size());
+    for (std::size_t i = rows.size(); i-- > 0;) {
+        const bool withIdent = hasIndex && !rows[i].ident.empty();
+        auto& heads = withIdent ? index.byIdent : index.byNum;
+        auto [it, added] = heads.try_emplace(withIdent ? rows[i].ident : rows[i].num, static_cast<long>(i));
+        if (!added) {
+            index.next[i] = it->second;
+            it->second = static_cast<long>(i);
         }
+        if (!withIdent) index.withoutIdent.push_back(i);
     }
+    std::reverse(index.withoutIdent.begin(), index.withoutIdent.end());
 }
 
 // An object whose index field is filled matches by index only; one without
@@ -256,23 +273,28 @@ void RenvoiUpdater::Relabel(std::vector<BandRow>& rows, bool hasIndex, BandIndex
             t.MarkChanged(table, i);
         }
     };
+    // The keys are views of the rows' texts: an entry leaves its map before
+    // its rows change.
     if (!key.empty()) {
         if (auto it = index.byIdent.find(key); it != index.byIdent.end()) {
-            for (std::size_t i : it->second)
-                take(i, false);
+            const long first = it->second;
             index.byIdent.erase(it);
+            for (long i = first; i >= 0; i = index.next[static_cast<std::size_t>(i)])
+                take(static_cast<std::size_t>(i), false);
         }
     }
     if (previous.empty()) {
         if (key.empty()) {
+            index.byNum.clear();  // every row without index is taken now
             for (std::size_t i : index.withoutIdent)
                 take(i, false);
             index.withoutIdent.clear();
         }
     } else if (auto it = index.byNum.find(previous); it != index.byNum.end()) {
-        for (std::size_t i : it->second)
-            take(i, true);
+        const long first = it->second;
         index.byNum.erase(it);
+        for (long i = first; i >= 0; i = index.next[static_cast<std::size_t>(i)])
+            take(static_cast<std::size_t>(i), true);
     }
 }
 
@@ -292,12 +314,53 @@ void RenvoiUpdater::RelabelLarge(std::size_t g, const std::wstring& previous) {
 
 // Pending tiles come first, in list order, then the done ones (done in list
 // order too, since tiles are taken from the front).
-long RenvoiUpdater::FindByIdent(const std::wstring& ident) const {
-    auto it = m_byIdent.find(ident);
-    if (it == m_byIdent.end()) return -1;
+long RenvoiUpdater::FindByIdent(int row, int column) const {
+    if (InIndexRange(row) && InIndexRange(column)) {
+        const long first = m_byIdent.First(row, column);
+        for (long i = first; i >= 0; i = m_byIdent.Next(static_cast<std::size_t>(i)))
+            if (!m_done[static_cast<std::size_t>(i)]) return i;
+        return first;
+    }
+    auto it = m_oddIdents.find(FormatGridIndex(row, column));
+    if (it == m_oddIdents.end()) return -1;
     for (std::size_t i : it->second)
         if (!m_done[i]) return static_cast<long>(i);
     return static_cast<long>(it->second.front());
+}
+
+void GridChains::Build(const std::vector<GridPosition>& positions, const std::vector<bool>& included) {
+    bool any = false;
+    int maxRow = 0, maxColumn = 0;
+    for (std::size_t i = 0; i < positions.size(); ++i) {
+        if (!included[i]) continue;
+        const GridPosition& p = positions[i];
+        if (!any) {
+            m_minRow = maxRow = p.row;
+            m_minColumn = maxColumn = p.column;
+            any = true;
+        }
+        m_minRow = std::min(m_minRow, p.row);
+        maxRow = std::max(maxRow, p.row);
+        m_minColumn = std::min(m_minColumn, p.column);
+        maxColumn = std::max(maxColumn, p.column);
+    }
+    m_rows = any ? maxRow - m_minRow + 1 : 0;
+    m_columns = any ? maxColumn - m_minColumn + 1 : 0;
+    m_head.assign(static_cast<std::size_t>(m_rows) * static_cast<std::size_t>(m_columns), -1);
+    m_next.assign(positions.size(), -1);
+    // Built from the end so that each chain runs in list order.
+    for (std::size_t i = positions.size(); i-- > 0;) {
+        if (!included[i]) continue;
+        long& head = m_head[static_cast<std::size_t>(positions[i].row - m_minRow) * m_columns +
+                            static_cast<std::size_t>(positions[i].column - m_minColumn)];
+        m_next[i] = head;
+        head = static_cast<long>(i);
+    }
+}
+
+long GridChains::First(int r, int c) const {
+    if (r < m_minRow || c < m_minColumn || r >= m_minRow + m_rows || c >= m_minColumn + m_columns) return -1;
+    return m_head[static_cast<std::size_t>(r - m_minRow) * m_columns + static_cast<std::size_t>(c - m_minColumn)];
 }
 
 bool RenvoiUpdater::NextSmallTile(std::size_t& tile, std::wstring& previous) {
@@ -319,7 +382,7 @@ bool RenvoiUpdater::NextSmallTile(std::size_t& tile, std::wstring& previous) {
     bool changed = false;
     previous.clear();
     for (const Side& side : kSides) {
-        const long n = FindByIdent(FormatGridIndex(p.row + side.dr, p.column + side.dc));
+        const long n = FindByIdent(p.row + side.dr, p.column + side.dc);
         const SmallTileRow* neighbour = n < 0 ? nullptr : &m_t.small[static_cast<std::size_t>(n)];
         if (neighbour && previous.empty()) previous = neighbour->*side.back;
         const std::wstring value =
@@ -348,8 +411,8 @@ std::vector<std::size_t> RenvoiUpdater::TilesInBox(const Ring& g) const {
     }
     for (int r = g.r0; r <= g.r3; ++r)
         for (int c = g.c0; c <= g.c3; ++c)
-            if (auto it = m_byPosition.find(PositionKey(r, c)); it != m_byPosition.end())
-                out.insert(out.end(), it->second.begin(), it->second.end());
+            for (long i = m_byPosition.First(r, c); i >= 0; i = m_byPosition.Next(static_cast<std::size_t>(i)))
+                out.push_back(static_cast<std::size_t>(i));
     std::sort(out.begin(), out.end());
     return out;
 }

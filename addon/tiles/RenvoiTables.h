@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -75,6 +76,20 @@ struct Ring {
 };
 Ring RingOf(const std::wstring& no, const std::wstring& se);
 
+// Small tiles by grid position on a dense array over the positions in use,
+// each position chaining its tiles in list order.
+class GridChains {
+public:
+    void Build(const std::vector<GridPosition>& positions, const std::vector<bool>& included);
+    // First tile at (r, c) in list order, or -1; Next gives the following one.
+    long First(int r, int c) const;
+    long Next(std::size_t tile) const { return m_next[tile]; }
+
+private:
+    int m_minRow = 0, m_minColumn = 0, m_rows = 0, m_columns = 0;
+    std::vector<long> m_head, m_next;
+};
+
 // The full update on the tables. Look-ups by grid index and number are built
 // once; each step marks the rows it changed dirty.
 class RenvoiUpdater {
@@ -99,9 +114,12 @@ public:
     bool Run(const std::function<bool(int phase)>& step);
 
 private:
+    // Bands or cells by index (rows with one) and by number (rows without):
+    // the first row of each key, the rows chained in list order.
     struct BandIndex {
-        std::unordered_map<std::wstring, std::vector<std::size_t>> byIdent;  // rows with an index
-        std::unordered_map<std::wstring, std::vector<std::size_t>> byNum;    // rows without one
+        std::unordered_map<std::wstring_view, long> byIdent;
+        std::unordered_map<std::wstring_view, long> byNum;
+        std::vector<long> next;
         std::vector<std::size_t> withoutIdent;
         std::vector<bool> taken;
     };
@@ -109,15 +127,18 @@ private:
     static void Relabel(std::vector<BandRow>& rows, bool hasIndex, BandIndex& index, RenvoiTables& tables,
                         RenvoiTables::Table table, const std::wstring& key, const std::wstring& number,
                         const std::wstring& previous);
-    long FindByIdent(const std::wstring& ident) const;
+    long FindByIdent(int row, int column) const;
     std::vector<std::size_t> TilesInBox(const Ring& ring) const;
 
     RenvoiTables& m_t;
     std::vector<GridPosition> m_pos;  // of each small tile, from its index
     std::vector<Ring> m_rings;        // of each large tile
     std::vector<std::wstring> m_largeNumbers;
-    std::unordered_map<std::wstring, std::vector<std::size_t>> m_byIdent;
-    std::unordered_map<long long, std::vector<std::size_t>> m_byPosition;
+    // Tiles whose index reads back as written ("%03d%03d"), by position; the
+    // others by their text (only they can equal an index past 999).
+    GridChains m_byIdent;
+    std::unordered_map<std::wstring, std::vector<std::size_t>> m_oddIdents;
+    GridChains m_byPosition;
     std::vector<bool> m_done;
     std::size_t m_nextPending = 0;
     BandIndex m_b, m_c, m_bgd, m_cgd;

@@ -510,6 +510,7 @@ RunResult runScript(const std::vector<ScriptStep>& steps, const Options& options
     RunResult result;
     plat::ScopedVirtualClock clock;
     plat::ui::ScriptedUser user;
+    user.keepEveryStatusText(options.keepEveryStatusText);
     plat::ui::ScopedBackend backend(user);
     auto previousSink = plat::processSink();
     plat::setProcessSink(std::make_shared<TranscriptProcessSink>(user));

@@ -11,6 +11,8 @@ namespace xgorun {
 struct Options {
     std::string addOnList;               // add-on list file; empty = none loaded
     std::vector<std::string> addOnDirs;  // where modules are looked for
+    // Every status text in the transcript (else a long run keeps its ends).
+    bool keepEveryStatusText = false;
 };
 
 struct RunResult {

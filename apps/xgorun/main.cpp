@@ -22,7 +22,7 @@ void Usage() {
            "  LIST        add-on list (default: addons.ini of the config directory)\n"
            "  --temp-registry    runs on a fresh registry file, removed at the end\n"
            "  --transcript FILE  writes the transcript there (UTF-8)\n"
-           "  --verbose   prints the transcript on success too\n";
+           "  --verbose   prints the transcript on success too, with every status text\n";
 }
 
 void WriteTranscript(std::ostream& out, const std::vector<std::wstring>& lines) {
@@ -48,6 +48,7 @@ int main(int argc, char** argv) {
             tempRegistry = true;
         } else if (arg == "--verbose" || arg == "-v") {
             verbose = true;
+            options.keepEveryStatusText = true;
         } else if (arg == "--help" || arg == "-h") {
             Usage();
             return 0;

@@ -48,8 +48,10 @@ struct HostActivity {
     long viewRedraws = 0;
     long tabRefreshes = 0;
     std::vector<long> hostCommands;
-    std::vector<std::wstring> statusTexts;  // the latest kStatusTextsKept at least
-    static constexpr std::size_t kStatusTextsKept = 50000;
+    // The latest kStatusTextsKept at least (a long run sets one per step:
+    // what is kept must not grow with the work).
+    std::vector<std::wstring> statusTexts;
+    static constexpr std::size_t kStatusTextsKept = 1000;
     std::vector<std::wstring> messages;
     // One line per host action, in order: "update interface", "host command 7",
     // "redraw map", "update map view", "redraw view", "refresh tabs",

@@ -312,6 +312,7 @@ void ScriptedUser::queueStep(const ScriptStep& step) {
 
 void ScriptedUser::note(const std::wstring& line) {
     m_transcript.push_back(line);
+    m_statusRun = 0;
 }
 
 std::wstring ScriptedUser::transcriptText() const {
@@ -540,7 +541,18 @@ std::optional<std::wstring> ScriptedUser::folderDialog(const FolderDialogRequest
 }
 
 void ScriptedUser::statusText(const std::wstring& text) {
-    note(L"status " + quoteForTranscript(text));
+    std::wstring line = L"status " + quoteForTranscript(text);
+    if (m_keepEveryStatus || m_statusRun <= kStatusTail) {
+        m_transcript.push_back(std::move(line));
+    } else {
+        // The run is its first text, a count of those left out, then the
+        // latest kStatusTail: the oldest of those joins the count.
+        const std::size_t start = m_transcript.size() - std::min(m_statusRun, kStatusTail + 2);
+        if (m_statusRun > kStatusTail + 1) m_transcript.erase(m_transcript.begin() + std::ptrdiff_t(start + 2));
+        m_transcript[start + 1] = L"(" + std::to_wstring(m_statusRun - kStatusTail) + L" status texts left out)";
+        m_transcript.push_back(std::move(line));
+    }
+    ++m_statusRun;
 }
 
 void ScriptedUser::progressLine(const std::wstring& text) {

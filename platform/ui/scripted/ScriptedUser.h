@@ -180,6 +180,12 @@ public:
     std::size_t expectTranscript(const std::wstring& text, std::size_t from = 0) const;
     // Number of lines containing `text`.
     std::size_t countInTranscript(const std::wstring& text) const;
+    // A run of status texts with nothing else between them (a long job sets
+    // one per step) keeps its first text, one line counting those left out
+    // and its latest kStatusTail, so the transcript does not grow with the
+    // work. `true` keeps every status text.
+    void keepEveryStatusText(bool keep) { m_keepEveryStatus = keep; }
+    static constexpr std::size_t kStatusTail = 16;
 
     // Every message box answered so far, oldest first.
     const std::vector<ShownMessageBox>& messageBoxes() const { return m_boxes; }
@@ -212,6 +218,8 @@ private:
 
     std::deque<ScriptStep> m_queue;
     std::vector<std::wstring> m_transcript;
+    std::size_t m_statusRun = 0;  // status lines since the last other line
+    bool m_keepEveryStatus = false;
     std::vector<ShownMessageBox> m_boxes;
     std::optional<std::wstring> m_failure;
     std::optional<DateTime> m_today;

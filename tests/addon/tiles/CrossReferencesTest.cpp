@@ -53,6 +53,8 @@ TEST(RenvoiListTest, ElementsAreWholeNumbers) {
     EXPECT_EQ(AppendRenvoi(L"", L"7"), L"7");
     EXPECT_EQ(AppendRenvoi(L"6", L"7"), L"6;7");
     EXPECT_EQ(FormatGridIndex(3, 12), L"003012");
+    EXPECT_EQ(FormatGridIndex(-5, 7), L"-05007");
+    EXPECT_EQ(FormatGridIndex(1000, 1), L"1000001");
     EXPECT_EQ(ParseGridIndex(L"003012").row, 3);
     EXPECT_EQ(ParseGridIndex(L"003012").column, 12);
 }
@@ -195,6 +197,10 @@ TEST_F(CrossReferencesTest, HostListRulesAgreeWithTheFullUpdate) {
     largeTile(1, 4, 2, L"L2");
     for (auto [r, c] : {std::pair{2, 2}, {3, 3}, {1, 4}, {2, 5}})
         hide(g[r][c]);
+    // A damaged grid: a second tile at (4, 2), an index with a blank that
+    // reads as (1, 1) without being written so.
+    tile(4, 2, L"D42");
+    SetObjectField(map, tile(1, 1, L"B11"), L"ChampDIndentInterne", L" 01001");
     ASSERT_TRUE(UpdateAtlasRenvois(L""));
     const auto expected = allSides();
     for (XGOOBJECT* o : objectsOf(L"SousTypeD"))
@@ -212,8 +218,8 @@ TEST_F(CrossReferencesTest, HostListRulesAgreeWithTheFullUpdate) {
     int processed = 0;
     while (UpdateTileRenvois(pending, done, large, previous))
         ++processed;
-    EXPECT_EQ(processed, 20);
-    EXPECT_EQ(XgoGetListCount(map, done), 20);
+    EXPECT_EQ(processed, 22);
+    EXPECT_EQ(XgoGetListCount(map, done), 22);
     EXPECT_EQ(allSides(), expected);
     for (long list : {large, pending, done})
         XgoFreeList(map, list);

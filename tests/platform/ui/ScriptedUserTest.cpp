@@ -274,6 +274,30 @@ TEST_F(ScriptedUserTest, HostStatusAndProgressLinesAreRecorded) {
     EXPECT_THROW(user.expectTranscript(L"absent"), ScriptFailure);
 }
 
+TEST_F(ScriptedUserTest, LongRunsOfStatusTextsKeepTheirEndsAndACount) {
+    auto status = [](int i) { return L"status \"tuile " + std::to_wstring(i) + L"\""; };
+    auto statuses = [&](int from, int to) {
+        for (int i = from; i <= to; ++i)
+            currentBackend().statusText(L"tuile " + std::to_wstring(i));
+    };
+    const int tail = int(ScriptedUser::kStatusTail);
+    statuses(1, tail + 4);
+    user.note(L"dialog opened");
+    statuses(1, 2);
+    std::vector<std::wstring> expected{status(1), L"(3 status texts left out)"};
+    for (int i = 5; i <= tail + 4; ++i)
+        expected.push_back(status(i));
+    expected.insert(expected.end(), {L"dialog opened", status(1), status(2)});
+    EXPECT_EQ(user.transcript(), expected);
+
+    ScriptedUser every;
+    ScopedBackend backend(every);
+    every.keepEveryStatusText(true);
+    statuses(1, tail + 4);
+    EXPECT_EQ(every.transcript().size(), std::size_t(tail + 4));
+    EXPECT_EQ(every.transcript()[2], status(3));
+}
+
 TEST(ScriptStepParser, TextFormRoundTripsAndRejectsMalformedLines) {
     const wchar_t* good[] = {
         L"@167 type 1100 \"Atlas \\\"A\\\"\"",
