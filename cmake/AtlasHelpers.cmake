@@ -38,17 +38,54 @@ function(atlas_add_leaf_subdirs root)
 endfunction()
 
 # atlas_include_view(<var> <areas...>): a folder of the build tree holding one
-# link per named top-level area (platform, xgo, addon...), set into <var>. An
-# include path on that folder reaches those areas and nothing else, so an
-# include that crosses the layers the wrong way does not compile.
+# link per named area, set into <var>. An area is a top-level folder
+# (platform, xgo, addon...) or a folder below one (addon/base): an include
+# path on that folder reaches those areas and nothing else, so an include that
+# crosses the layers the wrong way does not compile.
 function(atlas_include_view var)
   string(REPLACE ";" "-" name "${ARGN}")
+  string(REPLACE "/" "." name "${name}")
   set(dir "${CMAKE_BINARY_DIR}/include-views/${name}")
-  file(MAKE_DIRECTORY "${dir}")
   foreach(area ${ARGN})
+    get_filename_component(parent "${dir}/${area}" DIRECTORY)
+    file(MAKE_DIRECTORY "${parent}")
     if(NOT EXISTS "${dir}/${area}")
       file(CREATE_LINK "${CMAKE_SOURCE_DIR}/${area}" "${dir}/${area}" SYMBOLIC)
     endif()
   endforeach()
   set(${var} "${dir}" PARENT_SCOPE)
+endfunction()
+
+# atlas_layer_views(<target> <root> <layer>:<folders seen>...): gives each
+# source of <target> under <root>/<layer> an include path that reaches only
+# the folders of <root> its layer may see (plus what the target links). A
+# source in a folder without a layer fails the configuration, so a new folder
+# has to take its place in the order.
+function(atlas_layer_views target root)
+  file(RELATIVE_PATH root_rel "${CMAKE_SOURCE_DIR}" "${root}")
+  foreach(entry ${ARGN})
+    string(REPLACE ":" ";" parts "${entry}")
+    list(GET parts 0 layer)
+    list(GET parts 1 seen)
+    string(REPLACE " " ";" seen "${seen}")
+    set(areas "")
+    foreach(folder ${seen})
+      list(APPEND areas "${root_rel}/${folder}")
+    endforeach()
+    atlas_include_view(view ${areas})
+    set(view_${layer} "${view}")
+  endforeach()
+  get_target_property(sources ${target} SOURCES)
+  foreach(source ${sources})
+    get_filename_component(path "${source}" ABSOLUTE BASE_DIR "${root}")
+    file(RELATIVE_PATH rel "${root}" "${path}")
+    if(NOT rel MATCHES "/")
+      continue()  # files at the root of <root> see only what the target links
+    endif()
+    string(REGEX REPLACE "/.*" "" layer "${rel}")
+    if(NOT DEFINED view_${layer})
+      message(FATAL_ERROR "${source}: folder '${layer}' has no place in the layers of ${target}")
+    endif()
+    set_source_files_properties("${source}" PROPERTIES INCLUDE_DIRECTORIES "${view_${layer}}")
+  endforeach()
 endfunction()

@@ -1,12 +1,12 @@
 #include "addon/atlas/AtlAtlasExtent.h"
 
+#include "addon/atlas/AtlasList.h"
+#include "addon/base/KvExcept.h"
+#include "addon/base/Settings.h"
 #include "addon/host/AtlasSchema.h"
 #include "addon/host/FieldAccess.h"
 #include "addon/host/Finders.h"
 #include "addon/res/AtlasDialogTemplates.h"
-#include "addon/shell/AtlasList.h"
-#include "addon/shell/KvExcept.h"
-#include "addon/shell/Settings.h"
 #include "platform/ui/DataExchange.h"
 
 #include <xgo.h>

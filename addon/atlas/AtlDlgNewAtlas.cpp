@@ -5,9 +5,9 @@
 #include "addon/atlas/AtlNameText.h"
 #include "addon/atlas/AtlasName.h"
 #include "addon/atlas/CATLAS.h"
+#include "addon/base/KvExcept.h"
+#include "addon/base/Settings.h"
 #include "addon/res/AtlasDialogTemplates.h"
-#include "addon/shell/KvExcept.h"
-#include "addon/shell/Settings.h"
 
 #include <xgo.h>
 

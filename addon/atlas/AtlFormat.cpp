@@ -1,6 +1,6 @@
 #include "addon/atlas/AtlFormat.h"
 
-#include "addon/shell/Settings.h"
+#include "addon/base/Settings.h"
 #include "platform/registry/Registry.h"
 
 #include <algorithm>

@@ -1,8 +1,8 @@
 #include "addon/atlas/AtlGridCells.h"
 
 #include "addon/atlas/AtlUnits.h"
-#include "addon/shell/KvExcept.h"
-#include "addon/shell/Settings.h"
+#include "addon/base/KvExcept.h"
+#include "addon/base/Settings.h"
 
 #include <cmath>
 #include <cwchar>

@@ -13,6 +13,8 @@
 // precision. On the default map (decimetre, precision 0) these are the
 // historical formulas (L / 100 * S, M / S * 100, m * 10).
 // The host versions read p, Fm and Fmap from the host at each call.
+#include "addon/base/Numbers.h"
+
 #include <xgo.h>
 
 #include <cstdint>
@@ -23,16 +25,10 @@ struct MapUnitFactors {
     double mapFactor = 1.0;    // Fmap
 };
 
-// Truncation towards zero into 32 bits; out-of-range values saturate and
-// NaN gives 0, so a degenerate unit never makes undefined arithmetic.
-int32_t TruncToInt32(double value);
-
 double PaperToMapLength(const MapUnitFactors& f, double scale, double paperLength);
 int32_t MapToPaperLength(const MapUnitFactors& f, double scale, double mapLength);
 int32_t MetresToMapLength(const MapUnitFactors& f, double metres);
 
-// 10^p as a real.
-double PrecisionScale(int precision);
 // A stored length of the map as metres on the ground (inverse of
 // MetresToMapLength, not truncated).
 double MapLengthToMetres(const MapUnitFactors& f, double mapLength);

@@ -2,12 +2,12 @@
 // (extent dialog), as the shell calls them (AtlasCommands.h).
 #include "addon/atlas/AtlAtlasExtent.h"
 #include "addon/atlas/AtlDlgNewAtlas.h"
+#include "addon/atlas/AtlasCommands.h"
+#include "addon/atlas/AtlasList.h"
 #include "addon/atlas/CATLAS.h"
+#include "addon/base/KvExcept.h"
 #include "addon/host/AtlasSchema.h"
 #include "addon/res/AtlasDialogTemplates.h"
-#include "addon/shell/AtlasCommands.h"
-#include "addon/shell/AtlasList.h"
-#include "addon/shell/KvExcept.h"
 #include "platform/ui/Constants.h"
 
 #include <xgo.h>

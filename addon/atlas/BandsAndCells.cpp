@@ -4,10 +4,10 @@
 #include "addon/atlas/AtlUnits.h"
 #include "addon/atlas/CATLAS.h"
 #include "addon/atlas/GenerationContext.h"
+#include "addon/base/KvExcept.h"
+#include "addon/base/Settings.h"
 #include "addon/host/AtlasSchema.h"
 #include "addon/host/FieldAccess.h"
-#include "addon/shell/KvExcept.h"
-#include "addon/shell/Settings.h"
 #include "platform/codepage/CodePage.h"
 
 #include <cstdio>

@@ -1,12 +1,12 @@
 #include "addon/atlas/CATLAS.h"
 
 #include "addon/atlas/AtlUnits.h"
+#include "addon/base/KvExcept.h"
+#include "addon/base/NamePattern.h"
+#include "addon/base/Settings.h"
 #include "addon/host/AtlasSchema.h"
 #include "addon/host/FieldAccess.h"
 #include "addon/host/Finders.h"
-#include "addon/host/NamePattern.h"
-#include "addon/shell/KvExcept.h"
-#include "addon/shell/Settings.h"
 #include "platform/codepage/CodePage.h"
 #include <xgo_scopes.h>
 

@@ -1,16 +1,15 @@
 #include "addon/atlas/CWizardAtlas.h"
 
 #include "addon/atlas/AtlFormat.h"
-#include "addon/atlas/CWizardAtlasParts.h"
 #include "addon/atlas/AtlGridCells.h"
 #include "addon/atlas/AtlNameText.h"
 #include "addon/atlas/AtlUnits.h"
+#include "addon/atlas/AtlasCommands.h"
+#include "addon/atlas/CWizardAtlasParts.h"
 #include "addon/atlas/RectMouseMode.h"
+#include "addon/base/KvExcept.h"
+#include "addon/base/Settings.h"
 #include "addon/res/AtlasDialogTemplates.h"
-#include "addon/shell/AtlasCommands.h"
-#include "addon/shell/CarroyageApp.h"
-#include "addon/shell/KvExcept.h"
-#include "addon/shell/Settings.h"
 #include "platform/codepage/CodePage.h"
 
 #include <xgo.h>
@@ -315,9 +314,9 @@ void CWIZARD_ATLAS::onCancel() {
 }
 
 void CWIZARD_ATLAS::CloseSelf() {
-    CCarroyageApp& app = TheApp();
-    if (app.wizardWindow == this) {
-        app.wizardWindow = nullptr;
+    CWIZARD_ATLAS*& window = WizardWindow();
+    if (window == this) {
+        window = nullptr;
         Retired().emplace_back(this);
     }
     destroyWindow();
@@ -408,6 +407,13 @@ void CWIZARD_ATLAS::Create() {
 }
 
 // ---- The shell's entry points for the wizard ---------------------------------------------------------
+
+CWIZARD_ATLAS*& WizardWindow() {
+    // A plain pointer: nothing runs at exit, so the shell's objects may
+    // close the window from their own destructors.
+    static CWIZARD_ATLAS* window = nullptr;
+    return window;
+}
 
 CWIZARD_ATLAS* CreateWizardWindow() {
     DeleteRetired();

@@ -1,7 +1,8 @@
 #pragma once
 // The atlas wizard (command 1305): a modeless window of eight steps that
 // gathers every parameter of an atlas and then builds it in one pass
-// (CATLAS::CRE_CreerAtlas). The shell owns the window (wizardWindow).
+// (CATLAS::CRE_CreerAtlas). The shell opens and closes the window
+// (WizardWindow() in AtlasCommands.h).
 #include "addon/atlas/CATLAS.h"
 #include "platform/ui/Dialog.h"
 

@@ -1,13 +1,13 @@
 // The wizard's step table: the panels of the eight steps, what each step
 // does when shown, and the moves between them (Next checks a step's input).
 #include "addon/atlas/AtlUnits.h"
+#include "addon/atlas/AtlasCommands.h"
 #include "addon/atlas/AtlasName.h"
 #include "addon/atlas/CWizardAtlas.h"
 #include "addon/atlas/CWizardAtlasParts.h"
+#include "addon/base/KvExcept.h"
+#include "addon/base/Settings.h"
 #include "addon/res/AtlasDialogTemplates.h"
-#include "addon/shell/AtlasCommands.h"
-#include "addon/shell/KvExcept.h"
-#include "addon/shell/Settings.h"
 
 #include <xgo.h>
 

@@ -1,15 +1,15 @@
 // Atlas creation: structure, parameter object P, pages (subtype D) with
 // their numbers and neighbours, the creation sequence and the test page.
 #include "addon/atlas/AtlUnits.h"
+#include "addon/atlas/AtlasList.h"
 #include "addon/atlas/CATLAS.h"
 #include "addon/atlas/GenerationContext.h"
+#include "addon/atlas/PagePrinting.h"
+#include "addon/base/KvExcept.h"
+#include "addon/base/Settings.h"
 #include "addon/host/AtlasSchema.h"
 #include "addon/host/FieldAccess.h"
 #include "addon/host/Finders.h"
-#include "addon/print/PrintPage.h"
-#include "addon/shell/AtlasList.h"
-#include "addon/shell/KvExcept.h"
-#include "addon/shell/Settings.h"
 #include "platform/codepage/CodePage.h"
 #include "platform/ui/Constants.h"
 

@@ -1,8 +1,8 @@
 #include "addon/atlas/RectMouseMode.h"
 
+#include "addon/atlas/AtlasCommands.h"
 #include "addon/atlas/CWizardAtlas.h"
-#include "addon/shell/AtlasCommands.h"
-#include "addon/shell/CarroyageApp.h"
+#include "addon/base/AddOnEvents.h"
 
 #include <algorithm>
 #include <cmath>
@@ -18,6 +18,8 @@ DragState& Drag() {
     static DragState state;
     return state;
 }
+
+RectangleModeState g_mode;
 
 // Mouse position in map coordinates (map units: the shell's rectangle is in
 // map units, the host answers stored coordinates).
@@ -37,7 +39,7 @@ bool MousePosition(XGOMAP map, int32_t& x, int32_t& y) {
 void InvertRubberBand(XGOMAP map) {
     RubberBand& band = Drag().band;
     if (!band.shown) {
-        const auto& r = Shell().drawnRectangle;
+        const auto& r = RectangleMode().drawnRectangle;
         const double scale = std::pow(10.0, static_cast<double>(XgoGetMapPrecision(map)));
         XGORECT mapRect{static_cast<int32_t>(r[0] * scale), static_cast<int32_t>(r[1] * scale),
                         static_cast<int32_t>(r[2] * scale), static_cast<int32_t>(r[3] * scale)};
@@ -60,9 +62,13 @@ void EraseRubberBand(XGOMAP map) {
 
 }  // namespace
 
+RectangleModeState& RectangleMode() {
+    return g_mode;
+}
+
 void ArmRectangleMouseMode() {
-    Shell().savedMouseMode = XgoGetMouseMode();
-    XgoSetMouseMode(Shell().rectMouseMode, 0);
+    g_mode.savedMode = XgoGetMouseMode();
+    XgoSetMouseMode(g_mode.mode, 0);
 }
 
 const RubberBand& CurrentRubberBand() {
@@ -76,7 +82,7 @@ void ResetRectangleMouseMode() {
 }
 
 extern "C" int RectMouseModeProc(XGOMAP map, void* /*window*/, unsigned int message) {
-    ShellGlobals& shell = Shell();
+    RectangleModeState& state = g_mode;
     DragState& drag = Drag();
     try {
         switch (message) {
@@ -84,7 +90,7 @@ extern "C" int RectMouseModeProc(XGOMAP map, void* /*window*/, unsigned int mess
                 int32_t x = 0, y = 0;
                 if (!MousePosition(map, x, y)) break;
                 drag.dragging = true;
-                shell.drawnRectangle = {x, y, x, y};
+                state.drawnRectangle = {x, y, x, y};
                 drag.band.shown = false;
                 InvertRubberBand(map);
                 break;
@@ -94,8 +100,8 @@ extern "C" int RectMouseModeProc(XGOMAP map, void* /*window*/, unsigned int mess
                 int32_t x = 0, y = 0;
                 if (!MousePosition(map, x, y)) break;
                 EraseRubberBand(map);
-                shell.drawnRectangle[2] = x;
-                shell.drawnRectangle[3] = y;
+                state.drawnRectangle[2] = x;
+                state.drawnRectangle[3] = y;
                 InvertRubberBand(map);
                 break;
             }
@@ -103,10 +109,10 @@ extern "C" int RectMouseModeProc(XGOMAP map, void* /*window*/, unsigned int mess
                 EraseRubberBand(map);
                 int32_t x = 0, y = 0;
                 if (MousePosition(map, x, y)) {
-                    shell.drawnRectangle[2] = x;
-                    shell.drawnRectangle[3] = y;
+                    state.drawnRectangle[2] = x;
+                    state.drawnRectangle[3] = y;
                 }
-                XgoSetMouseMode(shell.savedMouseMode, 0);
+                XgoSetMouseMode(state.savedMode, 0);
                 drag.dragging = false;
                 // A selected object gives its box as the extent; without one the
                 // dragged rectangle stays.
@@ -114,11 +120,11 @@ extern "C" int RectMouseModeProc(XGOMAP map, void* /*window*/, unsigned int mess
                     int32_t x1 = 0, y1 = 0, x2 = 0, y2 = 0;
                     if (XgoGetObjectBox(map, selected, &x1, &y1, &x2, &y2)) {
                         const double scale = std::pow(10.0, static_cast<double>(XgoGetMapPrecision(map)));
-                        shell.drawnRectangle = {static_cast<int32_t>(x1 / scale), static_cast<int32_t>(y1 / scale),
+                        state.drawnRectangle = {static_cast<int32_t>(x1 / scale), static_cast<int32_t>(y1 / scale),
                                                 static_cast<int32_t>(x2 / scale), static_cast<int32_t>(y2 / scale)};
                     }
                 }
-                if (CWIZARD_ATLAS* wizard = TheApp().wizardWindow) WizardShowAgain(wizard);
+                if (CWIZARD_ATLAS* wizard = WizardWindow()) WizardShowAgain(wizard);
                 XgoSendAddOnEvent(kAddOnSection, kEventRectangleDrawn, 0);
                 break;
             }
@@ -130,7 +136,7 @@ extern "C" int RectMouseModeProc(XGOMAP map, void* /*window*/, unsigned int mess
                 break;
             case kRectModeCancelled:
                 EraseRubberBand(map);
-                XgoSetMouseMode(shell.savedMouseMode, 0);
+                XgoSetMouseMode(state.savedMode, 0);
                 drag.dragging = false;
                 break;
             default:

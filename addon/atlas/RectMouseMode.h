@@ -18,6 +18,14 @@ enum : unsigned {
     kRectModeCancelled = 1128,
 };
 
+// What the mode keeps while the add-on is loaded.
+struct RectangleModeState {
+    int32_t mode = 0;                         // the mode's number, registered at host start-up
+    int32_t savedMode = 0;                    // the host's mode, put back at the end of a drag
+    std::array<int32_t, 4> drawnRectangle{};  // x1, y1, x2, y2, map coordinates
+};
+RectangleModeState& RectangleMode();
+
 // Saves the host's mouse mode and makes the rectangle mode current.
 void ArmRectangleMouseMode();
 

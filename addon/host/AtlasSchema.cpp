@@ -1,8 +1,8 @@
 #include "addon/host/AtlasSchema.h"
 
-#include "addon/host/NamePattern.h"
-#include "addon/shell/KvExcept.h"
-#include "addon/shell/Settings.h"
+#include "addon/base/KvExcept.h"
+#include "addon/base/NamePattern.h"
+#include "addon/base/Settings.h"
 #include "platform/codepage/CodePage.h"
 #include <xgo_scopes.h>
 

@@ -1,7 +1,7 @@
 #include "addon/host/FieldAccess.h"
 
+#include "addon/base/Settings.h"
 #include "addon/host/AtlasSchema.h"
-#include "addon/shell/Settings.h"
 #include "platform/codepage/CodePage.h"
 #include <xgo_scopes.h>
 

@@ -1,12 +1,12 @@
 #include "addon/host/Finders.h"
 
+#include "addon/base/KvExcept.h"
+#include "addon/base/Settings.h"
+#include "addon/host/ActiveAtlas.h"
 #include "addon/host/AtlasSchema.h"
 #include "addon/host/FieldAccess.h"
 #include "addon/host/KvXgoQuery.h"
 #include "addon/host/QueryText.h"
-#include "addon/shell/AtlasList.h"
-#include "addon/shell/KvExcept.h"
-#include "addon/shell/Settings.h"
 #include <xgo_scopes.h>
 
 namespace {

@@ -1,8 +1,8 @@
 #include "addon/host/XgoObject.h"
 
-#include "addon/atlas/AtlUnits.h"
+#include "addon/base/KvExcept.h"
+#include "addon/base/Numbers.h"
 #include "addon/host/FieldAccess.h"
-#include "addon/shell/KvExcept.h"
 
 void XgoObject::GetFieldValue(const std::wstring& fieldName, std::wstring& text) const {
     GetObjectFieldText(m_map, m_object, fieldName, text);

@@ -1,13 +1,14 @@
 #include "addon/shell/CarroyageApp.h"
 
 #include "addon/atlas/AtlFormat.h"
+#include "addon/atlas/AtlasCommands.h"
+#include "addon/atlas/AtlasList.h"
 #include "addon/atlas/CATLAS.h"
+#include "addon/atlas/RectMouseMode.h"
 #include "addon/base/CommandTable.h"
+#include "addon/base/KvExcept.h"
 #include "addon/host/AtlasSchema.h"
 #include "addon/res/StringTable.h"
-#include "addon/shell/AtlasCommands.h"
-#include "addon/shell/AtlasList.h"
-#include "addon/shell/KvExcept.h"
 #include "addon/shell/MenuTree.h"
 
 #include <xgo.h>
@@ -47,7 +48,7 @@ int OnLoad(void* moduleInstance) {
 int OnHostReady() {
     ShellGlobals& shell = Shell();
     SetAddOnTitle(LoadResString(IDS_ADDON_TITLE));
-    shell.rectMouseMode = XgoRegisterMouseMode(&RectMouseModeProc, 9);
+    RectangleMode().mode = XgoRegisterMouseMode(&RectMouseModeProc, 9);
     XgoUpdateInterface();
     LoadFormats();
     LoadScales();
@@ -58,10 +59,9 @@ int OnHostReady() {
 
 // The user finished drawing a rectangle (event 0x8085).
 int OnRectangleDrawn() {
-    CCarroyageApp& app = TheApp();
-    const std::array<int32_t, 4> rectangle = Shell().drawnRectangle;
-    if (app.wizardWindow)
-        WizardSetExtentFromRectangle(app.wizardWindow, rectangle);
+    const std::array<int32_t, 4> rectangle = RectangleMode().drawnRectangle;
+    if (CWIZARD_ATLAS* wizard = WizardWindow())
+        WizardSetExtentFromRectangle(wizard, rectangle);
     else
         CreateAtlasPages(rectangle);
     return 0;
@@ -94,8 +94,10 @@ void ResetAddOnState() {
     g_app.CloseWizard();
     g_app.instanceHandle = nullptr;
     g_shell = ShellGlobals{};
+    RectangleMode() = RectangleModeState{};
     SetAddOnTitle(L"Exception");
     ClearActiveAtlasRecord();
+    ForgetAtlasPresence();
 }
 
 // ---- CBrevoApp ---------------------------------------------------------------
@@ -114,9 +116,10 @@ CCarroyageApp::~CCarroyageApp() {
 }
 
 void CCarroyageApp::CloseWizard() {
-    if (wizardWindow) {
-        DestroyWizardWindow(wizardWindow);
-        wizardWindow = nullptr;
+    CWIZARD_ATLAS*& wizard = WizardWindow();
+    if (wizard) {
+        DestroyWizardWindow(wizard);
+        wizard = nullptr;
     }
 }
 
@@ -139,7 +142,7 @@ int32_t CCarroyageApp::GetMenuState(int id) const {
             return FlagState(anyAtlas && flag);
         case CommandRule::Wizard:
             if (!flag) return kMenuGreyed;
-            return wizardWindow ? kMenuChecked : kMenuEnabled;
+            return WizardWindow() ? kMenuChecked : kMenuEnabled;
         case CommandRule::Never:
             break;
     }
@@ -147,6 +150,7 @@ int32_t CCarroyageApp::GetMenuState(int id) const {
 }
 
 void CCarroyageApp::ToggleWizard() {
+    CWIZARD_ATLAS*& wizardWindow = WizardWindow();
     if (wizardWindow) {
         CloseWizard();
         return;

@@ -1,36 +1,18 @@
 #pragma once
 // The add-on's application objects and the shell state that outlives a
 // command: what the host's events act on.
-#include <array>
+#include "addon/base/AddOnEvents.h"
+
 #include <cstdint>
 #include <span>
 #include <string>
 
 extern "C" long GeoConceptAdd(long event, long param);
 
-class CWIZARD_ATLAS;
-
 // Menu-state answers of event 38.
 inline constexpr int32_t kMenuEnabled = 0;
 inline constexpr int32_t kMenuGreyed = 0x10000;
 inline constexpr int32_t kMenuChecked = 0x20000;
-
-// Host events the add-on answers (low 16 bits of the event code).
-enum : uint16_t {
-    kEventLoad = 4,
-    kEventNotify5 = 5,
-    kEventCommand = 7,
-    kEventMapClosed = 9,
-    kEventNotify17 = 17,
-    kEventMenuState = 38,
-    kEventNotify40 = 40,
-    kEventNotify52 = 52,
-    kEventHostReady = 61,
-    kEventRectangleDrawn = 0x8085,
-};
-
-// Section name under which the host knows this add-on.
-inline constexpr char kAddOnSection[] = "ORVALISV47";
 
 // The UI class library's application object.
 class CBrevoApp {
@@ -53,7 +35,6 @@ public:
     CCarroyageApp& operator=(const CCarroyageApp&) = delete;
 
     void* instanceHandle = nullptr;
-    CWIZARD_ATLAS* wizardWindow = nullptr;  // owned
 
     // Event 7 and event 38, as the command table (addon/base/CommandTable.h)
     // says: a command whose subsystem is not written yet is greyed and, run
@@ -61,18 +42,17 @@ public:
     void OnSelectMenu(int id);
     int32_t GetMenuState(int id) const;
 
-    // 1305: opens the wizard, or closes it when it is open.
+    // 1305: opens the wizard (WizardWindow(), addon/atlas/AtlasCommands.h),
+    // or closes it when it is open.
     void ToggleWizard();
-    // Closes the wizard window, if any (the wizard also calls it when it
-    // closes itself).
+    // Closes the wizard window, if any.
     void CloseWizard();
 };
 
 // Shell values kept for as long as the add-on is loaded.
+// (The rectangle mouse mode keeps its own: RectangleMode() in
+// addon/atlas/RectMouseMode.h.)
 struct ShellGlobals {
-    int32_t rectMouseMode = 0;
-    int32_t savedMouseMode = 0;
-    std::array<int32_t, 4> drawnRectangle{};  // x1, y1, x2, y2, map coordinates
     std::wstring landscapeLabel;
     std::wstring portraitLabel;
     // The command flags: set together at the end of a successful start-up.

@@ -1,10 +1,11 @@
 // The rows of the add-on's command table (see addon/base/CommandTable.h):
 // the dispatcher is the one place that sees every subsystem's handlers.
+#include "addon/atlas/AtlasCommands.h"
+#include "addon/atlas/AtlasList.h"
+#include "addon/atlas/RectMouseMode.h"
 #include "addon/base/CommandTable.h"
-#include "addon/shell/AtlasCommands.h"
-#include "addon/shell/AtlasList.h"
+#include "addon/base/DisplayRefresh.h"
 #include "addon/shell/CarroyageApp.h"
-#include "addon/shell/DisplayRefresh.h"
 #include "addon/shell/ShellCommands.h"
 #include "addon/tiles/CrossReferences.h"
 #include "addon/tiles/LargeTileBatch.h"
@@ -21,12 +22,6 @@ using enum MenuAnchor;
 
 void ToggleWizard() {
     TheApp().ToggleWizard();
-}
-
-// 1312: arms the rectangle mouse mode, keeping the host's mode to restore.
-void ArmRectangleMode() {
-    Shell().savedMouseMode = XgoGetMouseMode();
-    XgoSetMouseMode(Shell().rectMouseMode, 0);
 }
 
 void RunHostCommand60() {
@@ -77,7 +72,7 @@ constexpr CommandEntry kCommands[] = {
     {1360, L"mnuAdministration", Always, StartAdministration, kBuilt, true, Previous, 1},
     // Commands outside the tree: the host or a dialog sends them.
     {1311, L"mnuDecParam", StartedUp, SetAtlasParams, kBuilt, false, None, 0},
-    {1312, L"mnuDecCreat", ActiveAtlas, ArmRectangleMode, kBuilt, false, None, 0},
+    {1312, L"mnuDecCreat", ActiveAtlas, ArmRectangleMouseMode, kBuilt, false, None, 0},
     {1316, L"mnuDecSauv", ActiveAtlas, ExportAtlasCommand, kBuilt, false, None, 0},
     {1317, L"mnuDecCharg", StartedUp, ImportAtlasCommand, kBuilt, false, None, 0},
     {1321, L"mnuMefSelect", StartedUp, RunHostCommand60, kBuilt, false, None, 0},

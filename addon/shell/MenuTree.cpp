@@ -2,7 +2,7 @@
 
 #include "addon/base/CommandTable.h"
 
-#include "addon/shell/Settings.h"
+#include "addon/base/Settings.h"
 #include "platform/codepage/CodePage.h"
 
 #include <xgo.h>

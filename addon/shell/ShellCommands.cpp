@@ -1,8 +1,8 @@
 #include "addon/shell/ShellCommands.h"
 
+#include "addon/base/KvExcept.h"
+#include "addon/base/Settings.h"
 #include "addon/shell/KvDlgAbout.h"
-#include "addon/shell/KvExcept.h"
-#include "addon/shell/Settings.h"
 #include "platform/paths/Paths.h"
 #include "platform/process/Process.h"
 #include "platform/ui/MessageBox.h"

@@ -1,15 +1,16 @@
 // Command 1307: automatic concatenation of the atlas into large tiles.
 #include "addon/tiles/LargeTileBatch.h"
 
+#include "addon/atlas/AtlasList.h"
 #include "addon/atlas/CATLAS.h"
+#include "addon/base/KvExcept.h"
+#include "addon/base/Settings.h"
 #include "addon/host/AtlasSchema.h"
 #include "addon/host/FieldAccess.h"
 #include "addon/host/Finders.h"
 #include "addon/res/LargeTileDialogTemplates.h"
-#include "addon/shell/AtlasList.h"
-#include "addon/shell/KvExcept.h"
-#include "addon/shell/Settings.h"
 #include "addon/tiles/CrossReferences.h"
+#include "addon/tiles/RenvoiTables.h"
 #include "addon/tiles/LargeTile.h"
 #include "platform/codepage/CodePage.h"
 #include "platform/ui/DataExchange.h"
@@ -47,11 +48,6 @@ struct Block {
 
 bool sameParity(int64_t a, int64_t b) {
     return (a % 2 == 0) == (b % 2 == 0);
-}
-
-// The objects of subtype `setting` of the atlas, in a new list.
-long allOf(const std::wstring& atlasName, const wchar_t* setting) {
-    return TrouverListObjetConserve(AtlasTypeName(), AtlasSubTypeName(atlasName, setting), L"", L"", L"=");
 }
 
 // A progress run over `total` steps; false once the user asked to stop.
@@ -161,25 +157,27 @@ void ConcatenateAtlasTiles(int32_t ratio) {
         const std::wstring field = PatternField(pattern);
         const bool hasField = !field.empty() && XgoGetFieldNo(map, type, subtypeD, plat::toAnsi(field).c_str()) != 0;
 
-        xgo::ListScope bands(map, allOf(atlasName, L"SousTypeB"));
-        xgo::ListScope cells(map, allOf(atlasName, L"SousTypeC"));
-        xgo::ListScope smallList(map, allOf(atlasName, L"SousTypeD"));
-        xgo::ListScope largeList(map, allOf(atlasName, L"SousTypeGD"));
+        // Every page, band and cell of the atlas read once, field numbers
+        // resolved once: the phases below work on these rows.
+        RenvoiSchema schema;
+        if (!ResolveRenvoiSchema(map, atlasName, schema)) return;
+        RenvoiTables tables;
+        LoadRenvoiTables(schema, atlasName, tables);
         xgo::ListScope newLarge(map, XgoCreateList(map));
 
         // Run twice, the concatenation would lay a second set of large tiles
         // over the first.
-        if (XgoGetListCount(map, largeList.get()) > 0)
+        if (!tables.large.empty())
             throw KvExceptWarn(L"L'atlas contient déjà des grandes tuiles.\nConcaténation impossible.");
 
         std::vector<SmallTile> tiles;
         std::unordered_set<std::wstring> pageNumbers;
         int rows = 0, columns = 0;
-        for (long i = 1; XGOOBJECT* o = XgoGetListItem(map, smallList.get(), i); ++i) {
+        for (const SmallTileRow& row : tables.small) {
             SmallTile t;
-            t.object = o;
-            GetObjectField(map, o, L"ChampDNumPage", t.number);
-            GetObjectField(map, o, L"ChampDIndentInterne", t.ident);
+            t.object = row.object;
+            t.number = row.num;
+            t.ident = row.ident;
             const GridPosition p = ParseGridIndex(t.ident);
             if (p.row >= 1 && p.column >= 1) {
                 t.row = p.row;
@@ -249,6 +247,12 @@ void ConcatenateAtlasTiles(int32_t ratio) {
                     }
                     if (tile) {
                         XgoAddToList(map, newLarge.get(), tile);
+                        LargeTileRow row;
+                        row.object = tile;
+                        row.num = b.name;
+                        row.no = FormatGridIndex(t.row - 1, t.column - 1);
+                        row.se = FormatGridIndex(t.row + k, t.column + k);
+                        tables.large.push_back(std::move(row));
                         made.insert({b.blockRow, b.blockColumn});
                         XGORECT box{};
                         XgoGetObjectBox(map, tile, &box.x1, &box.y1, &box.x2, &box.y2);
@@ -272,44 +276,52 @@ void ConcatenateAtlasTiles(int32_t ratio) {
             SetObjectField(map, t.object, L"ChampDIsInvisible", KvText::Invisible);
         }
 
-        // Phase 2: the bands and cells of the covered small tiles.
+        // Phase 2: the bands and cells of the covered small tiles (by their
+        // owner's index, or by its number where they carry no index).
         if (!stopped) {
-            const short subB = GetAtlasSubTypeNumber(atlasName, L"SousTypeB");
-            const short subC = GetAtlasSubTypeNumber(atlasName, L"SousTypeC");
-            const bool bIndexed = GetSubTypeFieldNumber(map, AtlasTypeName(), AtlasSubTypeName(atlasName, L"SousTypeB"),
-                                                        L"ChampBIndentInterne") != 0;
-            const bool cIndexed = GetSubTypeFieldNumber(map, AtlasTypeName(), AtlasSubTypeName(atlasName, L"SousTypeC"),
-                                                        L"ChampCIndentInterne") != 0;
-            const long total = XgoGetListCount(map, bands.get()) + XgoGetListCount(map, cells.get());
-            Phase phase(map, total, L"Masques les dépendances des tuiles");
-            for (long list : {bands.get(), cells.get()}) {
-                for (long i = 1; !stopped; ++i) {
-                    XGOOBJECT* o = XgoGetListItem(map, list, i);
-                    if (!o) break;
-                    const bool isBand = XgoGetObjectSubtypeNo(map, o) == subB && subB != 0;
-                    const bool indexed = isBand ? bIndexed : (cIndexed && subC != 0);
-                    std::wstring ident, owner;
-                    if (indexed)
-                        GetObjectField(map, o, isBand ? L"ChampBIndentInterne" : L"ChampCIndentInterne", ident);
-                    GetObjectField(map, o, isBand ? L"ChampBNumTuile" : L"ChampCNumTuile", owner);
-                    if (ident.empty() ? coveredNumbers.count(owner) > 0 : coveredIdents.count(ident) > 0)
-                        XgoSetObjectVisible(map, o, 0);
-                    if (!phase.step()) stopped = true;
+            Phase phase(map, static_cast<long>(tables.b.size() + tables.c.size()),
+                        L"Masques les dépendances des tuiles");
+            for (const std::vector<BandRow>* rows : {&tables.b, &tables.c}) {
+                for (const BandRow& row : *rows) {
+                    if (row.ident.empty() ? coveredNumbers.count(row.num) > 0 : coveredIdents.count(row.ident) > 0)
+                        XgoSetObjectVisible(map, row.object, 0);
+                    if (!phase.step()) {
+                        stopped = true;
+                        break;
+                    }
                 }
+                if (stopped) break;
             }
         }
 
-        // Phase 3: cross-references between the new large tiles.
+        // Phase 3: cross-references between the new large tiles (the atlas
+        // had no other), then each small tile's association and ring rule.
         if (!stopped) {
-            const long largeCount = XgoGetListCount(map, newLarge.get());
-            Phase phase(map, static_cast<long>(tiles.size()) + largeCount, L"Mise à jour des renvois");
-            for (long i = 1; !stopped && i <= largeCount; ++i) {
-                UpdateLargeTileRenvois(XgoGetListItem(map, newLarge.get(), i), newLarge.get(), 0);
+            std::vector<Ring> rings;
+            std::vector<std::wstring> numbers;
+            for (const LargeTileRow& row : tables.large) {
+                rings.push_back(RingOf(row.no, row.se));
+                numbers.push_back(row.num);
+            }
+            RenvoiUpdater updater(tables);
+            Phase phase(map, static_cast<long>(tables.small.size() + tables.large.size()), L"Mise à jour des renvois");
+            for (size_t g = 0; !stopped && g < tables.large.size(); ++g) {
+                updater.LargeTileRule(g, false);
+                WriteDirtyRows(schema, tables);
                 if (!phase.step()) stopped = true;
             }
-            for (size_t i = 0; !stopped && i < tiles.size(); ++i) {
-                SetObjectField(map, tiles[i].object, L"ChampDGrandeTuileAssocie", L"");
-                ApplyRingRule(tiles[i].object, newLarge.get());
+            for (size_t i = 0; !stopped && i < tables.small.size(); ++i) {
+                SmallTileRow& row = tables.small[i];
+                const GridPosition p = ParseGridIndex(row.ident);
+                bool changed = !row.assoc.empty();
+                row.assoc.clear();
+                changed |=
+                    ApplyRingRuleTo(p.row, p.column, row.nord, row.sud, row.est, row.ouest, row.assoc, rings, numbers);
+                if (changed && !row.dirty) {
+                    row.dirty = true;
+                    tables.MarkChanged(RenvoiTables::Table::Small, i);
+                }
+                WriteDirtyRows(schema, tables);
                 if (!phase.step()) stopped = true;
             }
         }

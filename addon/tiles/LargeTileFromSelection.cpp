@@ -1,15 +1,16 @@
 // Command 1306: a large tile from the selected small tiles.
 #include "addon/tiles/LargeTileFromSelection.h"
 
+#include "addon/atlas/AtlasList.h"
 #include "addon/atlas/CATLAS.h"
+#include "addon/atlas/GenerationContext.h"
+#include "addon/base/DisplayRefresh.h"
+#include "addon/base/KvExcept.h"
+#include "addon/base/Settings.h"
 #include "addon/host/AtlasSchema.h"
 #include "addon/host/FieldAccess.h"
 #include "addon/host/Finders.h"
 #include "addon/res/LargeTileDialogTemplates.h"
-#include "addon/shell/AtlasList.h"
-#include "addon/shell/DisplayRefresh.h"
-#include "addon/shell/KvExcept.h"
-#include "addon/shell/Settings.h"
 #include "addon/tiles/CrossReferences.h"
 #include "addon/tiles/LargeTile.h"
 #include "platform/codepage/CodePage.h"
@@ -163,18 +164,19 @@ void CreateLargeTileFromSelection() {
             map, TrouverListObjetConserve(typeName, AtlasSubTypeName(atlasName, L"SousTypeGD"), L"", L"", L"="));
         std::vector<std::wstring> numbers;
         std::unordered_map<std::wstring, SmallTile> byIndex;
+        // Field numbers resolved once: an atlas may hold many thousand pages.
+        const long dNumber = ResolveField(map, type, subtypeD, L"ChampDNumPage").number;
+        const long dIdent = ResolveField(map, type, subtypeD, L"ChampDIndentInterne").number;
+        const long gdNumber = ResolveField(map, type, subtypeGD, L"ChampGDNumPage").number;
         for (long i = 1; XGOOBJECT* o = XgoGetListItem(map, smallList.get(), i); ++i) {
-            SmallTile tile{o, {}};
-            std::wstring ident;
-            GetObjectField(map, o, L"ChampDNumPage", tile.number);
-            GetObjectField(map, o, L"ChampDIndentInterne", ident);
+            xgo::RecordScope record(map, o);
+            SmallTile tile{o, ReadRecordFieldText(map, record.get(), dNumber)};
             numbers.push_back(tile.number);
-            byIndex.emplace(ident, tile);
+            byIndex.emplace(ReadRecordFieldText(map, record.get(), dIdent), tile);
         }
         for (long i = 1; XGOOBJECT* o = XgoGetListItem(map, largeList.get(), i); ++i) {
-            std::wstring number;
-            GetObjectField(map, o, L"ChampGDNumPage", number);
-            numbers.push_back(number);
+            xgo::RecordScope record(map, o);
+            numbers.push_back(ReadRecordFieldText(map, record.get(), gdNumber));
         }
 
         showStatus(map, L"Saisie du numéro de la grande tuile.");

@@ -1,10 +1,10 @@
 #include "addon/tiles/RenvoiTables.h"
 
+#include "addon/base/Settings.h"
 #include "addon/host/AtlasSchema.h"
 #include "addon/host/FieldAccess.h"
 #include "addon/host/Finders.h"
 #include "addon/host/QueryText.h"
-#include "addon/shell/Settings.h"
 #include "addon/tiles/CrossReferences.h"
 #include "platform/codepage/CodePage.h"
 #include <xgo_scopes.h>

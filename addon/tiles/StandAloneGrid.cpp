@@ -1,6 +1,6 @@
 #include "addon/tiles/StandAloneGrid.h"
 
-#include "addon/shell/KvExcept.h"
+#include "addon/base/KvExcept.h"
 #include "addon/tiles/StandAloneGridDialog.h"
 #include "platform/codepage/CodePage.h"
 #include <xgo_scopes.h>

@@ -1,8 +1,8 @@
 #include "addon/tiles/StandAloneGridDialog.h"
 
 #include "addon/atlas/AtlUnits.h"
+#include "addon/base/KvExcept.h"
 #include "addon/res/TileDialogTemplates.h"
-#include "addon/shell/KvExcept.h"
 
 #include <algorithm>
 #include <array>

@@ -2,8 +2,8 @@
 // band on all four sides, 141 objects a page, with the status texts shown.
 // Goal: 1 000 pages (141 000 objects) under 2 s; the team aims at 0.2 s.
 // The growth from 100 to 10 000 pages must stay linear.
+#include "addon/atlas/AtlasList.h"
 #include "addon/atlas/CATLAS.h"
-#include "addon/shell/AtlasList.h"
 #include "tests/support/ScopedRegistry.h"
 #include "xgo/include/xgo_host.h"
 #include "xgo/session/HostHooks.h"

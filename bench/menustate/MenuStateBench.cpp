@@ -2,8 +2,8 @@
 // one, the case where the state depends on the map's list of atlases.
 // Goal: one query under 50 microseconds; the list is only walked again
 // when the schema changes (BM_MenuStateAfterSchemaChange shows that cost).
+#include "addon/atlas/AtlasList.h"
 #include "addon/host/AtlasSchema.h"
-#include "addon/shell/AtlasList.h"
 #include "addon/shell/CarroyageApp.h"
 #include "tests/support/ScopedRegistry.h"
 #include "xgo/include/xgo_host.h"

@@ -8,9 +8,9 @@
 // faster than the plain scans of the host lists (same tables, values
 // checked equal), 100 000 tiles under 1 s; renumbering one tile of 100 000
 // and deleting 1 000 of 100 000 under 0.1 s each.
+#include "addon/atlas/AtlasList.h"
+#include "addon/base/Settings.h"
 #include "addon/host/AtlasSchema.h"
-#include "addon/shell/AtlasList.h"
-#include "addon/shell/Settings.h"
 #include "addon/tiles/CrossReferences.h"
 #include "addon/tiles/RenvoiTables.h"
 #include "tests/support/ScopedRegistry.h"

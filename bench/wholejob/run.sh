@@ -65,28 +65,29 @@ expect "selected $2 objects"
 EOF
 }
 
-# run NAME SCRIPT: prints "wall_s peak_kb"
+# run NAME SCRIPT: prints "wall_s peak_kb cpu_s"
 run() {
-    /usr/bin/time -f "%e %M" -o "$work/$1.time" "$xgorun" --temp-registry "$2" >/dev/null
-    cat "$work/$1.time"
+    /usr/bin/time -f "%e %M %U %S" -o "$work/$1.time" "$xgorun" --temp-registry "$2" >/dev/null
+    read -r wall kb user sys <"$work/$1.time"
+    echo "$wall $kb $(echo "$user + $sys" | bc)"
 }
 
 printf 'map new "Empty"\n' >"$work/empty.xgs"
-read -r _ base_kb < <(run empty "$work/empty.xgs")
-printf '%-28s %8s %10s %12s\n' job wall_s peak_MB bytes/object
-printf '%-28s %8s %10.1f %12s\n' "start only" "-" "$(echo "$base_kb / 1024" | bc -l)" "-"
+read -r wall base_kb cpu < <(run empty "$work/empty.xgs")
+printf '%-28s %8s %8s %10s %12s\n' job wall_s cpu_s peak_MB bytes/object
+printf '%-28s %8s %8s %10.1f %12s\n' "start only" "$wall" "$cpu" "$(echo "$base_kb / 1024" | bc -l)" "-"
 for size in "${sizes[@]}"; do
     doc="$work/atlas$size.gpkg"
     make_script "$size" "$doc" >"$work/make$size.xgs"
-    read -r wall kb < <(run "make$size" "$work/make$size.xgs")
+    read -r wall kb cpu < <(run "make$size" "$work/make$size.xgs")
     objects=$(sqlite3 "$doc" "SELECT (SELECT COUNT(*) FROM Atlas_Pages_Bench) + (SELECT COUNT(*)
         FROM Atlas_Bandeaux_Bench) + (SELECT COUNT(*) FROM Atlas_Carreaux_Bench) + 1")
     pages=$(sqlite3 "$doc" "SELECT COUNT(*) FROM Atlas_Pages_Bench")
     per=$([ "$objects" -gt 0 ] && echo "($kb - $base_kb) * 1024 / $objects" | bc || echo "-")
-    printf '%-28s %8s %10.1f %12s\n' "make+save $pages pages" "$wall" "$(echo "$kb / 1024" | bc -l)" "$per"
-    printf '%-28s %8s %10s %12s\n' "  objects, document MB" "$objects" \
+    printf '%-28s %8s %8s %10.1f %12s\n' "make+save $pages pages" "$wall" "$cpu" "$(echo "$kb / 1024" | bc -l)" "$per"
+    printf '%-28s %8s %8s %10s %12s\n' "  objects, document MB" "$objects" "" \
         "$(echo "$(stat -c %s "$doc") / 1048576" | bc -l | cut -c1-5)" ""
     open_script "$doc" "$pages" >"$work/open$size.xgs"
-    read -r wall kb < <(run "open$size" "$work/open$size.xgs")
-    printf '%-28s %8s %10.1f %12s\n' "open $pages pages" "$wall" "$(echo "$kb / 1024" | bc -l)" ""
+    read -r wall kb cpu < <(run "open$size" "$work/open$size.xgs")
+    printf '%-28s %8s %8s %10.1f %12s\n' "open $pages pages" "$wall" "$cpu" "$(echo "$kb / 1024" | bc -l)" ""
 done

@@ -2,9 +2,9 @@
 // registry, name patterns, whole-number conversion and query quoting.
 // The first byte picks the parser; the rest is UTF-8 text.
 #include "addon/atlas/AtlFormat.h"
-#include "addon/host/NamePattern.h"
+#include "addon/base/NamePattern.h"
+#include "addon/base/Settings.h"
 #include "addon/host/QueryText.h"
-#include "addon/shell/Settings.h"
 #include "platform/codepage/CodePage.h"
 
 #include <cstdint>

@@ -1,7 +1,7 @@
 // Checks the installed settings file against what the add-on reads from it.
 #include "platform/registry/Registry.h"
 
-#include "addon/host/NamePattern.h"
+#include "addon/base/NamePattern.h"
 #include "platform/codepage/CodePage.h"
 #include "tests/support/TempFolder.h"
 

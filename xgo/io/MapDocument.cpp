@@ -22,6 +22,7 @@
 #include "xgo/io/AtomicFile.h"
 #include "xgo/io/CoordinateSystem.h"
 #include "xgo/io/DocumentSections.h"
+#include "xgo/io/FeatureRows.h"
 #include "xgo/io/GdalSupport.h"
 #include "xgo/io/IoError.h"
 #include "xgo/session/Services.h"
@@ -31,9 +32,6 @@ namespace xgo::io {
 namespace {
 
 constexpr const char* kFormatName = "xgo-map-document";
-constexpr const char* kColKind = "xgo_kind";
-constexpr const char* kColVisible = "xgo_visible";
-constexpr const char* kColOutline = "xgo_outline";
 
 std::string lowerAscii(std::string s) {
     for (char& c : s)
@@ -155,13 +153,9 @@ private:
 
 // ---- Saving ------------------------------------------------------------------
 
-struct SubtypeTable {
-    const Subtype* subtype;
-    std::string table;
-    std::vector<std::string> columns;  // field n-1 -> column name
-};
-
-void writeFeatureTable(GDALDataset& ds, Map& map, SubtypeTable& t, double factor) {
+// An empty feature table with its columns and its empty spatial index; the
+// rows follow in bulk (writeFeatureRows), which fills the index too.
+void createFeatureTable(GDALDataset& ds, Map& map, SubtypeTable& t) {
     const Subtype& s = *t.subtype;
     char** options = nullptr;
     options = CSLSetNameValue(options, "FID", "fid");
@@ -187,51 +181,12 @@ void writeFeatureTable(GDALDataset& ds, Map& map, SubtypeTable& t, double factor
     OGRFieldDefn outline(kColOutline, OFTString);
     if (layer->CreateField(&outline) != OGRERR_NONE)
         throw IoError("table " + t.table + " : " + gdalMessage("colonne refusée"));
-
-    const int nFields = int(s.fields.size());
-    for (std::uint32_t index : s.rowObject) {
-        if (!map.isLive(index)) continue;
-        const Object& o = map.object(index);
-        FeaturePtr f(OGRFeature::CreateFeature(layer->GetLayerDefn()));
-        f->SetFID(GIntBig(map.identifier(index)));
-        for (int i = 0; i < nFields; ++i) {
-            const std::string& v = s.columns[std::size_t(i)][o.row];
-            if (v.empty()) continue;
-            switch (s.fields[std::size_t(i)].type) {
-                case XGO_FIELD_INTEGER:
-                case XGO_FIELD_BOOLEAN: {
-                    long long n = 0;
-                    if (std::from_chars(v.data(), v.data() + v.size(), n).ec == std::errc()) f->SetField(i, GIntBig(n));
-                    break;
-                }
-                case XGO_FIELD_REAL: {
-                    std::optional<double> d = parseNumber(v);
-                    if (d) f->SetField(i, *d);
-                    break;
-                }
-                default:
-                    f->SetField(i, v.c_str());
-            }
-        }
-        f->SetField(nFields, int(o.kind));
-        f->SetField(nFields + 1, map.objectVisible(index) ? 1 : 0);
-        std::span<const Point> pts = map.storedPoints(o);
-        std::unique_ptr<OGRGeometry> g;
-        if (int(o.kind) == s.kind && !(o.flags & Object::kKeepsOutline)) g = makeOgrGeometry(s.kind, pts, factor);
-        if (g) {
-            f->SetGeometryDirectly(g.release());
-        } else {
-            f->SetField(nFields + 2, outlineText(pts).c_str());
-        }
-        if (layer->CreateFeature(f.get()) != OGRERR_NONE)
-            throw IoError("table " + t.table + " : " + gdalMessage("écriture d'un objet refusée"));
-    }
 }
 
-void writeDocument(GDALDataset& ds, Map& map) {
+// Every table but the feature tables' rows; answers the feature tables.
+std::vector<SubtypeTable> writeDocument(GDALDataset& ds, Map& map) {
     MapDisplay* display = Services::current().display(map.handle());
     const Schema& schema = map.schema();
-    const double factor = coordinateFactor(map);
 
     // Schema, with deleted items so that numbers come back the same.
     std::vector<const Subtype*> subtypes;
@@ -256,7 +211,7 @@ void writeDocument(GDALDataset& ds, Map& map) {
             {s, tableNames.take(wanted, "_" + std::to_string(s->typeNo) + "_" + std::to_string(s->number)), {}});
     }
     for (SubtypeTable& t : tables)
-        writeFeatureTable(ds, map, t, factor);
+        createFeatureTable(ds, map, t);
 
     OGRLayer* types =
         createTable(ds, "xgo_types", {{"type_no", OFTInteger}, {"name", OFTString}, {"deleted", OFTInteger}});
@@ -387,6 +342,7 @@ void writeDocument(GDALDataset& ds, Map& map) {
             r.write();
         }
     }
+    return tables;
 }
 
 // ---- Opening -----------------------------------------------------------------
@@ -826,11 +782,12 @@ void readDocument(GDALDataset& ds, Map& map) {
 void saveMapDocument(Map& map, const std::string& path, const SaveOptions& options) {
     QuietGdalErrors quiet;
     AtomicReplace replace(path);
+    std::vector<SubtypeTable> tables;
     {
         DatasetPtr ds = createDataset("GPKG", replace.temporaryPath());
         if (ds->StartTransaction() != OGRERR_NONE) throw IoError(path + " : " + gdalMessage("transaction refusée"));
         try {
-            writeDocument(*ds, map);
+            tables = writeDocument(*ds, map);
         } catch (const IoError& e) {
             throw IoError(path + " : " + e.what());
         }
@@ -838,6 +795,11 @@ void saveMapDocument(Map& map, const std::string& path, const SaveOptions& optio
         CPLErrorReset();
         ds.reset();
         if (CPLGetLastErrorType() == CE_Failure) throw IoError(path + " : " + gdalMessage("écriture impossible"));
+    }
+    try {
+        writeFeatureRows(replace.temporaryPath(), map, tables, coordinateFactor(map));
+    } catch (const IoError& e) {
+        throw IoError(path + " : " + e.what());
     }
     if (options.beforeReplace) options.beforeReplace(replace.temporaryPath());
     replace.commit();

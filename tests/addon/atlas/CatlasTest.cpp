@@ -1,8 +1,8 @@
 #include "addon/atlas/AtlUnits.h"
+#include "addon/atlas/AtlasList.h"
 #include "addon/atlas/CATLAS.h"
+#include "addon/base/KvExcept.h"
 #include "addon/host/Finders.h"
-#include "addon/shell/AtlasList.h"
-#include "addon/shell/KvExcept.h"
 #include "tests/addon/host/HostFixture.h"
 
 #include <gtest/gtest.h>

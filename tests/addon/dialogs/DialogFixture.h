@@ -3,14 +3,14 @@
 // decimetre map, the installed settings (formats A0-A5, scales 1/1000 to
 // 1/100000) in a temporary registry, and a scripted user.
 #include "addon/atlas/AtlFormat.h"
+#include "addon/atlas/AtlasList.h"
 #include "addon/atlas/CATLAS.h"
+#include "addon/base/KvExcept.h"
+#include "addon/base/Settings.h"
 #include "addon/host/AtlasSchema.h"
 #include "addon/host/FieldAccess.h"
 #include "addon/host/Finders.h"
-#include "addon/shell/Settings.h"
-#include "addon/shell/AtlasList.h"
 #include "addon/shell/CarroyageApp.h"
-#include "addon/shell/KvExcept.h"
 #include "platform/clock/Clock.h"
 #include "platform/ui/Dialog.h"
 #include "platform/ui/UserInput.h"

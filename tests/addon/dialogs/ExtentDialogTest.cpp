@@ -1,7 +1,7 @@
 // Extent dialog 169 and the page creation of event 0x8085 (CreateAtlasPages).
 #include "addon/atlas/AtlAtlasExtent.h"
+#include "addon/atlas/AtlasCommands.h"
 #include "addon/res/AtlasDialogTemplates.h"
-#include "addon/shell/AtlasCommands.h"
 #include "tests/addon/dialogs/DialogFixture.h"
 
 using namespace plat::ui;

@@ -1,7 +1,7 @@
 // Parameter dialog 167 and command 1311 (SetAtlasParams).
 #include "addon/atlas/AtlDlgNewAtlas.h"
+#include "addon/atlas/AtlasCommands.h"
 #include "addon/res/AtlasDialogTemplates.h"
-#include "addon/shell/AtlasCommands.h"
 #include "tests/addon/dialogs/DialogFixture.h"
 
 using namespace plat::ui;

@@ -17,7 +17,7 @@ protected:
         ResetRectangleMouseMode();
         ASSERT_TRUE(services().registerAddOn(L"ORVALISV47", &GeoConceptAdd));
         services().startAddOns();
-        ASSERT_NE(Shell().rectMouseMode, 0);
+        ASSERT_NE(RectangleMode().mode, 0);
     }
     void TearDown() override {
         ResetRectangleMouseMode();
@@ -29,17 +29,17 @@ protected:
 
 TEST_F(RectMouse, DragDrawsTheRubberBandAndCancelRestoresTheMode) {
     ArmRectangleMouseMode();
-    EXPECT_EQ(XgoGetMouseMode(), Shell().rectMouseMode);
-    EXPECT_EQ(Shell().savedMouseMode, 0);
+    EXPECT_EQ(XgoGetMouseMode(), RectangleMode().mode);
+    EXPECT_EQ(RectangleMode().savedMode, 0);
 
     services().mouseInputAt(map, kRectMouseMove, 50, 50);  // no drag yet: nothing drawn
     EXPECT_EQ(CurrentRubberBand().inversions, 0);
     services().mouseInputAt(map, kRectMouseDown, 100, 200);
     EXPECT_TRUE(IsRectangleDragging());
-    EXPECT_EQ(Shell().drawnRectangle, (std::array<int32_t, 4>{100, 200, 100, 200}));
+    EXPECT_EQ(RectangleMode().drawnRectangle, (std::array<int32_t, 4>{100, 200, 100, 200}));
     EXPECT_TRUE(CurrentRubberBand().shown);
     services().mouseInputAt(map, kRectMouseMove, 300, 400);
-    EXPECT_EQ(Shell().drawnRectangle, (std::array<int32_t, 4>{100, 200, 300, 400}));
+    EXPECT_EQ(RectangleMode().drawnRectangle, (std::array<int32_t, 4>{100, 200, 300, 400}));
     EXPECT_EQ(CurrentRubberBand().inversions, 3);  // drawn, erased, drawn again
     // Each band is two pixels wide, centred on an edge.
     const XGORECT top = CurrentRubberBand().bands[0];

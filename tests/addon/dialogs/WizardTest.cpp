@@ -1,8 +1,8 @@
 // The atlas wizard (dialog 216): step rules, pictures, grid, order of
 // magnitude, loading an atlas and creation.
+#include "addon/atlas/AtlasCommands.h"
 #include "addon/atlas/CWizardAtlas.h"
 #include "addon/res/AtlasDialogTemplates.h"
-#include "addon/shell/AtlasCommands.h"
 #include "tests/addon/dialogs/DialogFixture.h"
 
 using namespace plat::ui;
@@ -13,10 +13,10 @@ class Wizard : public DialogFixture {
 protected:
     void SetUp() override {
         DialogFixture::SetUp();
-        TheApp().wizardWindow = CreateWizardWindow();
-        ASSERT_NE(TheApp().wizardWindow, nullptr);
-        ShowAndCenterWizard(TheApp().wizardWindow);
-        wiz = TheApp().wizardWindow;
+        WizardWindow() = CreateWizardWindow();
+        ASSERT_NE(WizardWindow(), nullptr);
+        ShowAndCenterWizard(WizardWindow());
+        wiz = WizardWindow();
     }
     void next() { UserInput::click(*wiz, IDC_B_SUI); }
     std::wstring caption() const { return wiz->getCaption(); }
@@ -95,7 +95,7 @@ TEST_F(Wizard, OpensOnTheFirstStepWithItsTexts) {
 TEST_F(Wizard, StepThreeShowsTheOrderOfMagnitudeAndLowersTheOverlaps) {
     SetFormatList({AtlFormat(L"Carte", 120, 200, 5)});
     TheApp().CloseWizard();
-    wiz = TheApp().wizardWindow = CreateWizardWindow();
+    wiz = WizardWindow() = CreateWizardWindow();
     ShowAndCenterWizard(wiz);
     UserInput::typeText(*wiz, IDC_WIZ_NOM, L"Nord");
     next();
@@ -117,7 +117,7 @@ TEST_F(Wizard, StepThreeShowsTheOrderOfMagnitudeAndLowersTheOverlaps) {
 TEST_F(Wizard, AFormatWithoutBandSkipsStepsFiveAndSixBothWays) {
     SetFormatList({AtlFormat(L"A4", 210, 297, 10), AtlFormat(L"Plan", 100, 150, 0)});
     TheApp().CloseWizard();
-    wiz = TheApp().wizardWindow = CreateWizardWindow();
+    wiz = WizardWindow() = CreateWizardWindow();
     ShowAndCenterWizard(wiz);
     UserInput::typeText(*wiz, IDC_WIZ_NOM, L"Nord");
     next();
@@ -260,7 +260,7 @@ TEST_F(Wizard, CreationTakesTheOrderedCornersAndTheDefaultFirstNumbers) {
     user.answerMessageBox(IDNO, L"L'Atlas a été créé avec succès.");
     next();
     ASSERT_FALSE(user.failure()) << std::string(user.failure()->begin(), user.failure()->end());
-    EXPECT_EQ(TheApp().wizardWindow, nullptr);
+    EXPECT_EQ(WizardWindow(), nullptr);
 
     CATLAS atlas = readAtlas(L"Nord");
     EXPECT_EQ(atlas.NOX, 500);
@@ -326,11 +326,11 @@ TEST_F(Wizard, MouseExtentHidesTheWizardAndFillsTheCornersInOrder) {
 
 TEST_F(Wizard, CancelAndTheCloseBoxDestroyTheWindow) {
     UserInput::click(*wiz, IDCANCEL);
-    EXPECT_EQ(TheApp().wizardWindow, nullptr);
-    wiz = TheApp().wizardWindow = CreateWizardWindow();
+    EXPECT_EQ(WizardWindow(), nullptr);
+    wiz = WizardWindow() = CreateWizardWindow();
     ShowAndCenterWizard(wiz);
     UserInput::closeWindow(*wiz);
-    EXPECT_EQ(TheApp().wizardWindow, nullptr);
+    EXPECT_EQ(WizardWindow(), nullptr);
     EXPECT_EQ(user.countInTranscript(L"window destroyed 216"), 2u);
 }
 
@@ -403,7 +403,7 @@ TEST_F(Wizard, TheRadioBandPositionIsTheAtlasOwnForPAndPieces) {
 TEST_F(Wizard, BandRadioStartsFromTheCurrentBandPosition) {
     TheApp().CloseWizard();
     SetCurrentBandPosition(false);
-    wiz = TheApp().wizardWindow = CreateWizardWindow();
+    wiz = WizardWindow() = CreateWizardWindow();
     ShowAndCenterWizard(wiz);
     EXPECT_EQ(wiz->isDlgButtonChecked(IDC_R_BAND_POS_INT), BST_CHECKED);
 }

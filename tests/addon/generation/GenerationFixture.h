@@ -3,9 +3,9 @@
 // installed settings, one format "T" of 200 x 300 mm with a 10 mm band and
 // the scale 1/10000, so that 1 mm of paper is 100 dm on the ground and every
 // expected position can be worked out by hand.
+#include "addon/atlas/AtlasList.h"
 #include "addon/atlas/CATLAS.h"
 #include "addon/host/AtlasSchema.h"
-#include "addon/shell/AtlasList.h"
 #include "tests/addon/host/HostFixture.h"
 #include "xgo/include/xgo_host.h"
 

@@ -1,7 +1,7 @@
 #include "addon/host/AtlasSchema.h"
+#include "addon/base/KvExcept.h"
+#include "addon/base/Settings.h"
 #include "addon/host/FieldAccess.h"
-#include "addon/shell/KvExcept.h"
-#include "addon/shell/Settings.h"
 #include "platform/codepage/CodePage.h"
 #include "tests/addon/host/HostFixture.h"
 

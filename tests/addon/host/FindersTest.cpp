@@ -1,6 +1,6 @@
 #include "addon/host/Finders.h"
+#include "addon/atlas/AtlasList.h"
 #include "addon/host/XgoObject.h"
-#include "addon/shell/AtlasList.h"
 #include "tests/addon/host/HostFixture.h"
 
 #include <gtest/gtest.h>

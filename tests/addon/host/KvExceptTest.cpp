@@ -1,7 +1,7 @@
-#include "addon/shell/KvExcept.h"
-#include "addon/shell/Settings.h"
-#include "tests/support/ScriptedUser.h"
+#include "addon/base/KvExcept.h"
+#include "addon/base/Settings.h"
 #include "tests/support/ScopedRegistry.h"
+#include "tests/support/ScriptedUser.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "addon/host/NamePattern.h"
+#include "addon/base/NamePattern.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 #include "addon/base/CommandTable.h"
-#include "addon/shell/Settings.h"
+#include "addon/base/Settings.h"
 #include "tests/support/ScopedRegistry.h"
 
 #include <gtest/gtest.h>

@@ -5,9 +5,9 @@
 // 5 000, overlaps oh = 1 000 and ov = 2 000 (see GenerationTest).
 #include "tests/addon/generation/GenerationFixture.h"
 
+#include "addon/base/KvExcept.h"
+#include "addon/base/Settings.h"
 #include "addon/res/LargeTileDialogTemplates.h"
-#include "addon/shell/KvExcept.h"
-#include "addon/shell/Settings.h"
 #include "addon/tiles/CrossReferences.h"
 #include "addon/tiles/LargeTile.h"
 #include "addon/tiles/LargeTileBatch.h"

@@ -1,11 +1,11 @@
 // The atlases of a map, the active atlas record, and commands 1370 / 1375.
 #include "ShellFixture.h"
 
+#include "addon/atlas/AtlDlgAtlasList.h"
+#include "addon/atlas/AtlasList.h"
+#include "addon/base/NamePattern.h"
+#include "addon/base/Settings.h"
 #include "addon/host/AtlasSchema.h"
-#include "addon/host/NamePattern.h"
-#include "addon/shell/AtlDlgAtlasList.h"
-#include "addon/shell/AtlasList.h"
-#include "addon/shell/Settings.h"
 #include "platform/codepage/CodePage.h"
 
 using plat::ui::DialogAction;

@@ -1,10 +1,12 @@
 // Host events, menu states and command dispatch of the add-on's entry point.
 #include "ShellFixture.h"
 
-#include "addon/host/AtlasSchema.h"
-#include "addon/shell/AtlasList.h"
-#include "addon/shell/DisplayRefresh.h"
+#include "addon/atlas/AtlasCommands.h"
+#include "addon/atlas/AtlasList.h"
+#include "addon/atlas/RectMouseMode.h"
 #include "addon/base/CommandTable.h"
+#include "addon/base/DisplayRefresh.h"
+#include "addon/host/AtlasSchema.h"
 #include "platform/codepage/CodePage.h"
 
 #include <algorithm>
@@ -86,10 +88,10 @@ TEST_F(EntryPointTest, WizardIsCheckedWhileOpen) {
     StartAddOn();
     EXPECT_EQ(Event(38, 1305), 0);
     EXPECT_EQ(Event(7, 1305), 1);
-    EXPECT_NE(TheApp().wizardWindow, nullptr);
+    EXPECT_NE(WizardWindow(), nullptr);
     EXPECT_EQ(Event(38, 1305), kChecked);
     EXPECT_EQ(Event(7, 1305), 1);
-    EXPECT_EQ(TheApp().wizardWindow, nullptr);
+    EXPECT_EQ(WizardWindow(), nullptr);
     EXPECT_EQ(Event(38, 1305), 0);
 }
 
@@ -110,7 +112,7 @@ TEST_F(EntryPointTest, OnlyTheLow16BitsOfTheEventCount) {
 
     // 0x10007 is a menu command: it opens the wizard.
     EXPECT_EQ(Event(0x10007, 1305), 1);
-    EXPECT_NE(TheApp().wizardWindow, nullptr);
+    EXPECT_NE(WizardWindow(), nullptr);
     EXPECT_EQ(Event(0x20026, 1305), kChecked);
 }
 
@@ -128,7 +130,7 @@ TEST_F(EntryPointTest, HostReadySetsTitleMouseModeAndLabels) {
     EXPECT_EQ(GetAddOnTitle(), L"Exception");
     StartAddOn();
     EXPECT_EQ(GetAddOnTitle(), L"Orvalis 4.x");
-    EXPECT_NE(Shell().rectMouseMode, 0);
+    EXPECT_NE(RectangleMode().mode, 0);
     EXPECT_EQ(Shell().landscapeLabel, L"Paysage");
     EXPECT_EQ(Shell().portraitLabel, L"Portrait");
 }
@@ -179,8 +181,8 @@ TEST_F(EntryPointTest, RectangleCommandArmsTheMouseMode) {
     StartAddOn();
     const int32_t before = XgoGetMouseMode();
     EXPECT_EQ(Event(7, 1312), 1);
-    EXPECT_EQ(Shell().savedMouseMode, before);
-    EXPECT_EQ(XgoGetMouseMode(), Shell().rectMouseMode);
+    EXPECT_EQ(RectangleMode().savedMode, before);
+    EXPECT_EQ(XgoGetMouseMode(), RectangleMode().mode);
 }
 
 TEST_F(EntryPointTest, CommandsNotWrittenYetAreRefusedWithoutAskingAnything) {

@@ -2,8 +2,8 @@
 #include "ShellFixture.h"
 
 #include "addon/base/CommandTable.h"
+#include "addon/base/Settings.h"
 #include "addon/shell/MenuTree.h"
-#include "addon/shell/Settings.h"
 
 #include <map>
 

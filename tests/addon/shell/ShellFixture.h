@@ -2,8 +2,8 @@
 // A freshly loaded add-on in a host session: temporary registry with the
 // installed settings, a scripted user, an empty map, virtual time and a
 // recording process sink.
+#include "addon/base/KvExcept.h"
 #include "addon/shell/CarroyageApp.h"
-#include "addon/shell/KvExcept.h"
 #include "platform/clock/Clock.h"
 #include "platform/process/Process.h"
 #include "platform/registry/Registry.h"

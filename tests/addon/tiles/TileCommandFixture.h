@@ -2,8 +2,8 @@
 // Fixture for the tile management commands run through their dialogs: a host session with one empty
 // decimetre map, the installed settings in a temporary registry, a scripted
 // user, and host hooks that can ask a progress run to stop.
-#include "addon/shell/AtlasList.h"
-#include "addon/shell/KvExcept.h"
+#include "addon/atlas/AtlasList.h"
+#include "addon/base/KvExcept.h"
 #include "platform/clock/Clock.h"
 #include "tests/support/ScopedRegistry.h"
 #include "tests/support/ScopedSession.h"

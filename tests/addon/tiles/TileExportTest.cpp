@@ -2,7 +2,7 @@
 #include "addon/host/AtlasSchema.h"
 #include "addon/host/FieldAccess.h"
 #include "addon/res/TileDialogTemplates.h"
-#include "addon/shell/AtlasList.h"
+#include "addon/atlas/AtlasList.h"
 #include "addon/tiles/TileExport.h"
 #include "platform/codepage/CodePage.h"
 #include "tests/addon/tiles/TileCommandFixture.h"

@@ -3,9 +3,9 @@
 // map and made active, and helpers that lay small tiles, large tiles, bands
 // and cells on a hand-made grid (row r from the north, column c from the
 // west, both from 1; each small tile is 100 x 100 stored units).
+#include "addon/atlas/AtlasList.h"
+#include "addon/base/Settings.h"
 #include "addon/host/AtlasSchema.h"
-#include "addon/shell/AtlasList.h"
-#include "addon/shell/Settings.h"
 #include "addon/tiles/CrossReferences.h"
 #include "tests/addon/host/HostFixture.h"
 #include "xgo/include/xgo_host.h"

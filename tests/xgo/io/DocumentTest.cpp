@@ -10,6 +10,7 @@
 #include "IoFixture.h"
 #include "xgo/io/IoError.h"
 #include "xgo/io/DocumentSections.h"
+#include "xgo/io/GdalSupport.h"
 #include "xgo/io/MapDocument.h"
 
 using namespace xgo;
@@ -157,6 +158,97 @@ TEST_F(DocumentTest, FeatureTablesAreOrdinaryGeoPackageLayers) {
     ASSERT_NE(arbres, nullptr);
     EXPECT_EQ(wkbFlatten(arbres->GetGeomType()), wkbPoint);
     EXPECT_EQ(ds->GetLayerByName("Provisoire_Brouillon"), nullptr);  // deleted with its type
+    GDALClose(ds);
+}
+
+// The rows go into the GeoPackage in bulk, with their geometries encoded
+// and their spatial indexes packed by the engine: other GIS software must
+// read back what GDAL itself would have written.
+TEST_F(DocumentTest, BulkWrittenTablesReadBackAsGdalWouldWriteThem) {
+    buildRichMap();
+    // Enough squares for an index three levels deep, and tall thin ones.
+    auto [tc, carre] = makeSubtype(L"Grille", L"Carré", XGO_KIND_SURFACE, {{L"Num", 2}});
+    const int32_t sq[] = {90, 0, 0, 90, -90, 0, 0, -90};
+    for (int i = 0; i < 3000; ++i)
+        XgoCreateObject(map, tc, carre, (i % 60) * 100, (i / 60) * 100, 4, sq);
+    const int32_t thin[] = {1, 0, 0, 6000, -1, 0, 0, -6000};
+    XgoCreateObject(map, tc, carre, 3001, 0, 4, thin);
+    const std::string file = path("grille.gpkg");
+    io::saveMapDocument(engineMap(), file);
+
+    GDALAllRegister();
+    GDALDataset* ds = GDALDataset::Open(file.c_str(), GDAL_OF_VECTOR | GDAL_OF_READONLY);
+    ASSERT_NE(ds, nullptr);
+    const double factor = 0.01;  // unit metre, precision 2
+    for (const char* table : {"Voirie_Rue", "Voirie_Place", "Repères_Arbre", "Repères_Étiquette", "Grille_Carré"}) {
+        SCOPED_TRACE(table);
+        OGRLayer* layer = ds->GetLayerByName(table);
+        ASSERT_NE(layer, nullptr);
+        const std::string check = std::string("SELECT rtreecheck('rtree_") + table + "_geom')";
+        OGRLayer* result = ds->ExecuteSQL(check.c_str(), nullptr, nullptr);
+        ASSERT_NE(result, nullptr);
+        OGRFeature* verdict = result->GetNextFeature();
+        ASSERT_NE(verdict, nullptr);
+        EXPECT_STREQ(verdict->GetFieldAsString(0), "ok");
+        OGRFeature::DestroyFeature(verdict);
+        ds->ReleaseResultSet(result);
+
+        // Each geometry is the one OGR makes of the engine's outline.
+        Map& m = engineMap();
+        OGREnvelope all;
+        long long withGeometry = 0;
+        layer->ResetReading();
+        for (OGRFeature* f; (f = layer->GetNextFeature()) != nullptr; OGRFeature::DestroyFeature(f)) {
+            auto index = m.indexOfIdentifier(std::uint64_t(f->GetFID()));
+            ASSERT_TRUE(index);
+            const Object& o = m.object(*index);
+            auto expected = io::makeOgrGeometry(m.subtypeOf(o).kind, m.storedPoints(o), factor);
+            const OGRGeometry* g = f->GetGeometryRef();
+            if (!g || (o.flags & Object::kKeepsOutline)) {
+                EXPECT_TRUE(!g && (!expected || (o.flags & Object::kKeepsOutline)));
+                continue;
+            }
+            ASSERT_TRUE(expected);
+            EXPECT_TRUE(g->Equals(expected.get())) << f->GetFID();
+            OGREnvelope e;
+            g->getEnvelope(&e);
+            all.Merge(e);
+            ++withGeometry;
+        }
+        EXPECT_EQ(layer->GetFeatureCount(false), layer->GetFeatureCount(true));
+        OGREnvelope stated;
+        ASSERT_EQ(layer->GetExtent(&stated, false), OGRERR_NONE);
+        EXPECT_TRUE(stated == all);
+
+        // Through the index, a window finds what a scan of the geometries finds.
+        for (const OGREnvelope& w : {all, OGREnvelope()}) {
+            const double x = w.IsInit() ? w.MinX : 10, y = w.IsInit() ? w.MinY : 10;
+            for (double size : {0.5, 5.0, 30.0}) {
+                long long scanned = 0, indexed = 0;
+                OGREnvelope window;
+                window.MinX = x + size, window.MinY = y + size, window.MaxX = x + 2 * size, window.MaxY = y + 2 * size;
+                OGRLinearRing ring;
+                ring.addPoint(window.MinX, window.MinY);
+                ring.addPoint(window.MaxX, window.MinY);
+                ring.addPoint(window.MaxX, window.MaxY);
+                ring.addPoint(window.MinX, window.MaxY);
+                ring.closeRings();
+                OGRPolygon box;
+                box.addRing(&ring);
+                layer->SetSpatialFilter(nullptr);
+                layer->ResetReading();
+                for (OGRFeature* f; (f = layer->GetNextFeature()) != nullptr; OGRFeature::DestroyFeature(f))
+                    scanned += f->GetGeometryRef() && f->GetGeometryRef()->Intersects(&box);
+                layer->SetSpatialFilterRect(window.MinX, window.MinY, window.MaxX, window.MaxY);
+                layer->ResetReading();
+                for (OGRFeature* f; (f = layer->GetNextFeature()) != nullptr; OGRFeature::DestroyFeature(f))
+                    ++indexed;
+                EXPECT_EQ(indexed, scanned) << size;
+            }
+        }
+        layer->SetSpatialFilter(nullptr);
+        EXPECT_GT(withGeometry, 0);
+    }
     GDALClose(ds);
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 // Entry points of the atlas definition commands (parameters, wizard, page
-// creation by rectangle) as the shell calls them.
+// creation by rectangle) as the dispatcher (addon/shell) calls them.
 #include <array>
 #include <cstdint>
 
@@ -11,6 +11,10 @@ class CWIZARD_ATLAS;
 
 // 1305: the modeless wizard window. Creation builds it (not yet shown);
 // the shell then shows and centres it, and destroys it on the next 1305.
+// WizardWindow() is the open window (null when none): the shell sets it after
+// creation and clears it when it destroys the window; the wizard clears it
+// when it closes itself, the mouse procedure shows it again after a drag.
+CWIZARD_ATLAS*& WizardWindow();
 CWIZARD_ATLAS* CreateWizardWindow();
 void ShowAndCenterWizard(CWIZARD_ATLAS* wizard);
 void DestroyWizardWindow(CWIZARD_ATLAS* wizard);

@@ -1,7 +1,7 @@
-#include "addon/shell/AtlDlgAtlasList.h"
+#include "addon/atlas/AtlDlgAtlasList.h"
 
+#include "addon/base/Settings.h"
 #include "addon/res/DialogTemplates.h"
-#include "addon/shell/Settings.h"
 
 using namespace plat::ui;
 

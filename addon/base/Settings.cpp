@@ -1,7 +1,7 @@
-#include "addon/shell/Settings.h"
+#include "addon/base/Settings.h"
 
-#include "addon/shell/KvExcept.h"
 #include "addon/base/CommandTable.h"
+#include "addon/base/KvExcept.h"
 #include "platform/registry/Registry.h"
 
 #include <algorithm>

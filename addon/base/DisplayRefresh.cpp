@@ -1,4 +1,4 @@
-#include "addon/shell/DisplayRefresh.h"
+#include "addon/base/DisplayRefresh.h"
 
 #include <xgo.h>
 

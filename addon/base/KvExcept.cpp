@@ -1,4 +1,4 @@
-#include "addon/shell/KvExcept.h"
+#include "addon/base/KvExcept.h"
 
 #include "platform/ui/Dialog.h"
 #include "platform/ui/MessageBox.h"

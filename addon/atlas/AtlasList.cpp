@@ -1,12 +1,12 @@
-#include "addon/shell/AtlasList.h"
+#include "addon/atlas/AtlasList.h"
 
+#include "addon/atlas/AtlDlgAtlasList.h"
 #include "addon/atlas/CATLAS.h"
+#include "addon/base/KvExcept.h"
+#include "addon/base/NamePattern.h"
+#include "addon/base/Settings.h"
 #include "addon/host/AtlasSchema.h"
 #include "addon/host/Finders.h"
-#include "addon/host/NamePattern.h"
-#include "addon/shell/AtlDlgAtlasList.h"
-#include "addon/shell/KvExcept.h"
-#include "addon/shell/Settings.h"
 #include "platform/codepage/CodePage.h"
 #include "platform/ui/Constants.h"
 #include <xgo_scopes.h>
@@ -16,17 +16,6 @@
 #include <utility>
 
 namespace {
-
-struct ActiveAtlasEntry {
-    std::wstring atlasName;
-    XGOMAP map;
-};
-
-// Insertion order matters: removal takes the first matching entry.
-std::vector<ActiveAtlasEntry>& Record() {
-    static std::vector<ActiveAtlasEntry> entries;
-    return entries;
-}
 
 constexpr wchar_t kNoMapText[] = L"Aucune carte n'est actuellement active.";
 
@@ -77,44 +66,6 @@ void DeleteSubtypeObjects(const std::wstring& atlasName, std::initializer_list<c
 
 }  // namespace
 
-// ---- Active atlas record --------------------------------------------------
-
-void SetCurrentMap(XGOMAP map, const std::wstring& atlasName) {
-    try {
-        auto& entries = Record();
-        auto it = std::find_if(entries.begin(), entries.end(), [&](const ActiveAtlasEntry& e) { return e.map == map; });
-        if (it != entries.end())
-            it->atlasName = atlasName;
-        else
-            entries.push_back({atlasName, map});
-    } catch (...) {
-        KvAppMessageBox(L"Pb SetCurrentMap");
-    }
-}
-
-bool GetCurrentAtlas(XGOMAP map, std::wstring& atlasName) {
-    for (const ActiveAtlasEntry& e : Record()) {
-        if (e.map == map) {
-            atlasName = e.atlasName;
-            return true;
-        }
-    }
-    atlasName.clear();
-    return false;
-}
-
-void RemoveCurrentAtlas(XGOMAP map, const std::wstring& atlasName) {
-    auto& entries = Record();
-    auto it = std::find_if(entries.begin(), entries.end(),
-                           [&](const ActiveAtlasEntry& e) { return e.map == map && e.atlasName == atlasName; });
-    if (it != entries.end()) entries.erase(it);
-}
-
-bool IsAnyActivAtlasInMap(XGOMAP map) {
-    std::wstring name;
-    return GetCurrentAtlas(map, name) && !name.empty();
-}
-
 namespace {
 
 // Whether the current map holds an atlas, as last computed for a map and a
@@ -149,8 +100,7 @@ bool IsAnyAtlasInMap(XGOMAP map) {
     return cache.any;
 }
 
-void ClearActiveAtlasRecord() {
-    Record().clear();
+void ForgetAtlasPresence() {
     PresenceCache() = {};
 }
 

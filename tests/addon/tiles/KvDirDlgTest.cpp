@@ -1,5 +1,5 @@
 #include "addon/res/TileDialogTemplates.h"
-#include "addon/shell/KvDirDlg.h"
+#include "addon/tiles/KvDirDlg.h"
 #include "tests/support/ScopedDrives.h"
 #include "tests/support/ScriptedUser.h"
 

@@ -1,4 +1,4 @@
-#include "addon/shell/KvDirDlg.h"
+#include "addon/tiles/KvDirDlg.h"
 
 #include "addon/res/TileDialogTemplates.h"
 #include "platform/paths/Paths.h"

@@ -1,24 +1,17 @@
 #pragma once
-// The atlases of a map and the active atlas of each map.
-#include <string>
-#include <vector>
+// The atlases of a map (the active atlas of each map is kept by
+// addon/host/ActiveAtlas.h, included here for the callers of both).
+#include "addon/host/ActiveAtlas.h"
 
 #include <xgo.h>
 
-// ---- Active atlas record (one entry per map, kept while the add-on is loaded)
+#include <string>
+#include <vector>
 
-// The entry of `map` gets `atlasName`; appended when the map has none.
-void SetCurrentMap(XGOMAP map, const std::wstring& atlasName);
-// Name of the map's entry and true; empty and false when the map has none.
-bool GetCurrentAtlas(XGOMAP map, std::wstring& atlasName);
-// Removes the first entry holding both that name and that map.
-void RemoveCurrentAtlas(XGOMAP map, const std::wstring& atlasName);
-// The map's entry exists with a non-empty name.
-bool IsAnyActivAtlasInMap(XGOMAP map);
 // An active atlas, or else any atlas listed in the current map.
 bool IsAnyAtlasInMap(XGOMAP map);
-// Forgets every entry (a fresh load of the add-on).
-void ClearActiveAtlasRecord();
+// Forgets the remembered answer of IsAnyAtlasInMap (a fresh load of the add-on).
+void ForgetAtlasPresence();
 
 // ---- Atlases of the current map
 

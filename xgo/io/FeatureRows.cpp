@@ -1,0 +1,464 @@
+#include "xgo/io/FeatureRows.h"
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <charconv>
+#include <cstring>
+#include <limits>
+#include <memory>
+#include <optional>
+
+#include "xgo/engine/FieldValues.h"
+#include "xgo/engine/Map.h"
+#include "xgo/io/GdalSupport.h"
+#include "xgo/io/IoError.h"
+
+namespace xgo::io {
+
+namespace {
+
+// ---- GeoPackage binary geometry -------------------------------------------------
+
+enum WkbType : std::uint32_t { kWkbPoint = 1, kWkbLineString = 2, kWkbPolygon = 3 };
+
+template <class T>
+void put(std::vector<unsigned char>& out, T v) {
+    unsigned char bytes[sizeof(T)];
+    std::memcpy(bytes, &v, sizeof(T));
+    if constexpr (std::endian::native == std::endian::big) std::reverse(bytes, bytes + sizeof(T));
+    out.insert(out.end(), bytes, bytes + sizeof(T));
+}
+
+// "GP", version 0, flags (bit 0: little-endian; bits 1-3: envelope kind,
+// 0 none, 1 min x, max x, min y, max y), the coordinate system, the envelope.
+void putHeader(std::vector<unsigned char>& out, std::int32_t srsId, const double* envelope) {
+    out.push_back('G');
+    out.push_back('P');
+    out.push_back(0);
+    out.push_back(static_cast<unsigned char>(envelope ? 0x03 : 0x01));
+    put(out, srsId);
+    if (envelope)
+        for (int i = 0; i < 4; ++i)
+            put(out, envelope[i]);
+}
+
+void putPoints(std::vector<unsigned char>& out, std::span<const spatial::Point> pts, double factor) {
+    put(out, std::uint32_t(pts.size()));
+    for (const spatial::Point& p : pts) {
+        put(out, p.x * factor);
+        put(out, p.y * factor);
+    }
+}
+
+// ---- SQLite ---------------------------------------------------------------------------
+
+struct DbCloser {
+    void operator()(sqlite3* db) const { sqlite3_close_v2(db); }
+};
+struct StatementFinaliser {
+    void operator()(sqlite3_stmt* s) const { sqlite3_finalize(s); }
+};
+using Statement = std::unique_ptr<sqlite3_stmt, StatementFinaliser>;
+
+class Db {
+public:
+    explicit Db(const std::string& path) : path_(path) {
+        sqlite3* db = nullptr;
+        int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
+        db_.reset(db);
+        if (rc != SQLITE_OK) fail("ouverture impossible");
+    }
+    void exec(const std::string& sql) {
+        if (sqlite3_exec(db_.get(), sql.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK) fail("écriture impossible");
+    }
+    Statement prepare(const std::string& sql) {
+        sqlite3_stmt* s = nullptr;
+        if (sqlite3_prepare_v2(db_.get(), sql.c_str(), int(sql.size()), &s, nullptr) != SQLITE_OK)
+            fail("écriture impossible");
+        return Statement(s);
+    }
+    // Runs a statement that answers no row (or only its first), then resets it.
+    bool step(sqlite3_stmt* s) {
+        int rc = sqlite3_step(s);
+        if (rc != SQLITE_DONE && rc != SQLITE_ROW) {
+            sqlite3_reset(s);
+            fail("écriture d'un objet refusée");
+        }
+        return rc == SQLITE_ROW;
+    }
+    [[noreturn]] void fail(const std::string& what) {
+        std::string reason = db_ ? sqlite3_errmsg(db_.get()) : "";
+        throw IoError(path_ + " : " + what + (reason.empty() ? "" : " (" + reason + ")"));
+    }
+
+private:
+    std::string path_;
+    std::unique_ptr<sqlite3, DbCloser> db_;
+};
+
+std::string quoted(const std::string& name, char quote) {
+    std::string out(1, quote);
+    for (char c : name) {
+        out += c;
+        if (c == quote) out += quote;
+    }
+    return out + quote;
+}
+
+void bindText(Db& db, sqlite3_stmt* s, int column, const std::string& text) {
+    if (sqlite3_bind_text(s, column, text.data(), int(text.size()), SQLITE_TRANSIENT) != SQLITE_OK)
+        db.fail("écriture impossible");
+}
+
+struct Extent {
+    double minX = std::numeric_limits<double>::infinity(), minY = minX;
+    double maxX = -minX, maxY = -minX;
+    bool empty() const { return minX > maxX; }
+};
+
+// Triggers on a table run once a row: they are set aside for the bulk
+// insert and put back as they were; what they count is written once.
+std::vector<std::string> setTriggersAside(Db& db, const std::string& table) {
+    std::vector<std::pair<std::string, std::string>> triggers;
+    Statement list = db.prepare("SELECT name, sql FROM sqlite_master WHERE type = 'trigger' AND tbl_name = ?");
+    bindText(db, list.get(), 1, table);
+    while (db.step(list.get()))
+        triggers.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(list.get(), 0)),
+                              reinterpret_cast<const char*>(sqlite3_column_text(list.get(), 1)));
+    std::vector<std::string> sql;
+    for (auto& [name, text] : triggers) {
+        db.exec("DROP TRIGGER " + quoted(name, '"'));
+        sql.push_back(std::move(text));
+    }
+    return sql;
+}
+
+bool tableExists(Db& db, const std::string& name) {
+    Statement s = db.prepare("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?");
+    bindText(db, s.get(), 1, name);
+    return db.step(s.get());
+}
+
+// ---- Spatial index ------------------------------------------------------------------
+//
+// SQLite's R*Tree module inserts one row at a time at about 10 us a row,
+// more than everything else a save does. The index of a complete table is
+// packed instead (sort-tile-recursive, full nodes) and its nodes written in
+// the module's own storage: node 1 is the root, a node is a 2-byte depth
+// (root only), a 2-byte cell count and cells of a 64-bit id (a row, or a
+// child node) and four 32-bit floats min x, max x, min y, max y, rounded
+// outwards, all big-endian; %_rowid maps rows to their leaf, %_parent nodes
+// to their parent.
+
+struct IndexEntry {
+    std::int64_t id;
+    float box[4];  // min x, max x, min y, max y
+};
+
+float roundedDown(double d) {
+    float f = static_cast<float>(d);
+    while (f > d)
+        f = std::nextafter(f, -std::numeric_limits<float>::infinity());
+    return f;
+}
+float roundedUp(double d) {
+    float f = static_cast<float>(d);
+    while (f < d)
+        f = std::nextafter(f, std::numeric_limits<float>::infinity());
+    return f;
+}
+
+template <class T>
+void putBigEndian(unsigned char* at, T v) {
+    std::uint64_t bits = 0;
+    if constexpr (sizeof(T) == 2)
+        bits = std::bit_cast<std::uint16_t>(v);
+    else if constexpr (sizeof(T) == 4)
+        bits = std::bit_cast<std::uint32_t>(v);
+    else
+        bits = std::bit_cast<std::uint64_t>(v);
+    for (std::size_t i = 0; i < sizeof(T); ++i)
+        at[i] = static_cast<unsigned char>(bits >> (8 * (sizeof(T) - 1 - i)));
+}
+
+// Groups `entries` into runs of at most `fanout`, neighbours together:
+// vertical slices by centre x, each cut by centre y.
+std::vector<std::vector<IndexEntry>> tile(std::vector<IndexEntry> entries, std::size_t fanout) {
+    auto centre = [](const IndexEntry& e, int axis) { return double(e.box[2 * axis]) + e.box[2 * axis + 1]; };
+    const std::size_t groups = (entries.size() + fanout - 1) / fanout;
+    const auto slices = std::size_t(std::ceil(std::sqrt(double(groups))));
+    const std::size_t perSlice = slices * fanout;
+    std::sort(entries.begin(), entries.end(), [&](auto& a, auto& b) { return centre(a, 0) < centre(b, 0); });
+    std::vector<std::vector<IndexEntry>> out;
+    for (std::size_t s = 0; s < entries.size(); s += perSlice) {
+        auto first = entries.begin() + std::ptrdiff_t(s);
+        auto last = entries.begin() + std::ptrdiff_t(std::min(entries.size(), s + perSlice));
+        std::sort(first, last, [&](auto& a, auto& b) { return centre(a, 1) < centre(b, 1); });
+        for (auto g = first; g < last; g += std::ptrdiff_t(std::min<std::size_t>(fanout, std::size_t(last - g))))
+            out.emplace_back(g, g + std::ptrdiff_t(std::min<std::size_t>(fanout, std::size_t(last - g))));
+    }
+    return out;
+}
+
+void writeSpatialIndex(Db& db, const std::string& rtree, std::vector<IndexEntry> entries) {
+    if (entries.empty()) return;  // the empty index GDAL made stays
+    std::size_t nodeSize = 0;
+    {
+        Statement q = db.prepare("SELECT length(data) FROM " + quoted(rtree + "_node", '"') + " WHERE nodeno = 1");
+        if (db.step(q.get())) nodeSize = std::size_t(sqlite3_column_int(q.get(), 0));
+    }
+    constexpr std::size_t kCell = 8 + 4 * 4;
+    if (nodeSize < 4 + 2 * kCell) db.fail("index spatial " + rtree + " illisible");
+    const std::size_t fanout = std::min<std::size_t>((nodeSize - 4) / kCell, 0xFFFF);
+
+    // Levels from the leaves up; a node's id is given once all are known
+    // (the root is node 1).
+    struct Node {
+        std::vector<IndexEntry> cells;
+        std::int64_t parent = -1;  // index in the level above
+    };
+    std::vector<std::vector<Node>> levels;
+    std::vector<IndexEntry> current = std::move(entries);
+    do {
+        std::vector<Node> level;
+        std::vector<IndexEntry> above;
+        for (auto& cells : tile(std::move(current), fanout)) {
+            IndexEntry up{std::int64_t(level.size()),
+                          {cells[0].box[0], cells[0].box[1], cells[0].box[2], cells[0].box[3]}};
+            for (const IndexEntry& c : cells) {
+                up.box[0] = std::min(up.box[0], c.box[0]);
+                up.box[1] = std::max(up.box[1], c.box[1]);
+                up.box[2] = std::min(up.box[2], c.box[2]);
+                up.box[3] = std::max(up.box[3], c.box[3]);
+            }
+            level.push_back({std::move(cells), -1});
+            above.push_back(up);
+        }
+        levels.push_back(std::move(level));
+        current = std::move(above);
+    } while (levels.back().size() > 1);
+    // Node numbers: root 1, then level by level from the top.
+    std::vector<std::int64_t> firstNumber(levels.size());
+    std::int64_t next = 1;
+    for (std::size_t l = levels.size(); l-- > 0;) {
+        firstNumber[l] = next;
+        next += std::int64_t(levels[l].size());
+    }
+    for (std::size_t l = 1; l < levels.size(); ++l)
+        for (std::size_t n = 0; n < levels[l].size(); ++n)
+            for (IndexEntry& child : levels[l][n].cells) {
+                levels[l - 1][std::size_t(child.id)].parent = firstNumber[l] + std::int64_t(n);
+                child.id += firstNumber[l - 1];
+            }
+
+    db.exec("DELETE FROM " + quoted(rtree + "_node", '"'));
+    db.exec("DELETE FROM " + quoted(rtree + "_rowid", '"'));
+    db.exec("DELETE FROM " + quoted(rtree + "_parent", '"'));
+    Statement node = db.prepare("INSERT INTO " + quoted(rtree + "_node", '"') + " (nodeno, data) VALUES (?, ?)");
+    Statement rowid = db.prepare("INSERT INTO " + quoted(rtree + "_rowid", '"') + " (rowid, nodeno) VALUES (?, ?)");
+    Statement parent =
+        db.prepare("INSERT INTO " + quoted(rtree + "_parent", '"') + " (nodeno, parentnode) VALUES (?, ?)");
+    std::vector<unsigned char> data(nodeSize);
+    for (std::size_t l = levels.size(); l-- > 0;) {
+        for (std::size_t n = 0; n < levels[l].size(); ++n) {
+            const Node& nd = levels[l][n];
+            const std::int64_t number = firstNumber[l] + std::int64_t(n);
+            std::fill(data.begin(), data.end(), 0);
+            if (number == 1) putBigEndian(data.data(), std::uint16_t(levels.size() - 1));
+            putBigEndian(data.data() + 2, std::uint16_t(nd.cells.size()));
+            unsigned char* at = data.data() + 4;
+            for (const IndexEntry& c : nd.cells) {
+                putBigEndian(at, c.id);
+                for (int i = 0; i < 4; ++i)
+                    putBigEndian(at + 8 + 4 * i, c.box[i]);
+                at += kCell;
+                if (l == 0) {
+                    sqlite3_bind_int64(rowid.get(), 1, c.id);
+                    sqlite3_bind_int64(rowid.get(), 2, number);
+                    db.step(rowid.get());
+                    sqlite3_reset(rowid.get());
+                }
+            }
+            sqlite3_bind_int64(node.get(), 1, number);
+            sqlite3_bind_blob(node.get(), 2, data.data(), int(data.size()), SQLITE_STATIC);
+            db.step(node.get());
+            sqlite3_reset(node.get());
+            if (number != 1) {
+                sqlite3_bind_int64(parent.get(), 1, number);
+                sqlite3_bind_int64(parent.get(), 2, nd.parent);
+                db.step(parent.get());
+                sqlite3_reset(parent.get());
+            }
+        }
+    }
+}
+
+void writeTable(Db& db, const Map& map, const SubtypeTable& t, double factor, bool countTable) {
+    const Subtype& s = *t.subtype;
+    std::int32_t srsId = 0;
+    {
+        Statement q = db.prepare("SELECT srs_id FROM gpkg_geometry_columns WHERE lower(table_name) = lower(?)");
+        bindText(db, q.get(), 1, t.table);
+        if (db.step(q.get())) srsId = sqlite3_column_int(q.get(), 0);
+    }
+    const std::vector<std::string> triggers = setTriggersAside(db, t.table);
+
+    const int nFields = int(s.fields.size());
+    std::string sql = "INSERT INTO " + quoted(t.table, '"') + " (\"fid\", \"geom\"";
+    for (const std::string& c : t.columns)
+        sql += ", " + quoted(c, '"');
+    sql += std::string(", ") + kColKind + ", " + kColVisible + ", " + kColOutline + ") VALUES (?, ?";
+    for (int i = 0; i < nFields + 3; ++i)
+        sql += ", ?";
+    sql += ")";
+    Statement insert = db.prepare(sql);
+    sqlite3_stmt* st = insert.get();
+
+    std::vector<unsigned char> blob;
+    std::string outline;
+    Extent extent;
+    std::vector<IndexEntry> indexEntries;
+    long long rows = 0;
+    for (std::uint32_t index : s.rowObject) {
+        if (!map.isLive(index)) continue;
+        const Object& o = map.object(index);
+        sqlite3_bind_int64(st, 1, sqlite3_int64(map.identifier(index)));
+        for (int i = 0; i < nFields; ++i) {
+            const int column = i + 3;
+            const std::string& v = s.columns[std::size_t(i)][o.row];
+            int rc = SQLITE_OK;
+            switch (v.empty() ? 0 : s.fields[std::size_t(i)].type) {
+                case 0:
+                    rc = sqlite3_bind_null(st, column);
+                    break;
+                case XGO_FIELD_INTEGER:
+                case XGO_FIELD_BOOLEAN: {
+                    long long n = 0;
+                    if (std::from_chars(v.data(), v.data() + v.size(), n).ec == std::errc())
+                        rc = sqlite3_bind_int64(st, column, n);
+                    else
+                        rc = sqlite3_bind_null(st, column);
+                    break;
+                }
+                case XGO_FIELD_REAL: {
+                    std::optional<double> d = parseNumber(v);
+                    rc = d ? sqlite3_bind_double(st, column, *d) : sqlite3_bind_null(st, column);
+                    break;
+                }
+                default:
+                    // The engine's text outlives the step.
+                    rc = sqlite3_bind_text(st, column, v.data(), int(v.size()), SQLITE_STATIC);
+            }
+            if (rc != SQLITE_OK) db.fail("écriture impossible");
+        }
+        sqlite3_bind_int(st, nFields + 3, int(o.kind));
+        sqlite3_bind_int(st, nFields + 4, map.objectVisible(index) ? 1 : 0);
+        std::span<const Point> pts = map.storedPoints(o);
+        blob.clear();
+        const bool asGeometry = int(o.kind) == s.kind && !(o.flags & Object::kKeepsOutline) &&
+                                appendGpkgGeometry(s.kind, pts, factor, srsId, blob);
+        if (asGeometry) {
+            sqlite3_bind_blob(st, 2, blob.data(), int(blob.size()), SQLITE_STATIC);
+            sqlite3_bind_null(st, nFields + 5);
+            double box[4] = {pts[0].x * factor, pts[0].x * factor, pts[0].y * factor, pts[0].y * factor};
+            for (const Point& p : pts) {
+                box[0] = std::min(box[0], p.x * factor);
+                box[1] = std::max(box[1], p.x * factor);
+                box[2] = std::min(box[2], p.y * factor);
+                box[3] = std::max(box[3], p.y * factor);
+            }
+            extent.minX = std::min(extent.minX, box[0]);
+            extent.maxX = std::max(extent.maxX, box[1]);
+            extent.minY = std::min(extent.minY, box[2]);
+            extent.maxY = std::max(extent.maxY, box[3]);
+            indexEntries.push_back({sqlite3_int64(map.identifier(index)),
+                                    {roundedDown(box[0]), roundedUp(box[1]), roundedDown(box[2]), roundedUp(box[3])}});
+        } else {
+            outline = outlineText(pts);
+            sqlite3_bind_null(st, 2);
+            sqlite3_bind_text(st, nFields + 5, outline.data(), int(outline.size()), SQLITE_STATIC);
+        }
+        db.step(st);
+        sqlite3_reset(st);
+        ++rows;
+    }
+    insert.reset();
+
+    const std::string rtree = "rtree_" + t.table + "_geom";
+    if (tableExists(db, rtree + "_node")) writeSpatialIndex(db, rtree, std::move(indexEntries));
+    for (const std::string& trigger : triggers)
+        db.exec(trigger);
+    if (countTable) {
+        Statement count =
+            db.prepare("UPDATE gpkg_ogr_contents SET feature_count = ? WHERE lower(table_name) = lower(?)");
+        sqlite3_bind_int64(count.get(), 1, rows);
+        bindText(db, count.get(), 2, t.table);
+        db.step(count.get());
+    }
+    if (!extent.empty()) {
+        Statement e = db.prepare(
+            "UPDATE gpkg_contents SET min_x = ?, min_y = ?, max_x = ?, max_y = ? WHERE lower(table_name) = lower(?)");
+        sqlite3_bind_double(e.get(), 1, extent.minX);
+        sqlite3_bind_double(e.get(), 2, extent.minY);
+        sqlite3_bind_double(e.get(), 3, extent.maxX);
+        sqlite3_bind_double(e.get(), 4, extent.maxY);
+        bindText(db, e.get(), 5, t.table);
+        db.step(e.get());
+    }
+}
+
+}  // namespace
+
+bool appendGpkgGeometry(int kind, std::span<const spatial::Point> pts, double factor, std::int32_t srsId,
+                        std::vector<unsigned char>& out) {
+    if (pts.empty()) return false;
+    if (kind == XGO_KIND_TEXT) kind = pts.size() == 1 ? XGO_KIND_POINT : XGO_KIND_LINE;
+    switch (kind) {
+        case XGO_KIND_POINT:
+            if (pts.size() != 1) return false;
+            putHeader(out, srsId, nullptr);  // a point is its own envelope
+            out.push_back(1);
+            put(out, std::uint32_t(kWkbPoint));
+            put(out, pts[0].x * factor);
+            put(out, pts[0].y * factor);
+            return true;
+        case XGO_KIND_LINE:
+        case XGO_KIND_SURFACE: {
+            if (kind == XGO_KIND_LINE ? pts.size() < 2 : (pts.size() < 4 || !(pts.front() == pts.back()))) return false;
+            auto [minX, maxX] = std::minmax_element(pts.begin(), pts.end(), [](auto& a, auto& b) { return a.x < b.x; });
+            auto [minY, maxY] = std::minmax_element(pts.begin(), pts.end(), [](auto& a, auto& b) { return a.y < b.y; });
+            // factor > 0: the extreme points stay extreme once scaled.
+            const double envelope[4] = {minX->x * factor, maxX->x * factor, minY->y * factor, maxY->y * factor};
+            putHeader(out, srsId, envelope);
+            out.push_back(1);
+            if (kind == XGO_KIND_LINE) {
+                put(out, std::uint32_t(kWkbLineString));
+            } else {
+                put(out, std::uint32_t(kWkbPolygon));
+                put(out, std::uint32_t(1));  // one ring
+            }
+            putPoints(out, pts, factor);
+            return true;
+        }
+        default:
+            return false;
+    }
+}
+
+void writeFeatureRows(const std::string& path, const Map& map, const std::vector<SubtypeTable>& tables, double factor) {
+    Db db(path);
+    // No journal and no syncs: the file is a temporary one, thrown away on
+    // any failure and synced once complete, before it replaces the document.
+    db.exec("PRAGMA journal_mode = OFF");
+    db.exec("PRAGMA synchronous = OFF");
+    db.exec("BEGIN");
+    const bool countTable = tableExists(db, "gpkg_ogr_contents");
+    for (const SubtypeTable& t : tables)
+        writeTable(db, map, t, factor, countTable);
+    db.exec("COMMIT");
+}
+
+}  // namespace xgo::io

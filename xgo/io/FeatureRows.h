@@ -1,0 +1,53 @@
+// The rows of a document's feature tables, written in bulk.
+//
+// A map document holds up to millions of objects; handing each one to GDAL
+// as an OGRFeature costs several allocations and conversions an object, more
+// than the engine needs to make it. GDAL still makes the GeoPackage (its
+// tables, columns, coordinate systems) and builds the spatial indexes once
+// the rows are in; the rows themselves go straight into SQLite, one prepared
+// statement a table, in one transaction, each geometry as a GeoPackage
+// binary (the standard header, then little-endian WKB).
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "xgo/spatial/Geometry.h"
+
+namespace xgo {
+class Map;
+struct Subtype;
+}  // namespace xgo
+
+namespace xgo::io {
+
+// One feature table of a document: the subtype it holds, its name and the
+// column of each field (field n at columns[n-1]).
+struct SubtypeTable {
+    const Subtype* subtype;
+    std::string table;
+    std::vector<std::string> columns;
+};
+
+// Column names beside the fields.
+inline constexpr const char* kColKind = "xgo_kind";
+inline constexpr const char* kColVisible = "xgo_visible";
+inline constexpr const char* kColOutline = "xgo_outline";
+
+// Appends the GeoPackage geometry of an outline for a subtype kind
+// (XGO_KIND_*), coordinates stored values times `factor`, to `out`. False
+// (nothing appended) when the outline cannot be written faithfully as that
+// geometry: the same cases as makeOgrGeometry.
+bool appendGpkgGeometry(int kind, std::span<const spatial::Point> points, double factor, std::int32_t srsId,
+                        std::vector<unsigned char>& out);
+
+// Writes the live objects of each table's subtype into the tables GDAL
+// created (empty, without spatial index) in the GeoPackage at `path`, which
+// no one else has open, and sets their extents and feature counts. The
+// file is a temporary one that is thrown away on failure, so it is written
+// without a journal. Throws IoError.
+void writeFeatureRows(const std::string& path, const Map& map, const std::vector<SubtypeTable>& tables, double factor);
+
+}  // namespace xgo::io
