@@ -4,6 +4,7 @@
 #include "addon/res/DialogTemplates.h"
 
 #include "addon/res/AtlasDialogTemplates.h"
+#include "addon/res/RenumberingDialogTemplate.h"
 #include "addon/res/TileDialogTemplates.h"
 #include "addon/res/LargeTileDialogTemplates.h"
 
@@ -51,6 +52,7 @@ std::map<int, DialogTemplate> BuildTemplates() {
     };
     AddAtlasDialogTemplates(all);
     AddTileDialogTemplates(all);
+    AddRenumberingDialogTemplate(all);
     AddLargeTileDialogTemplates(all);
     return all;
 }

@@ -8,8 +8,10 @@
 #include "addon/shell/CarroyageApp.h"
 #include "addon/shell/ShellCommands.h"
 #include "addon/tiles/CrossReferences.h"
+#include "addon/tiles/Deletion.h"
 #include "addon/tiles/LargeTileBatch.h"
 #include "addon/tiles/LargeTileFromSelection.h"
+#include "addon/tiles/Renumbering.h"
 #include "addon/tiles/StandAloneGrid.h"
 #include "addon/tiles/TileExport.h"
 
@@ -41,13 +43,13 @@ constexpr CommandEntry kCommands[] = {
     {1300, L"mnuAtlas", StartedUp, nullptr, kBuilt, false, MenuBar, 6},
     {1310, L"mnuDec", StartedUp, nullptr, kBuilt, false, First, 13},
     {1305, L"mnuAtlasWizard", Wizard, ToggleWizard, kBuilt, false, Step2, 72},
-    {1315, L"mnuTuiRenum", ActiveAtlas, nullptr, kNotBuilt, false, Step2, 64},
+    {1315, L"mnuTuiRenum", ActiveAtlas, RenumTuile, kBuilt, false, Step2, 64},
     {1319, L"mnuTuiUpdtRv", ActiveAtlas, UpdateAtlasRenvoisCommand, kBuilt, false, Step2, 64},
     {1370, L"mnuActiv", AnyAtlas, SetActiveAtlas, kBuilt, false, Step2, 64},
     {1375, L"mnuAtlasSup", StartedUp, SupAtlas, kBuilt, false, Step2, 64},
     {1313, L"mnuTuiSuppr", ActiveAtlas, nullptr, kBuilt, true, Previous, 5},
-    {1308, L"mnuDecSuppr", ActiveAtlas, nullptr, kNotBuilt, false, Previous, 9},
-    {1309, L"mnuTuiSupprSel", ActiveAtlas, nullptr, kNotBuilt, false, Previous, 1},
+    {1308, L"mnuDecSuppr", ActiveAtlas, DestroySomeAtlasPagesCommand, kBuilt, false, Previous, 9},
+    {1309, L"mnuTuiSupprSel", ActiveAtlas, DestroyAtlasSelectedPagesCommand, kBuilt, false, Previous, 1},
     {1314, L"mnuTuiConcat", ActiveAtlas, nullptr, kBuilt, true, Previous, 5},
     {1306, L"mnuTuiConcatSel", ActiveAtlas, CreateLargeTileFromSelection, kBuilt, false, Previous, 9},
     {1307, L"mnuTuiConcatBatch", ActiveAtlas, ConcatenateTilesCommand, kBuilt, false, Previous, 1},

@@ -105,7 +105,7 @@ bool ResolveRenvoiSchema(XGOMAP map, const std::wstring& atlasName, RenvoiSchema
     return true;
 }
 
-void LoadRenvoiTables(const RenvoiSchema& s, const std::wstring& atlasName, RenvoiTables& t) {
+void LoadRenvoiTables(const RenvoiSchema& s, const std::wstring& atlasName, RenvoiTables& t, bool withBandsAndCells) {
     t = RenvoiTables{};
     t.bHasIndex = s.bIdent != 0;
     t.cHasIndex = s.cIdent != 0;
@@ -117,15 +117,19 @@ void LoadRenvoiTables(const RenvoiSchema& s, const std::wstring& atlasName, Renv
             rows.push_back({object, Read(map, record, num), Read(map, record, ident)});
         };
     };
-    ForEachObject(s, atlasName, L"SousTypeB", s.b, bands(t.b, s.bNum, s.bIdent));
-    ForEachObject(s, atlasName, L"SousTypeC", s.c, bands(t.c, s.cNum, s.cIdent));
+    if (withBandsAndCells) {
+        ForEachObject(s, atlasName, L"SousTypeB", s.b, bands(t.b, s.bNum, s.bIdent));
+        ForEachObject(s, atlasName, L"SousTypeC", s.c, bands(t.c, s.cNum, s.cIdent));
+    }
     ForEachObject(s, atlasName, L"SousTypeD", s.d, [&](XGOOBJECT* object, XGORECORD record) {
         t.small.push_back({object, Read(map, record, s.dNum), Read(map, record, s.dIdent), Read(map, record, s.dNord),
                            Read(map, record, s.dSud), Read(map, record, s.dEst), Read(map, record, s.dOuest),
                            Read(map, record, s.dAssoc), Read(map, record, s.dVisibility)});
     });
-    ForEachObject(s, atlasName, L"SousTypeBGD", s.bgd, bands(t.bgd, s.bgdNum, s.bgdIdent));
-    ForEachObject(s, atlasName, L"SousTypeCGD", s.cgd, bands(t.cgd, s.cgdNum, s.cgdIdent));
+    if (withBandsAndCells) {
+        ForEachObject(s, atlasName, L"SousTypeBGD", s.bgd, bands(t.bgd, s.bgdNum, s.bgdIdent));
+        ForEachObject(s, atlasName, L"SousTypeCGD", s.cgd, bands(t.cgd, s.cgdNum, s.cgdIdent));
+    }
     ForEachObject(s, atlasName, L"SousTypeGD", s.gd, [&](XGOOBJECT* object, XGORECORD record) {
         t.large.push_back({object, Read(map, record, s.gdNum), Read(map, record, s.gdNo), Read(map, record, s.gdSe),
                            Read(map, record, s.gdNord), Read(map, record, s.gdSud), Read(map, record, s.gdEst),
@@ -473,4 +477,101 @@ bool RenvoiUpdater::Run(const std::function<bool(int)>& step) {
         if (!step(2)) return false;
     }
     return true;
+}
+
+// ---- RenvoiRemover ------------------------------------------------------------------
+
+RenvoiRemover::RenvoiRemover(XGOMAP map, const std::wstring& atlasName) {
+    if (!ResolveRenvoiSchema(map, atlasName, m_schema)) return;
+    LoadRenvoiTables(m_schema, atlasName, m_t, false);
+    auto index = [this](const std::wstring& value, long holder) {
+        for (const std::wstring& element : SplitRenvoiList(value))
+            m_holders[element].push_back(holder);
+        if (value.find(L';') != std::wstring::npos) m_holders[value].push_back(holder);
+    };
+    for (std::size_t i = 0; i < m_t.small.size(); ++i) {
+        const SmallTileRow& r = m_t.small[i];
+        for (const std::wstring* v : {&r.est, &r.ouest, &r.nord, &r.sud, &r.assoc})
+            index(*v, static_cast<long>(i) + 1);
+    }
+    for (std::size_t i = 0; i < m_t.large.size(); ++i) {
+        const LargeTileRow& r = m_t.large[i];
+        for (const std::wstring* v : {&r.est, &r.ouest, &r.nord, &r.sud})
+            index(*v, -(static_cast<long>(i) + 1));
+    }
+}
+
+void RenvoiRemover::Forget(XGOOBJECT* tile) {
+    m_gone[tile] = true;
+}
+
+void RenvoiRemover::Remove(const std::wstring& number, long bandsAndCells) {
+    auto it = m_holders.find(number);
+    if (it == m_holders.end() || !m_schema.map) return;
+    const XGOMAP map = m_schema.map;
+    // Small tiles first, then large ones, each in list order, once.
+    std::vector<long> holders = it->second;
+    std::sort(holders.begin(), holders.end(), [](long a, long b) {
+        if ((a > 0) != (b > 0)) return a > 0;
+        return a > 0 ? a < b : a > b;
+    });
+    holders.erase(std::unique(holders.begin(), holders.end()), holders.end());
+    std::vector<XGOOBJECT*> shown;
+    for (long h : holders) {
+        if (h > 0) {
+            SmallTileRow& r = m_t.small[static_cast<std::size_t>(h - 1)];
+            if (m_gone.contains(r.object)) continue;
+            xgo::RecordScope record(map, r.object);
+            if (!record) continue;
+            bool changed = false, reshown = false;
+            const std::pair<std::wstring*, long> fields[] = {{&r.est, m_schema.dEst},
+                                                             {&r.ouest, m_schema.dOuest},
+                                                             {&r.nord, m_schema.dNord},
+                                                             {&r.sud, m_schema.dSud},
+                                                             {&r.assoc, m_schema.dAssoc}};
+            for (const auto& [value, field] : fields) {
+                if (*value == number) {
+                    value->clear();
+                    if (value == &r.assoc) reshown = true;
+                } else if (RenvoiListHas(*value, number)) {
+                    *value = RemoveRenvoi(*value, number);
+                } else {
+                    continue;
+                }
+                Write(map, record.get(), field, *value);
+                changed = true;
+            }
+            if (reshown) {
+                r.visibility = KvText::Visible;
+                Write(map, record.get(), m_schema.dVisibility, r.visibility);
+            }
+            if (changed) record.commit();
+            if (reshown) {
+                xgo::ListScope pieces(map, TrouverBandeau(r.num, bandsAndCells));
+                const long count = XgoGetListCount(map, pieces.get());
+                for (long i = 1; i <= count; ++i)
+                    XgoSetObjectVisible(map, XgoGetListItem(map, pieces.get(), i), 1);
+                shown.push_back(r.object);
+            }
+        } else {
+            LargeTileRow& r = m_t.large[static_cast<std::size_t>(-h - 1)];
+            if (m_gone.contains(r.object)) continue;
+            xgo::RecordScope record(map, r.object);
+            if (!record) continue;
+            bool changed = false;
+            const std::pair<std::wstring*, long> fields[] = {{&r.est, m_schema.gdEst},
+                                                             {&r.ouest, m_schema.gdOuest},
+                                                             {&r.nord, m_schema.gdNord},
+                                                             {&r.sud, m_schema.gdSud}};
+            for (const auto& [value, field] : fields) {
+                if (!RenvoiListHas(*value, number)) continue;
+                *value = RemoveRenvoi(*value, number);
+                Write(map, record.get(), field, *value);
+                changed = true;
+            }
+            if (changed) record.commit();
+        }
+    }
+    for (XGOOBJECT* tile : shown)
+        XgoSetObjectVisible(map, tile, 1);
 }

@@ -64,8 +64,10 @@ struct RenvoiSchema {
 bool ResolveRenvoiSchema(XGOMAP map, const std::wstring& atlasName, RenvoiSchema& schema);
 
 // Reads every D, GD, B, C, BGD and CGD object of the atlas (each subtype in
-// the order of the host's list of all its objects).
-void LoadRenvoiTables(const RenvoiSchema& schema, const std::wstring& atlasName, RenvoiTables& tables);
+// the order of the host's list of all its objects); only D and GD without
+// `withBandsAndCells`.
+void LoadRenvoiTables(const RenvoiSchema& schema, const std::wstring& atlasName, RenvoiTables& tables,
+                      bool withBandsAndCells = true);
 
 // Writes the changed rows back (one record per object) and forgets them.
 void WriteDirtyRows(const RenvoiSchema& schema, RenvoiTables& tables);
@@ -149,3 +151,23 @@ private:
 // sets the association. Answers whether anything changed.
 bool ApplyRingRuleTo(int r, int c, std::wstring& nord, std::wstring& sud, std::wstring& est, std::wstring& ouest,
                      std::wstring& assoc, const std::vector<Ring>& rings, const std::vector<std::wstring>& numbers);
+
+// Removal of the references to many deleted pages in one command: the side
+// and association fields of every small and large tile are read once and
+// indexed by the numbers they hold, so each page costs only the tiles that
+// name it. Gives the fields SupprimerRenvoiTuile gives, page after page.
+class RenvoiRemover {
+public:
+    RenvoiRemover(XGOMAP map, const std::wstring& atlasName);
+    // SupprimerRenvoiTuile(number, bandsAndCells).
+    void Remove(const std::wstring& number, long bandsAndCells);
+    // The tile was deleted: its fields are no longer updated.
+    void Forget(XGOOBJECT* tile);
+
+private:
+    RenvoiSchema m_schema;
+    RenvoiTables m_t;
+    // Element -> holders, small tiles as row + 1, large tiles as -(row + 1).
+    std::unordered_map<std::wstring, std::vector<long>> m_holders;
+    std::unordered_map<XGOOBJECT*, bool> m_gone;
+};

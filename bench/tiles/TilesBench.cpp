@@ -13,7 +13,10 @@
 #include "addon/host/AtlasSchema.h"
 #include "addon/tiles/CrossReferences.h"
 #include "addon/tiles/RenvoiTables.h"
+#include "addon/tiles/Renumbering.h"
+#include "addon/tiles/Deletion.h"
 #include "tests/support/ScopedRegistry.h"
+#include "tests/support/ScriptedUser.h"
 #include "xgo/include/xgo_host.h"
 #include "xgo/include/xgo_scopes.h"
 
@@ -378,8 +381,59 @@ void BM_UpdateParts(benchmark::State& state) {
     state.counters["write_ms"] = 1000 * write / n;
 }
 
+// One edit of the renumbering table of 100 000 tiles: the page, its band and
+// cell, and every reference to it in the map and the table.
+void BM_RenumberOneTile(benchmark::State& state) {
+    testsupport::ScopedRegistry registry{withInstalledSettings()};
+    BenchAtlas atlas(250, 400);
+    std::vector<RenumRow> shown, hidden, unlisted;
+    LoadRenumRows(atlas.map(), kAtlas, shown, hidden, unlisted);
+    testsupport::ScopedScriptedUser user;
+    AtlDlgRenumTuile dialog(std::move(shown), std::move(hidden), std::move(unlisted));
+    dialog.create(false);  // the list view filled, as on screen
+    const int row = static_cast<int>(dialog.ShownRows().size() / 2);
+    int n = 0;
+    for (auto _ : state) {
+        if (!dialog.EndEdit(row, L"R" + std::to_wstring(n++))) {
+            state.SkipWithError("the edit was refused");
+            return;
+        }
+    }
+    state.counters["rows"] = static_cast<double>(dialog.ShownRows().size());
+}
+
+// Command 1309 on 1 000 selected small tiles of 100 000, spread over the
+// grid: each goes with its band and cell and every reference to it.
+void BM_DeleteThousandTiles(benchmark::State& state) {
+    testsupport::ScopedRegistry registry{withInstalledSettings()};
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::optional<BenchAtlas> atlas(std::in_place, 250, 400);
+        const long before = atlas->objects();
+        long selected = 0;
+        for (long i = 1; i <= before && selected < 1000; i += 97) {
+            XGOOBJECT* o = XgoHostGetObjectAt(atlas->map(), i);
+            if (XgoGetObjectSubtypeNo(atlas->map(), o) != atlas->schema().d) continue;
+            XgoHostSelectObject(atlas->map(), o, 1);
+            ++selected;
+        }
+        state.ResumeTiming();
+        const bool done = DestroyAtlasSelectedPages(L"");
+        state.PauseTiming();
+        state.counters["deleted objects"] = static_cast<double>(before - atlas->objects());
+        atlas.reset();
+        state.ResumeTiming();
+        if (!done) {
+            state.SkipWithError("the deletion failed");
+            return;
+        }
+    }
+}
+
 }  // namespace
 
+BENCHMARK(BM_DeleteThousandTiles)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_RenumberOneTile)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_UpdateParts)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ScansVersusLookups)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_FullUpdate)

@@ -1,0 +1,272 @@
+#include "addon/tiles/Deletion.h"
+
+#include "addon/host/AtlasSchema.h"
+#include "addon/host/FieldAccess.h"
+#include "addon/host/Finders.h"
+#include "addon/host/QueryText.h"
+#include "addon/host/ActiveAtlas.h"
+#include "addon/base/KvExcept.h"
+#include "addon/base/Settings.h"
+#include "addon/tiles/CrossReferences.h"
+#include "addon/tiles/RenvoiTables.h"
+#include "platform/codepage/CodePage.h"
+#include "platform/ui/Constants.h"
+#include <xgo_scopes.h>
+
+#include <array>
+#include <optional>
+#include <vector>
+
+namespace {
+
+std::vector<XGOOBJECT*> ListItems(XGOMAP map, long list) {
+    std::vector<XGOOBJECT*> out;
+    const long count = list ? XgoGetListCount(map, list) : 0;
+    for (long i = 1; i <= count; ++i)
+        out.push_back(XgoGetListItem(map, list, i));
+    return out;
+}
+
+std::wstring Field(XGOMAP map, XGOOBJECT* object, const wchar_t* setting) {
+    std::wstring text;
+    GetObjectField(map, object, setting, text);
+    return text;
+}
+
+void Status(XGOMAP map, const std::wstring& text) {
+    XgoSetStatusText(map, plat::toAnsi(text).c_str());
+}
+
+void BeginProgress(XGOMAP map, long total, const std::wstring& text, bool stoppable) {
+    XgoProgressBegin(map, total, plat::toAnsi(text).c_str(), stoppable ? 1 : 0);
+}
+
+// Objects of one subtype of the atlas whose number field equals `number`.
+long ObjectsNumbered(const std::wstring& atlas, const wchar_t* subtypeSetting, const wchar_t* numberSetting,
+                     const std::wstring& number) {
+    std::wstring fieldName;
+    GetTypesSettingPair(numberSetting, &fieldName, nullptr);
+    return TrouverListObjet(AtlasTypeName(), AtlasSubTypeName(atlas, subtypeSetting), fieldName, number, L"=",
+                            kSpatialNone);
+}
+
+// Every object of one subtype of the atlas.
+long AllObjects(const std::wstring& atlas, const wchar_t* subtypeSetting) {
+    return TrouverListObjet(AtlasTypeName(), AtlasSubTypeName(atlas, subtypeSetting), L"", L"", L"", kSpatialNone);
+}
+
+// The bands and cells of a small and of a large tile.
+struct PieceKind {
+    const wchar_t* subtype;
+    const wchar_t* number;
+};
+constexpr std::array<PieceKind, 2> kSmallPieces = {
+    {{L"SousTypeB", L"ChampBNumTuile"}, {L"SousTypeC", L"ChampCNumTuile"}}};
+constexpr std::array<PieceKind, 2> kLargePieces = {
+    {{L"SousTypeBGD", L"ChampBGDNumTuile"}, {L"SousTypeCGD", L"ChampCGDNumTuile"}}};
+
+void DeleteAll(XGOMAP map, long list) {
+    for (XGOOBJECT* o : ListItems(map, list))
+        XgoDeleteObject(map, o);
+}
+
+}  // namespace
+
+bool DestroyAtlasSelectedPages(const std::wstring& atlasName) {
+    const XGOMAP map = XgoGetCurrentMap();
+    if (!map) return true;
+    xgo::ProgressScope progress(map, 1, plat::toAnsi(L"Initialisation de la suppresssion").c_str(), 0);
+    try {
+        std::wstring atlas = atlasName;
+        if (atlas.empty() && (!GetCurrentAtlas(map, atlas) || atlas.empty())) return true;
+        const short type = GetAtlasTypeNumber();
+        const short d = GetAtlasSubTypeNumber(atlas, L"SousTypeD");
+        const short gd = GetAtlasSubTypeNumber(atlas, L"SousTypeGD");
+        if (!type || (!d && !gd)) return true;
+
+        // Only tiles: a selected band or cell is ignored.
+        std::vector<XGOOBJECT*> tiles;
+        const long selected = XgoGetSelectionCount(map);
+        for (long i = 1; i <= selected; ++i) {
+            XGOOBJECT* o = XgoGetSelectedObject(map, i);
+            if (!o || XgoGetObjectTypeNo(map, o) != type) continue;
+            const short subtype = XgoGetObjectSubtypeNo(map, o);
+            if ((d && subtype == d) || (gd && subtype == gd)) tiles.push_back(o);
+        }
+
+        XgoProgressEnd(map);
+        BeginProgress(map, static_cast<long>(tiles.size()), L"Suppression des tuiles", true);
+        // The bands and cells of the small tiles a large tile shows again,
+        // made only when a large tile goes.
+        std::optional<xgo::ListScope> smallPieces;
+        RenvoiRemover renvois(map, atlas);
+        for (auto it = tiles.rbegin(); it != tiles.rend(); ++it) {
+            XGOOBJECT* tile = *it;
+            const bool large = XgoGetObjectSubtypeNo(map, tile) == gd && gd;
+            const std::wstring number = Field(map, tile, large ? L"ChampGDNumPage" : L"ChampDNumPage");
+            // Its bands and cells, found by number.
+            for (const PieceKind& kind : large ? kLargePieces : kSmallPieces) {
+                xgo::ListScope pieces(map, ObjectsNumbered(atlas, kind.subtype, kind.number, number));
+                DeleteAll(map, pieces.get());
+            }
+            if (large) {
+                if (!smallPieces) {
+                    smallPieces.emplace(map, XgoCreateList(map));
+                    for (const wchar_t* subtype : {L"SousTypeB", L"SousTypeC"}) {
+                        xgo::ListScope all(map, AllObjects(atlas, subtype));
+                        XgoAppendList(map, smallPieces->get(), all.get());
+                    }
+                }
+                renvois.Remove(number, smallPieces->get());
+            } else {
+                renvois.Remove(number, 0);
+            }
+            renvois.Forget(tile);
+            XgoDeleteObject(map, tile);
+            if (!XgoProgressStep(map, 1)) break;
+        }
+        XgoRunHostCommand(7);
+        return true;
+    } catch (const KvExcept& e) {
+        e.Show();
+        return false;
+    } catch (...) {
+        return false;
+    }
+}
+
+void DeleteObjectsOfTiles(long tiles, const wchar_t* numberSetting, const wchar_t* subtypeSetting,
+                          const std::wstring& progressText) {
+    const XGOMAP map = XgoGetCurrentMap();
+    if (!map) return;
+    const long count = XgoGetListCount(map, tiles);
+    xgo::ProgressScope progress(map, count, plat::toAnsi(progressText).c_str(), 0);
+    try {
+        std::wstring atlas;
+        if (!GetCurrentAtlas(map, atlas) || atlas.empty()) return;
+        xgo::ListScope collection(map, XgoCreateList(map));
+        for (XGOOBJECT* tile : ListItems(map, tiles)) {
+            xgo::ListScope found(
+                map, ObjectsNumbered(atlas, subtypeSetting, numberSetting, Field(map, tile, L"ChampDNumPage")));
+            XgoAppendList(map, collection.get(), found.get());
+            XgoProgressStep(map, count);
+        }
+        DeleteAll(map, collection.get());
+    } catch (...) {
+        KvAppMessageBox(L"bad");
+    }
+}
+
+bool DestroySomeAtlasPages() {
+    const XGOMAP map = XgoGetCurrentMap();
+    if (!map) return true;
+    if (KvQuestionBox(L"Voulez-vous vraiment supprimer les pages non concernées ?", L"ATLAS", kMbYesNo) !=
+        plat::ui::IDYES)
+        return true;
+    xgo::ProgressScope progress(map, 0, "", 0);
+    try {
+        std::wstring atlas;
+        if (!GetCurrentAtlas(map, atlas) || atlas.empty() || !GetAtlasTypeNumber()) return true;
+        const short d = GetAtlasSubTypeNumber(atlas, L"SousTypeD");
+        const short gd = GetAtlasSubTypeNumber(atlas, L"SousTypeGD");
+        const short b = GetAtlasSubTypeNumber(atlas, L"SousTypeB");
+        const short c = GetAtlasSubTypeNumber(atlas, L"SousTypeC");
+
+        if (gd) {
+            Status(map, L"Vérification qu'il n'existe aucune Grande tuile dans l'Atlas actif...");
+            xgo::ListScope large(map, AllObjects(atlas, L"SousTypeGD"));
+            if (XgoGetListCount(map, large.get()) > 0) {
+                KvExceptWarn(
+                    L"Il existe des grandes tuiles.\nCette fonctionnalité n'est opérationnelle qu'avec un "
+                    L"atlas composé de petites tuiles.")
+                    .Show();
+                return true;
+            }
+        }
+        if (!d) return true;
+
+        Status(map, L"Identification des tuiles de l'atlas...");
+        xgo::ListScope all(map, AllObjects(atlas, L"SousTypeD"));
+        xgo::ListScope doomed(map, XgoCreateList(map));
+        XgoAppendList(map, doomed.get(), all.get());
+        const std::vector<XGOOBJECT*> tiles = ListItems(map, all.get());
+
+        // Detection: a tile touching any selected object stays. A stop here
+        // ends the command before anything is deleted.
+        XgoProgressEnd(map);
+        BeginProgress(map, static_cast<long>(tiles.size()),
+                      L"Détection des tuiles à supprimer: %ld tuiles traitées (%ld trouvées)", true);
+        xgo::ListScope selection(map, XgoGetSelectionList(map));
+        const std::vector<XGOOBJECT*> selected = ListItems(map, selection.get());
+        std::vector<int16_t> offsets(2 * XGO_MAX_OUTLINE_OFFSETS);
+        long found = 0;
+        for (XGOOBJECT* tile : tiles) {
+            XGOLOCATION location{};
+            const long n =
+                XgoGetObjectLocation(map, tile, &location) ? XgoGetObjectPoints(map, tile, offsets.data()) : -1;
+            bool touches = false;
+            if (n > 0) {
+                const XGOPOINT start{location.x1, location.y1};
+                for (XGOOBJECT* o : selected)
+                    if (XgoOutlineTouchesObject(map, o, &start, n, offsets.data())) {
+                        touches = true;
+                        break;
+                    }
+            }
+            if (touches)
+                XgoRemoveFromList(map, doomed.get(), tile);
+            else
+                ++found;
+            if (!XgoProgressStep(map, found)) return true;
+        }
+        XgoProgressEnd(map);
+
+        if (b) {
+            Status(map, L"Suppression des bandeaux des tuiles hors de la sélection...");
+            DeleteObjectsOfTiles(doomed.get(), L"ChampBNumTuile", L"SousTypeB",
+                                 L"Suppression des bandeaux en cours : %ld tuiles traitées sur %ld");
+        }
+        if (c) {
+            Status(map, L"Suppression du carroyage des tuiles hors de la sélection...");
+            DeleteObjectsOfTiles(doomed.get(), L"ChampCNumTuile", L"SousTypeC",
+                                 L"Suppression du carroyage en cours : %ld tuiles traitées sur %ld");
+        }
+
+        Status(map, L"Suppression des tuiles hors de la sélection...");
+        const long toDelete = XgoGetListCount(map, doomed.get());
+        BeginProgress(map, toDelete, L"Suppression des tuiles en cours : %ld tuiles supprimées sur %ld", false);
+        for (XGOOBJECT* tile : ListItems(map, doomed.get())) {
+            XgoDeleteObject(map, tile);
+            XgoProgressStep(map, toDelete);
+        }
+        XgoProgressEnd(map);
+
+        Status(map, L"Mise à jour des renvois des tuiles de l'atlas...");
+        xgo::ListScope remaining(map, AllObjects(atlas, L"SousTypeD"));
+        const std::vector<XGOOBJECT*> kept = ListItems(map, remaining.get());
+        BeginProgress(map, static_cast<long>(kept.size()),
+                      L"Mise à jour des renvois des tuiles de l'atlas (%ld tuiles traitées sur %ld)", false);
+        for (XGOOBJECT* tile : kept) {
+            ClearDanglingRenvois(tile);
+            XgoProgressStep(map, static_cast<long>(kept.size()));
+        }
+        Status(map, L"Fin du traitement...");
+        return true;
+    } catch (const KvExcept& e) {
+        e.Show();
+        return false;
+    } catch (...) {
+        return false;
+    }
+}
+
+void DestroyAtlasSelectedPagesCommand() {
+    if (KvAppMessageBox(L"Etes vous sûr de vouloir supprimer les tuiles sélectionnées ?", kMbOkCancel) !=
+        plat::ui::IDOK)
+        return;
+    DestroyAtlasSelectedPages(L"");
+}
+
+void DestroySomeAtlasPagesCommand() {
+    DestroySomeAtlasPages();
+}
