@@ -417,6 +417,7 @@ void BM_DeleteThousandTiles(benchmark::State& state) {
             XgoHostSelectObject(atlas->map(), o, 1);
             ++selected;
         }
+        state.counters["selected"] = static_cast<double>(XgoGetSelectionCount(atlas->map()));
         state.ResumeTiming();
         const bool done = DestroyAtlasSelectedPages(L"");
         state.PauseTiming();
