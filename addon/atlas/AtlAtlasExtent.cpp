@@ -35,7 +35,9 @@ bool AtlAtlasExtent::onInitDialog() {
         return true;
     }
     GetObjectField(map, p, L"ChampPAtlasOriente", m_oriente);
-    GetObjectField(map, p, L"ChampPOrientAtlas", m_orientation);
+    std::wstring orientation;
+    GetObjectField(map, p, L"ChampPOrientAtlas", orientation);
+    m_orientation = ParseOrientation(orientation);
 
     if (m_oriente == KvText::Non) {
         setText(IDC_EMP_TYPE_1, L"Nord/Ouest");
@@ -43,12 +45,12 @@ bool AtlAtlasExtent::onInitDialog() {
         enable(IDC_EMP_TYPE_1, false);
         enable(IDC_EMP_TYPE_2, false);
         enable(IDC_EMP_TYPE_GROUPE, false);
-    } else if (m_orientation == L"Paysage") {
-        setText(IDC_EMP_TYPE_1, L"Nord");
-        setText(IDC_EMP_TYPE_2, L"Sud");
+    } else if (m_orientation == Orientation::Paysage) {
+        setText(IDC_EMP_TYPE_1, NumberingDirectionText(NumberingDirection::Nord));
+        setText(IDC_EMP_TYPE_2, NumberingDirectionText(NumberingDirection::Sud));
     } else {
-        setText(IDC_EMP_TYPE_1, L"Ouest");
-        setText(IDC_EMP_TYPE_2, L"Est");
+        setText(IDC_EMP_TYPE_1, NumberingDirectionText(NumberingDirection::Ouest));
+        setText(IDC_EMP_TYPE_2, NumberingDirectionText(NumberingDirection::Est));
     }
     return true;
 }
@@ -75,11 +77,11 @@ void AtlAtlasExtent::onOK() {
     PremiereColonne = m_colonneChecked;
     PremiereLigne = m_ligneChecked;
     if (m_oriente == KvText::Non)
-        SensNumerotation = L"Normal";
-    else if (m_orientation == L"Paysage")
-        SensNumerotation = first ? L"Nord" : L"Sud";
+        SensNumerotation = NumberingDirection::Normal;
+    else if (m_orientation == Orientation::Paysage)
+        SensNumerotation = first ? NumberingDirection::Nord : NumberingDirection::Sud;
     else
-        SensNumerotation = first ? L"Ouest" : L"Est";
+        SensNumerotation = first ? NumberingDirection::Ouest : NumberingDirection::Est;
     m_ok = 1;
     endDialog(IDOK);
 }

@@ -26,8 +26,8 @@ bool AtlDlgNewAtlas::onInitDialog() {
     Dialog::onInitDialog();
     m_suppress = 1;
     setCaption(GetMenuCaptionForDialog(1311));
-    setText(IDC_PAR_PORTRAIT, kOrientPortrait);
-    setText(IDC_PAR_PAYSAGE, kOrientPaysage);
+    setText(IDC_PAR_PORTRAIT, OrientationText(Orientation::Portrait));
+    setText(IDC_PAR_PAYSAGE, OrientationText(Orientation::Paysage));
     setText(IDC_PAR_NOM, m_nom);
     setText(IDC_PAR_DEBORD_H, std::to_wstring(m_debordH));
     setText(IDC_PAR_DEBORD_V, std::to_wstring(m_debordV));

@@ -14,10 +14,10 @@ public:
     AtlDlgNewAtlas();
 
     std::wstring m_nom;
-    std::wstring m_orientation;  // "Portrait" or "Paysage"
-    uint32_t m_echelle = 0;      // scale denominator
-    std::wstring m_format;       // format name
-    int32_t m_debordH = 0;       // overlaps, metres
+    Orientation m_orientation = Orientation::Unknown;
+    uint32_t m_echelle = 0;  // scale denominator
+    std::wstring m_format;   // format name
+    int32_t m_debordH = 0;   // overlaps, metres
     int32_t m_debordV = 0;
     uint8_t m_oriente = 0;  // 1: no overlap on the binding side
     uint8_t m_ok = 0;

@@ -14,10 +14,6 @@
 
 namespace {
 
-bool isDirection(const std::wstring& direction, const wchar_t* a, const wchar_t* b) {
-    return direction == a || direction == b;
-}
-
 // Rectangle outline from its north-west corner: (w, 0), (0, -h), (-w, 0), (0, h).
 struct Outline {
     int32_t moves[8];
@@ -44,16 +40,16 @@ wchar_t PageSuffix(const std::wstring& pageNumber) {
     return pageNumber.empty() ? L'\0' : pageNumber.back();
 }
 
-BandOffsets ComputeBandOffsets(const std::wstring& direction, wchar_t suffix, const PageGridShapes& s, int32_t oh,
+BandOffsets ComputeBandOffsets(NumberingDirection direction, wchar_t suffix, const PageGridShapes& s, int32_t oh,
                                int32_t ov) {
     BandOffsets o;
     const double t = s.band;
-    if (direction == KvText::Normal) {
+    if (direction == NumberingDirection::Normal) {
         o.eastDx = TruncToInt32(s.cellWidth + oh);
         o.southDy = TruncToInt32(-s.cellHeight - ov);
         o.westDx = TruncToInt32(-t - oh);
         o.northDy = TruncToInt32(t + ov);
-    } else if (isDirection(direction, KvText::Nord, KvText::Sud)) {
+    } else if (IsNordSudSpread(direction)) {
         // Landscape spread: the south side is the binding side and the
         // vertical overlap serves every side; the B page (below) carries its
         // north band on its south edge.
@@ -77,14 +73,14 @@ BandOffsets ComputeBandOffsets(const std::wstring& direction, wchar_t suffix, co
 
 std::wstring CATLAS::GEN_LettresLigne(int32_t row, int32_t rowCount, const std::wstring& suffix) const {
     bool fromNorth = BandeauV_NS;
-    if (isDirection(SensNumerotation, KvText::Nord, KvText::Sud) && PageSuffix(suffix) == L'B') fromNorth = !fromNorth;
+    if (IsNordSudSpread(SensNumerotation) && PageSuffix(suffix) == L'B') fromNorth = !fromNorth;
     const int64_t value = fromNorth ? int64_t(row) + 1 : int64_t(rowCount) - row;
     return LettresBase26(value);
 }
 
 std::wstring CATLAS::GEN_NumeroColonne(int32_t column, int32_t columnCount, const std::wstring& suffix) const {
     bool fromWest = BandeauH_OE;
-    if (isDirection(SensNumerotation, KvText::Ouest, KvText::Est) && PageSuffix(suffix) == L'B') fromWest = !fromWest;
+    if (IsOuestEstSpread(SensNumerotation) && PageSuffix(suffix) == L'B') fromWest = !fromWest;
     const int64_t value = fromWest ? int64_t(column) + 1 : int64_t(columnCount) - column;
     return std::to_wstring(value);
 }

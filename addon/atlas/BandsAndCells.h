@@ -2,6 +2,8 @@
 // Geometry of the border bands and grid cells of one page, apart from the
 // host: shapes, the offsets of the band pieces for each numbering direction,
 // and the labels of grid rows (bijective base 26: A..Z, AA, AB...).
+#include "addon/base/AtlasValues.h"
+
 #include <cstdint>
 #include <string>
 
@@ -33,11 +35,11 @@ struct BandOffsets {
     bool southAllowed = true;
 };
 
-// Offsets for a numbering direction ("Normal", "Nord", "Sud", "Ouest",
-// "Est"; anything else is taken as "Ouest"/"Est") and the page's suffix
+// Offsets for a numbering direction (Unknown is taken as the Ouest/Est
+// spread) and the page's suffix
 // (last character of its number). oh and ov are the overlaps, already
 // reduced by the band thickness when the band lies inside the overlap.
-BandOffsets ComputeBandOffsets(const std::wstring& direction, wchar_t suffix, const PageGridShapes& shapes, int32_t oh,
+BandOffsets ComputeBandOffsets(NumberingDirection direction, wchar_t suffix, const PageGridShapes& shapes, int32_t oh,
                                int32_t ov);
 
 // Last character of a page number ('\0' when empty).

@@ -90,7 +90,7 @@ void SetCurrentBandPosition(bool outsideOverlap) {
     bandPosition() = outsideOverlap;
 }
 
-bool GetFormatSize(const std::wstring& name, const std::wstring& orientation, int32_t& first, int32_t& second) {
+bool GetFormatSize(const std::wstring& name, Orientation orientation, int32_t& first, int32_t& second) {
     const auto format = FindFormat(name);
     if (!format) return false;
     if (orientation == kOrientPortrait) {
@@ -142,7 +142,7 @@ void CATLAS::GST_LireAtlas() {
     if (!p) return;
 
     NomAtlas = pField(map, p, L"ChampPNomAtlas");
-    OrientAtlas = pField(map, p, L"ChampPOrientAtlas");
+    OrientAtlas = ParseOrientation(pField(map, p, L"ChampPOrientAtlas"));
     Debord = DecimalToLong(pField(map, p, L"ChampPDebord"));
     DebordV = DecimalToLong(pField(map, p, L"ChampPDebordV"));
     AtlasOriente = pField(map, p, L"ChampPAtlasOriente") == KvText::Oui;

@@ -8,15 +8,17 @@
 // AtlUnits.h); Debord/DebordV are metres; format lengths are paper
 // millimetres.
 #include "addon/atlas/AtlFormat.h"
+#include "addon/base/AtlasValues.h"
+
 #include <xgo.h>
 
 #include <cstdint>
 #include <functional>
 #include <string>
 
-// Orientation texts (strings 5002 and 5001 of the add-on).
-inline constexpr wchar_t kOrientPortrait[] = L"Portrait";
-inline constexpr wchar_t kOrientPaysage[] = L"Paysage";
+// The two orientations by their historical names (texts: OrientationText).
+inline constexpr Orientation kOrientPortrait = Orientation::Portrait;
+inline constexpr Orientation kOrientPaysage = Orientation::Paysage;
 
 // The add-on's current band position (band outside the overlap): true at
 // load, set by the wizard's band position choice. It is only the default
@@ -31,9 +33,9 @@ void SetCurrentBandPosition(bool outsideOverlap);
 int32_t LargestFittingCellSize(int32_t net, int32_t typed, const std::function<int32_t(int32_t)>& toMap);
 
 // Size of the format `name` of the format list for an orientation:
-// (width, height) for "Portrait", (height, width) otherwise. False when no
+// (width, height) for portrait, (height, width) otherwise. False when no
 // format has that name.
-bool GetFormatSize(const std::wstring& name, const std::wstring& orientation, int32_t& first, int32_t& second);
+bool GetFormatSize(const std::wstring& name, Orientation orientation, int32_t& first, int32_t& second);
 // Band thickness of the format `name`; false when not found.
 bool GetFormatBandThickness(const std::wstring& name, int32_t& thickness);
 
@@ -53,21 +55,21 @@ public:
     std::wstring m_msgNoTemplate;
 
     std::wstring NomAtlas;
-    std::wstring OrientAtlas;  // "Portrait" or "Paysage"
+    Orientation OrientAtlas = Orientation::Unknown;  // stored as "Portrait" or "Paysage"
     AtlFormat Format;
     AtlScale Echelle;
-    int32_t Debord = 0;             // horizontal overlap, metres
-    int32_t DebordV = 0;            // vertical overlap, metres
-    bool AtlasOriente = true;       // no overlap on the binding side
-    int32_t NOX = 0;                // extent: smaller X (stored)
-    int32_t SEX = 0;                // larger X
-    int32_t NOY = 0;                // smaller Y
-    int32_t SEY = 0;                // larger Y
-    int32_t CarroX = 0;             // grid cells across a page
-    int32_t CarroY = 0;             // grid cells down a page
-    int32_t PremiereColonne = 0;    // number of the first page column
-    int32_t PremiereLigne = 0;      // number of the first page row
-    std::wstring SensNumerotation;  // "Normal", "Nord", "Sud", "Ouest", "Est"
+    int32_t Debord = 0;           // horizontal overlap, metres
+    int32_t DebordV = 0;          // vertical overlap, metres
+    bool AtlasOriente = true;     // no overlap on the binding side
+    int32_t NOX = 0;              // extent: smaller X (stored)
+    int32_t SEX = 0;              // larger X
+    int32_t NOY = 0;              // smaller Y
+    int32_t SEY = 0;              // larger Y
+    int32_t CarroX = 0;           // grid cells across a page
+    int32_t CarroY = 0;           // grid cells down a page
+    int32_t PremiereColonne = 0;  // number of the first page column
+    int32_t PremiereLigne = 0;    // number of the first page row
+    NumberingDirection SensNumerotation = NumberingDirection::Unknown;
     std::wstring MEPPag, MEPTA, MEPME, MEPLeg;
     bool BandeauV_NS = true;  // rows lettered from the north edge
     bool BandeauH_OE = true;  // columns numbered from the west edge

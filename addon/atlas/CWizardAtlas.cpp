@@ -112,7 +112,7 @@ std::wstring CWIZARD_ATLAS::Name() const {
     return Trimmed(getText(IDC_WIZ_NOM));
 }
 
-std::wstring CWIZARD_ATLAS::Orientation() const {
+Orientation CWIZARD_ATLAS::ChosenOrientation() const {
     return isDlgButtonChecked(IDC_R_POR) == BST_CHECKED ? kOrientPortrait : kOrientPaysage;
 }
 
@@ -134,7 +134,7 @@ bool CWIZARD_ATLAS::FormatHasBand() const {
 CATLAS CWIZARD_ATLAS::AtlasFromControls() const {
     CATLAS atlas;
     atlas.NomAtlas = Name();
-    atlas.OrientAtlas = Orientation();
+    atlas.OrientAtlas = ChosenOrientation();
     atlas.Format = Format();
     atlas.Echelle = Scale();
     atlas.Debord = DecimalToLong(getText(IDC_WIZ_DEBORD_H));
@@ -203,7 +203,7 @@ void CWIZARD_ATLAS::OrderOfMagnitude() {
 
 std::wstring CWIZARD_ATLAS::TemplatePrefix(const std::wstring& kindKey) const {
     return GetLayoutSetting(L"Modele") + GetLayoutSetting(kindKey) + Format().m_name +
-           GetLayoutSetting(Orientation() == kOrientPaysage ? L"Paysage" : L"Portrait");
+           GetLayoutSetting(ChosenOrientation() == kOrientPaysage ? L"Paysage" : L"Portrait");
 }
 
 void CWIZARD_ATLAS::FillTemplateLists() {
@@ -395,11 +395,11 @@ void CWIZARD_ATLAS::Create() {
     atlas.BandeauExterieurDebord = isDlgButtonChecked(IDC_R_BAND_POS_EXT) == BST_CHECKED;
     const bool first = isDlgButtonChecked(IDC_R_TUILE_NouO) == BST_CHECKED;
     if (isDlgButtonChecked(IDC_R_DEB_REL_AVEC) == BST_CHECKED)
-        atlas.SensNumerotation = L"Normal";
-    else if (Orientation() == kOrientPaysage)
-        atlas.SensNumerotation = first ? L"Nord" : L"Sud";
+        atlas.SensNumerotation = NumberingDirection::Normal;
+    else if (ChosenOrientation() == kOrientPaysage)
+        atlas.SensNumerotation = first ? NumberingDirection::Nord : NumberingDirection::Sud;
     else
-        atlas.SensNumerotation = first ? L"Ouest" : L"Est";
+        atlas.SensNumerotation = first ? NumberingDirection::Ouest : NumberingDirection::Est;
 
     CloseSelf();
     // The window is gone; only the local copy is used from here.

@@ -8,11 +8,12 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 
-// Band a strip of step 5 stands for, by binding option and orientation.
-enum class WizardBand { Hidden, Nord, Sud, Est, Ouest };
-WizardBand WizardStripBand(int stripId, bool avecDebordReliure, bool portrait);
+// Band side a strip of step 5 stands for, by binding option and
+// orientation; none when the strip is hidden.
+std::optional<BandSide> WizardStripBand(int stripId, bool avecDebordReliure, bool portrait);
 
 // Order of magnitude of a page (metres on the ground of the sheet's shorter
 // side, kept to two significant digits); negative when it cannot be computed.
@@ -37,7 +38,7 @@ public:
 
     // Values read from the controls.
     std::wstring Name() const;
-    std::wstring Orientation() const;
+    Orientation ChosenOrientation() const;
     AtlFormat Format() const;
     AtlScale Scale() const;
     bool FormatHasBand() const;

@@ -20,8 +20,9 @@ PageRects PagesOfPicture(const DlgRect& pic, bool portrait) {
 
 }  // namespace
 
-WizardBand WizardStripBand(int stripId, bool avec, bool portrait) {
-    using B = WizardBand;
+std::optional<BandSide> WizardStripBand(int stripId, bool avec, bool portrait) {
+    using B = BandSide;
+    constexpr std::optional<BandSide> hidden;
     switch (stripId) {
         case IDC_WIZ_BANDE_NORD:
             return B::Nord;
@@ -32,15 +33,15 @@ WizardBand WizardStripBand(int stripId, bool avec, bool portrait) {
         case IDC_WIZ_BANDE_EST:
             return (!avec && portrait) ? B::Ouest : B::Est;
         case IDC_WIZ_BANDE_RELIURE_OUEST:
-            return (avec && portrait) ? B::Ouest : B::Hidden;
+            return (avec && portrait) ? B::Ouest : hidden;
         case IDC_WIZ_BANDE_RELIURE_EST:
-            return (avec && portrait) ? B::Est : B::Hidden;
+            return (avec && portrait) ? B::Est : hidden;
         case IDC_WIZ_BANDE_RELIURE_NORD:
-            return (avec && !portrait) ? B::Nord : B::Hidden;
+            return (avec && !portrait) ? B::Nord : hidden;
         case IDC_WIZ_BANDE_RELIURE_SUD:
-            return (avec && !portrait) ? B::Sud : B::Hidden;
+            return (avec && !portrait) ? B::Sud : hidden;
         default:
-            return B::Hidden;
+            return hidden;
     }
 }
 
@@ -71,25 +72,23 @@ void CWIZARD_ATLAS::DrawStrips() {
             m_bandSud = 0;
     }
     for (int strip : kStrips) {
-        const WizardBand band = WizardStripBand(strip, avec, portrait);
+        const std::optional<BandSide> band = WizardStripBand(strip, avec, portrait);
         const bool onStep = m_step == 5;
-        show(strip, onStep && band != WizardBand::Hidden);
-        if (band == WizardBand::Hidden) continue;
+        show(strip, onStep && band.has_value());
+        if (!band) continue;
         bool present = false;
-        switch (band) {
-            case WizardBand::Nord:
+        switch (*band) {
+            case BandSide::Nord:
                 present = m_bandNord;
                 break;
-            case WizardBand::Sud:
+            case BandSide::Sud:
                 present = m_bandSud;
                 break;
-            case WizardBand::Est:
+            case BandSide::Est:
                 present = m_bandEst;
                 break;
-            case WizardBand::Ouest:
+            case BandSide::Ouest:
                 present = m_bandOuest;
-                break;
-            case WizardBand::Hidden:
                 break;
         }
         const bool horizontal = strip == IDC_WIZ_BANDE_NORD || strip == IDC_WIZ_BANDE_SUD ||
@@ -102,21 +101,21 @@ void CWIZARD_ATLAS::DrawStrips() {
 void CWIZARD_ATLAS::ToggleStrip(int stripId) {
     const bool avec = isDlgButtonChecked(IDC_R_DEB_REL_AVEC) == BST_CHECKED;
     const bool portrait = isDlgButtonChecked(IDC_R_POR) == BST_CHECKED;
-    switch (WizardStripBand(stripId, avec, portrait)) {
-        case WizardBand::Nord:
+    const std::optional<BandSide> band = WizardStripBand(stripId, avec, portrait);
+    if (!band) return;
+    switch (*band) {
+        case BandSide::Nord:
             m_bandNord = !m_bandNord;
             break;
-        case WizardBand::Sud:
+        case BandSide::Sud:
             m_bandSud = !m_bandSud;
             break;
-        case WizardBand::Est:
+        case BandSide::Est:
             m_bandEst = !m_bandEst;
             break;
-        case WizardBand::Ouest:
+        case BandSide::Ouest:
             m_bandOuest = !m_bandOuest;
             break;
-        case WizardBand::Hidden:
-            return;
     }
     DrawStrips();
     if (!m_suppress) ClearSizes(false);

@@ -111,8 +111,10 @@ void CWIZARD_ATLAS::ShowStep(int step) {
                 setText(IDC_R_TUILE_NouO, L"Nord ou Ouest");
                 setText(IDC_R_TUILE_SouE, L"Sud ou Est");
             } else {
-                setText(IDC_R_TUILE_NouO, portrait ? L"Ouest" : L"Nord");
-                setText(IDC_R_TUILE_SouE, portrait ? L"Est" : L"Sud");
+                setText(IDC_R_TUILE_NouO,
+                        NumberingDirectionText(portrait ? NumberingDirection::Ouest : NumberingDirection::Nord));
+                setText(IDC_R_TUILE_SouE,
+                        NumberingDirectionText(portrait ? NumberingDirection::Est : NumberingDirection::Sud));
             }
             break;
         }

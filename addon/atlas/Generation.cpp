@@ -45,16 +45,20 @@ double pointCoordinate(XGOMAP map, unsigned id) {
 // ---- page numbers ---------------------------------------------------------------
 
 std::wstring CATLAS::GEN_NumeroPage(int32_t a, int32_t b, int32_t c, int32_t r) const {
-    const std::wstring& d = SensNumerotation;
-    if (d == KvText::Normal) return formatNumber(L"%2.2d%2.2d", b + r, a + c);
-    if (d == KvText::Nord)
-        return formatNumber(L"%02.0f%2.2d", b + std::floor(r / 2.0), a + c) + (r % 2 == 0 ? L"A" : L"B");
-    if (d == KvText::Sud)
-        return formatNumber(L"%02.0f%2.2d", b + std::floor((r + 1) / 2.0), a + c) + (r % 2 == 0 ? L"B" : L"A");
-    if (d == KvText::Ouest)
-        return formatNumber(L"%2.2d%02.0f", b + r, a + std::floor(c / 2.0)) + (c % 2 == 0 ? L"A" : L"B");
-    if (d == KvText::Est)
-        return formatNumber(L"%2.2d%02.0f", b + r, a + std::floor((c + 1) / 2.0)) + (c % 2 == 0 ? L"B" : L"A");
+    switch (SensNumerotation) {
+        case NumberingDirection::Normal:
+            return formatNumber(L"%2.2d%2.2d", b + r, a + c);
+        case NumberingDirection::Nord:
+            return formatNumber(L"%02.0f%2.2d", b + std::floor(r / 2.0), a + c) + (r % 2 == 0 ? L"A" : L"B");
+        case NumberingDirection::Sud:
+            return formatNumber(L"%02.0f%2.2d", b + std::floor((r + 1) / 2.0), a + c) + (r % 2 == 0 ? L"B" : L"A");
+        case NumberingDirection::Ouest:
+            return formatNumber(L"%2.2d%02.0f", b + r, a + std::floor(c / 2.0)) + (c % 2 == 0 ? L"A" : L"B");
+        case NumberingDirection::Est:
+            return formatNumber(L"%2.2d%02.0f", b + r, a + std::floor((c + 1) / 2.0)) + (c % 2 == 0 ? L"B" : L"A");
+        case NumberingDirection::Unknown:
+            break;
+    }
     return {};
 }
 
@@ -157,7 +161,7 @@ bool CATLAS::CreateAtlasPObject() {
     const bool written =
         text(L"ChampPNomAtlas", NomAtlas) && text(L"ChampPEchelAtlas", std::to_wstring(Echelle.m_denominator)) &&
         text(L"ChampPDebord", std::to_wstring(Debord)) && text(L"ChampPDebordV", std::to_wstring(DebordV)) &&
-        text(L"ChampPFormatAtlas", Format.m_name) && text(L"ChampPOrientAtlas", OrientAtlas) &&
+        text(L"ChampPFormatAtlas", Format.m_name) && text(L"ChampPOrientAtlas", OrientationText(OrientAtlas)) &&
         text(L"ChampPAtlasOriente", AtlasOriente ? KvText::Oui : KvText::Non) &&
         text(L"ChampPCarroX", std::to_wstring(CarroX)) && text(L"ChampPCarroY", std::to_wstring(CarroY)) &&
         text(L"ChampPMEPPag", MEPPag) && text(L"ChampPMEPLeg", MEPLeg) && text(L"ChampPMEPME", MEPME) &&

@@ -45,7 +45,7 @@ CATLAS benchAtlas(XGOMAP map, int columns, int rows) {
     a.AtlasOriente = false;
     a.BandeauOnNord = a.BandeauOnSud = a.BandeauOnEst = a.BandeauOnOuest = true;
     a.CarroX = a.CarroY = 10;
-    a.SensNumerotation = L"Normal";
+    a.SensNumerotation = NumberingDirection::Normal;
     a.PremiereColonne = a.PremiereLigne = 10;
     a.NOX = 0;
     a.SEY = 10'000'000;

@@ -38,7 +38,7 @@ public:
         atlas.OrientAtlas = kOrientPortrait;
         atlas.AtlasOriente = false;
         atlas.CarroX = atlas.CarroY = 1;
-        atlas.SensNumerotation = L"Normal";
+        atlas.SensNumerotation = NumberingDirection::Normal;
         atlas.PremiereColonne = atlas.PremiereLigne = 1000;
         ok = atlas.CRE_GenererStructure() && atlas.CreateAtlasPObject();
         // Net page 18 000 x 28 000 dm (overlaps 0, north and west bands).

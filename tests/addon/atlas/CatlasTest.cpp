@@ -36,7 +36,7 @@ protected:
     }
 
     // A4 at 1/25000 on a decimetre map: sheet 52 500 x 74 250 dm, band 2 500 dm.
-    void useA4(const wchar_t* orientation) {
+    void useA4(Orientation orientation) {
         atlas.Format = *FindFormat(L"A4");
         atlas.Echelle = AtlScale(25000);
         atlas.OrientAtlas = orientation;
@@ -57,7 +57,7 @@ protected:
 
 TEST_F(CatlasTest, NetPageSize) {
     struct Case {
-        const wchar_t* orientation;
+        Orientation orientation;
         const wchar_t* oriented;
         bool allBands;
         int32_t height, width;
@@ -76,8 +76,8 @@ TEST_F(CatlasTest, NetPageSize) {
         if (c.allBands) atlas.BandeauOnSud = atlas.BandeauOnEst = true;
         int32_t h = 0, w = 0;
         atlas.PAR_CalculerTailleUtile(c.oriented, h, w);
-        EXPECT_EQ(h, c.height) << c.orientation << " " << c.oriented;
-        EXPECT_EQ(w, c.width) << c.orientation << " " << c.oriented;
+        EXPECT_EQ(h, c.height) << OrientationText(c.orientation) << " " << c.oriented;
+        EXPECT_EQ(w, c.width) << OrientationText(c.orientation) << " " << c.oriented;
         atlas.BandeauOnSud = atlas.BandeauOnEst = false;
     }
     // The band position leaves the size alone, and the atlas keeps its own:
@@ -306,7 +306,7 @@ TEST_F(CatlasTest, AtlasCheckAndLoading) {
     EXPECT_EQ(loaded.Echelle.m_name, L"1/10000");
     EXPECT_EQ(loaded.Format.m_name, L"T");
     EXPECT_EQ(loaded.Format.m_height, 300);
-    EXPECT_EQ(loaded.OrientAtlas, L"Paysage");
+    EXPECT_EQ(loaded.OrientAtlas, Orientation::Paysage);
     EXPECT_EQ(loaded.Debord, 120);
     EXPECT_EQ(loaded.DebordV, 80);
     EXPECT_FALSE(loaded.AtlasOriente);

@@ -48,7 +48,7 @@ protected:
         CATLAS atlas;
         atlas.NomAtlas = name;
         atlas.Carte = map;
-        atlas.OrientAtlas = orientation;
+        atlas.OrientAtlas = ParseOrientation(orientation);
         atlas.AtlasOriente = oriented;
         atlas.Format = *FindFormat(L"A4");
         atlas.Echelle = AtlScale(25000);

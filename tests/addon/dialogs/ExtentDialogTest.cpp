@@ -52,7 +52,7 @@ TEST_F(ExtentDialog, FirstPageTypeFollowsTheActiveAtlas) {
         if (c.enabled) UserInput::click(dlg, IDC_EMP_TYPE_2);
         UserInput::click(dlg, IDOK);
         EXPECT_EQ(dlg.m_ok, 1) << name;
-        EXPECT_EQ(dlg.SensNumerotation, c.directionWithSecond) << name;
+        EXPECT_STREQ(NumberingDirectionText(dlg.SensNumerotation), c.directionWithSecond) << name;
     }
 }
 
@@ -91,7 +91,7 @@ TEST_F(ExtentDialog, OrientedAtlasNeedsTheFirstPageType) {
     EXPECT_TRUE(dlg.isCreated());
     UserInput::click(dlg, IDC_EMP_TYPE_1);
     UserInput::click(dlg, IDOK);
-    EXPECT_EQ(dlg.SensNumerotation, L"Nord");
+    EXPECT_EQ(dlg.SensNumerotation, NumberingDirection::Nord);
 }
 
 // The corners come pre-filled in order whatever the drag, and typed corners

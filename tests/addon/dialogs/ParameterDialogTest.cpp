@@ -54,11 +54,11 @@ TEST_F(ParameterDialog, OpensWithTheDefaultsAndTheGridLocked) {
 TEST_F(ParameterDialog, UnknownInitialValuesSelectTheFirstEntries) {
     dlg.m_format = L"B7";
     dlg.m_echelle = 12345;
-    dlg.m_orientation = L"";
+    dlg.m_orientation = Orientation::Unknown;
     ASSERT_TRUE(dlg.create(true));
     EXPECT_EQ(dlg.getCurSel(IDC_PAR_FORMAT), 0);
     EXPECT_EQ(dlg.getCurSel(IDC_PAR_ECHELLE), 0);
-    EXPECT_EQ(dlg.m_orientation, L"Portrait");
+    EXPECT_EQ(dlg.m_orientation, Orientation::Portrait);
 }
 
 TEST_F(ParameterDialog, PictureFollowsOrientationAndBinding) {
@@ -176,7 +176,7 @@ TEST_F(ParameterDialog, CommandCreatesTheParameterObjectAndAsksBeforeReplacing) 
     ASSERT_TRUE(GetCurrentAtlas(map, active));
     EXPECT_EQ(active, L"Atlas");
     CATLAS atlas = readAtlas(L"Atlas");
-    EXPECT_EQ(atlas.OrientAtlas, L"Portrait");
+    EXPECT_EQ(atlas.OrientAtlas, Orientation::Portrait);
     EXPECT_EQ(atlas.Format.m_name, L"A4");
     EXPECT_EQ(atlas.Echelle.m_denominator, 25000u);
     EXPECT_EQ(atlas.Debord, 1000);

@@ -47,11 +47,15 @@ TEST(WizardRules, OrderOfMagnitudeKeepsTwoSignificantDigitsInMetres) {
         EXPECT_EQ(WizardOrdreDeGrandeur(c.w, c.h, c.scale), c.expected) << c.w << "x" << c.h << " 1/" << c.scale;
 }
 
+namespace B {
+constexpr std::optional<BandSide> Nord = BandSide::Nord, Sud = BandSide::Sud, Est = BandSide::Est,
+                                  Ouest = BandSide::Ouest, Hidden;
+}  // namespace B
+
 TEST(WizardRules, StripsStandForTheBandsOfTheTable) {
-    using B = WizardBand;
     struct Row {
         int strip;
-        B avecPortrait, avecPaysage, sansPortrait, sansPaysage;
+        std::optional<BandSide> avecPortrait, avecPaysage, sansPortrait, sansPaysage;
     };
     const Row table[] = {
         {IDC_WIZ_BANDE_NORD, B::Nord, B::Nord, B::Nord, B::Nord},

@@ -47,7 +47,7 @@ protected:
         atlas.Debord = 100;   // 1 000 dm
         atlas.DebordV = 200;  // 2 000 dm
         atlas.AtlasOriente = false;
-        atlas.SensNumerotation = L"Normal";
+        atlas.SensNumerotation = NumberingDirection::Normal;
         atlas.PremiereColonne = 10;
         atlas.PremiereLigne = 10;
         atlas.CarroX = 4;

@@ -96,7 +96,7 @@ TEST_F(GenerationTest, LandscapeSpreadPutsTheBPageNorthBandOnItsSouthEdge) {
         atlas.BandeauExterieurDebord = c.outside;
         atlas.OrientAtlas = kOrientPaysage;
         atlas.AtlasOriente = true;
-        atlas.SensNumerotation = L"Nord";
+        atlas.SensNumerotation = NumberingDirection::Nord;
         atlas.CarroX = 3;
         atlas.CarroY = 2;
         generate(0, 80000, 1000, 100000);
@@ -137,7 +137,7 @@ TEST_F(GenerationTest, PortraitSpreadPutsTheBPageWestBandOnItsEastEdge) {
         restart();
         atlas.BandeauExterieurDebord = c.outside;
         atlas.AtlasOriente = true;
-        atlas.SensNumerotation = L"Ouest";
+        atlas.SensNumerotation = NumberingDirection::Ouest;
         atlas.CarroX = 2;
         atlas.CarroY = 5;
         generate(0, 100000, 20000, 100000);
@@ -361,7 +361,7 @@ TEST_F(GenerationTest, LaterPagesKeepTheStoredBandPosition) {
     later.Carte = map;
     later.GST_LireAtlas();
     EXPECT_FALSE(later.BandeauExterieurDebord);
-    later.SensNumerotation = L"Normal";
+    later.SensNumerotation = NumberingDirection::Normal;
     later.PremiereColonne = later.PremiereLigne = 10;
     ASSERT_TRUE(DestroyAtlasPages(L"Essai"));
     ASSERT_TRUE(later.GEN_CreerTuiles());

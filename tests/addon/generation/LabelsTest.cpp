@@ -17,7 +17,7 @@ TEST(Labels, RowLettersInBijectiveBase26) {
 
 TEST(Labels, RowAndColumnDirections) {
     CATLAS a;
-    a.SensNumerotation = L"Normal";
+    a.SensNumerotation = NumberingDirection::Normal;
     EXPECT_EQ(a.GEN_LettresLigne(0, 5, L"1010"), L"A");
     EXPECT_EQ(a.GEN_LettresLigne(26, 27, L"1010"), L"AA");  // 27 rows from the north: the last is AA
     EXPECT_EQ(a.GEN_NumeroColonne(0, 4, L"1010"), L"1");
@@ -29,12 +29,12 @@ TEST(Labels, RowAndColumnDirections) {
     // A landscape spread letters the B page's rows the other way; its columns
     // keep their direction. A portrait spread does the opposite.
     a.BandeauV_NS = a.BandeauH_OE = true;
-    a.SensNumerotation = L"Nord";
+    a.SensNumerotation = NumberingDirection::Nord;
     EXPECT_EQ(a.GEN_LettresLigne(0, 2, L"1010A"), L"A");
     EXPECT_EQ(a.GEN_LettresLigne(0, 2, L"1010B"), L"B");
     EXPECT_EQ(a.GEN_LettresLigne(0, 2, L"B"), L"B");  // a bare suffix works too
     EXPECT_EQ(a.GEN_NumeroColonne(0, 3, L"1010B"), L"1");
-    a.SensNumerotation = L"Est";
+    a.SensNumerotation = NumberingDirection::Est;
     EXPECT_EQ(a.GEN_LettresLigne(0, 2, L"1010B"), L"A");
     EXPECT_EQ(a.GEN_NumeroColonne(0, 3, L"1010A"), L"1");
     EXPECT_EQ(a.GEN_NumeroColonne(0, 3, L"1010B"), L"3");
@@ -72,15 +72,15 @@ TEST(Labels, PageNumbersInTheFiveDirections) {
     };
     CATLAS a;
     for (const Case& c : cases) {
-        a.SensNumerotation = c.direction;
+        a.SensNumerotation = ParseNumberingDirection(c.direction);
         EXPECT_EQ(a.GEN_NumeroPage(10, 10, c.column, c.row), c.number)
-            << std::string(a.SensNumerotation.begin(), a.SensNumerotation.end()) << " " << c.column << "," << c.row;
+            << c.direction << " " << c.column << "," << c.row;
     }
     // At least two digits each, more when needed.
-    a.SensNumerotation = L"Normal";
+    a.SensNumerotation = NumberingDirection::Normal;
     EXPECT_EQ(a.GEN_NumeroPage(1, 1, 0, 0), L"0101");
     EXPECT_EQ(a.GEN_NumeroPage(99, 10, 2, 0), L"10101");
-    a.SensNumerotation = L"Nord";
+    a.SensNumerotation = NumberingDirection::Nord;
     EXPECT_EQ(a.GEN_NumeroPage(1, 1, 0, 0), L"0101A");
 }
 
@@ -93,7 +93,7 @@ TEST(Labels, BandOffsetsPerDirection) {
     s.band = 1000;
     const int32_t oh = 1000, ov = 2000;
 
-    const BandOffsets normal = ComputeBandOffsets(L"Normal", L'0', s, oh, ov);
+    const BandOffsets normal = ComputeBandOffsets(NumberingDirection::Normal, L'0', s, oh, ov);
     EXPECT_EQ(normal.eastDx, 10000);
     EXPECT_EQ(normal.southDy, -7000);
     EXPECT_EQ(normal.westDx, -2000);
@@ -102,21 +102,23 @@ TEST(Labels, BandOffsetsPerDirection) {
 
     // Portrait spread: the horizontal overlap on every side, no east band.
     for (const wchar_t* d : {L"Ouest", L"Est", L"inconnu"}) {
-        const BandOffsets a = ComputeBandOffsets(d, L'A', s, oh, ov);
+        const BandOffsets a = ComputeBandOffsets(ParseNumberingDirection(d), L'A', s, oh, ov);
         EXPECT_EQ(a.southDy, -6000);
         EXPECT_EQ(a.northDy, 2000);
         EXPECT_EQ(a.westDx, -2000);
         EXPECT_FALSE(a.eastAllowed);
-        EXPECT_EQ(ComputeBandOffsets(d, L'B', s, oh, ov).westDx, 19000);  // moved to the east edge
+        EXPECT_EQ(ComputeBandOffsets(ParseNumberingDirection(d), L'B', s, oh, ov).westDx,
+                  19000);  // moved to the east edge
     }
     // Landscape spread: the vertical overlap on every side, no south band.
     for (const wchar_t* d : {L"Nord", L"Sud"}) {
-        const BandOffsets a = ComputeBandOffsets(d, L'A', s, oh, ov);
+        const BandOffsets a = ComputeBandOffsets(ParseNumberingDirection(d), L'A', s, oh, ov);
         EXPECT_EQ(a.eastDx, 11000);
         EXPECT_EQ(a.westDx, -3000);
         EXPECT_EQ(a.northDy, 3000);
         EXPECT_FALSE(a.southAllowed);
-        EXPECT_EQ(ComputeBandOffsets(d, L'B', s, oh, ov).northDy, -27000);  // moved to the south edge
+        EXPECT_EQ(ComputeBandOffsets(ParseNumberingDirection(d), L'B', s, oh, ov).northDy,
+                  -27000);  // moved to the south edge
     }
 }
 

@@ -141,7 +141,7 @@ TEST_F(LargeTileTest, BandsAndCellsAreThoseOfASmallPageTakenNTimes) {
 // east side, outside its cells.
 TEST_F(LargeTileTest, TheBTileOfAPortraitSpreadHasItsBandOnTheEast) {
     atlas.AtlasOriente = true;
-    atlas.SensNumerotation = L"Ouest";
+    atlas.SensNumerotation = NumberingDirection::Ouest;
     grid5x5();
     const short gd = subtypeNo(atlas.NomAtlas, L"SousTypeGD");
     for (const wchar_t* number : {L"5000A", L"5000B"}) {
@@ -479,7 +479,7 @@ TEST_F(LargeTileTest, BatchSwapsTheSpreadLetterForEvenRatios) {
     for (int k : {2, 3}) {
         restart();
         atlas.AtlasOriente = true;
-        atlas.SensNumerotation = L"Ouest";
+        atlas.SensNumerotation = NumberingDirection::Ouest;
         atlas.PremiereColonne = atlas.PremiereLigne = 10;
         generate(0, 0, 120000, 100000);
         SetCurrentMap(map, atlas.NomAtlas);
