@@ -4,8 +4,12 @@
 //  - finding one object by field value among 1 000 000 (goal: under 10 us),
 //    through the engine's index and through a compiled query;
 //  - 100 000 intersect queries of page-sized rectangles against 1 000 000
-//    line objects (goal: under 2 s in all).
+//    line objects (goal: under 2 s in all);
+//  - the engine's memory for a rectangle with five short texts, like an
+//    atlas's grid cell (goal: at most 250 bytes an object).
 #include <benchmark/benchmark.h>
+
+#include <malloc.h>
 
 #include <random>
 #include <string>
@@ -185,6 +189,59 @@ void BM_IntersectPagesWithLines(benchmark::State& state) {
     XgoSessionDestroy();
 }
 BENCHMARK(BM_IntersectPagesWithLines)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+// Heap bytes in use (small blocks and blocks of their own).
+double heapInUse() {
+    struct mallinfo2 m = mallinfo2();
+    return double(m.uordblks + m.hblkhd);
+}
+
+// 141 000 rectangles (1 000 pages of 141 cells, bands and pages) with five
+// short texts each, made the add-on's way; counts the heap they take.
+void BM_RectangleWithFiveTexts(benchmark::State& state) {
+    constexpr int kRectangles = 141'000;
+    double perObject = 0;
+    for (auto _ : state) {
+        XgoSessionCreate();
+        XGOMAP map = XgoHostNewMap("cells");
+        SchemaRecord r[6] = {};
+        const wchar_t* fields[] = {L"NumCarreau", L"NumTuile", L"IdentInterne", L"Ligne", L"Colonne"};
+        for (int i = 0; i < 6; ++i) {
+            r[i].typeName = L"Atlas";
+            r[i].subtypeName = L"Carreaux";
+            r[i].fieldName = i ? fields[i - 1] : nullptr;
+            r[i].code = i ? short(XGO_FIELD_CHARACTER) : short(XGO_KIND_SURFACE);
+        }
+        XgoCreateSchema(map, 6, r);
+        const int32_t moves[] = {500, 0, 0, -700, -500, 0, 0, 700};
+        wchar_t num[16], page[16], ident[16], row[8], column[8];
+        const double before = heapInUse();
+        XgoSetBulkCreation(map, 0);
+        for (int i = 0; i < kRectangles; ++i) {
+            XGOOBJECT* o =
+                XgoCreateObject(map, r[0].typeNo, r[0].subtypeNo, (i % 1000) * 500, (i / 1000) * 700, 4, moves);
+            XGORECORD rec = XgoOpenObjectRecord(map, o);
+            digits(num, unsigned(i % 141), 1);
+            digits(page, unsigned(1010 + i / 141), 4);
+            digits(ident, unsigned(i), 6);
+            digits(row, unsigned(i % 10), 1);
+            digits(column, unsigned(i % 14), 2);
+            XgoSetFieldText(map, rec, 1, num);
+            XgoSetFieldText(map, rec, 2, page);
+            XgoSetFieldText(map, rec, 3, ident);
+            XgoSetFieldText(map, rec, 4, row);
+            XgoSetFieldText(map, rec, 5, column);
+            XgoCommitObjectRecord(map, rec);
+        }
+        XgoSetBulkCreation(map, 1);
+        XgoEndBulkCreation(map);
+        perObject = (heapInUse() - before) / kRectangles;
+        XgoSessionDestroy();
+    }
+    state.counters["bytes/object"] = perObject;
+    state.SetItemsProcessed(state.iterations() * kRectangles);
+}
+BENCHMARK(BM_RectangleWithFiveTexts)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 

@@ -257,8 +257,8 @@ long XgoGetObjectName(XGOMAP map, XGOOBJECT* object, wchar_t* buffer, long size)
         const Subtype& s = m->subtypeOf(o);
         for (const Field& f : s.fields) {
             if (f.type == XGO_FIELD_CHARACTER) {
-                const std::string& v = m->value(o, f.number);
-                if (!v.empty()) return copyWideWithNul(v, buffer, size);
+                const std::string_view v = m->value(o, f.number);
+                if (!v.empty()) return copyWideWithNul(std::string(v), buffer, size);
                 break;
             }
         }

@@ -64,7 +64,7 @@ XGORECORD XgoOpenObjectRecord(XGOMAP map, XGOOBJECT* object) {
         r.values.resize(s.fields.size());
         r.dirty.assign(s.fields.size(), 0);
         for (std::size_t f = 0; f < s.fields.size(); ++f)
-            r.values[f] = s.columns[f][obj.row];
+            r.values[f] = s.columns[f][obj.row].str();
         return h;
     });
 }

@@ -13,8 +13,6 @@ namespace xgo {
 
 namespace {
 
-const std::string kEmpty;
-
 Box unionOf(const Box& a, const Box& b) {
     return {std::min(a.x1, b.x1), std::min(a.y1, b.y1), std::max(a.x2, b.x2), std::max(a.y2, b.y2)};
 }
@@ -175,8 +173,8 @@ std::uint32_t Map::duplicateObject(std::uint32_t index) {
     o.flags = src.flags & (Object::kHidden | Object::kKeepsOutline);
     o.box = src.box;
     for (std::size_t f = 0; f < s.fields.size(); ++f) {
-        const std::string& v = s.columns[f][src.row];
-        if (!v.empty()) setValue(copy, int(f) + 1, v);
+        const CompactText& v = s.columns[f][src.row];
+        if (!v.empty()) setValue(copy, int(f) + 1, v.str());
     }
     return copy;
 }
@@ -189,7 +187,7 @@ bool Map::deleteObject(std::uint32_t index) {
         if (s.indexes[f]) s.indexes[f]->remove(o.row, s.columns[f][o.row]);
     }
     for (auto& column : s.columns)
-        std::string().swap(column[o.row]);
+        column[o.row].clear();
     SubtypeSpatialIndex::noteRemoved(spatialState_, index);
     if (o.flags & Object::kSelected) selectionDirty_ = true;
     o.flags = std::uint8_t((o.flags | Object::kDeleted) & ~Object::kSelected);
@@ -260,10 +258,10 @@ void Map::deleteType(Type& t) {
 
 // ---- Fields --------------------------------------------------------------
 
-const std::string& Map::value(const Object& o, int field) const {
+std::string_view Map::value(const Object& o, int field) const {
     const Subtype& s = subtypeOf(o);
-    if (field < 1 || std::size_t(field) > s.columns.size()) return kEmpty;
-    return s.columns[std::size_t(field) - 1][o.row];
+    if (field < 1 || std::size_t(field) > s.columns.size()) return {};
+    return s.columns[std::size_t(field) - 1][o.row].view();
 }
 
 std::optional<std::string> Map::text(std::uint32_t index, int field) const {
@@ -275,7 +273,7 @@ std::optional<std::string> Map::text(std::uint32_t index, int field) const {
         return v ? std::optional<std::string>(shortestText(*v)) : std::nullopt;
     }
     if (!subtypeOf(o).field(field)) return std::nullopt;
-    return value(o, field);
+    return std::string(value(o, field));
 }
 
 std::optional<double> Map::number(std::uint32_t index, int field) const {
@@ -296,11 +294,11 @@ void Map::setValue(std::uint32_t index, int field, std::string v) {
     Subtype& s = subtypeOf(o);
     if (field < 1 || std::size_t(field) > s.columns.size()) return;
     std::size_t f = std::size_t(field) - 1;
-    std::string& slot = s.columns[f][o.row];
+    CompactText& slot = s.columns[f][o.row];
     if (slot == v) return;
     FieldIndex* idx = s.indexes[f].get();
     if (idx) idx->remove(o.row, slot);
-    slot = std::move(v);
+    slot.assign(v);
     if (idx) idx->insert(o.row, slot);
 }
 

@@ -134,8 +134,9 @@ public:
     bool objectVisible(std::uint32_t index) const { return !(objects_[index].flags & Object::kHidden); }
 
     // ---- Fields --------------------------------------------------------------
-    // Stored value (UTF-8) of a regular field; empty when unknown.
-    const std::string& value(const Object& o, int field) const;
+    // Stored value (UTF-8) of a regular field; empty when unknown. Valid
+    // until the value or its map changes.
+    std::string_view value(const Object& o, int field) const;
     // Text of any field, system fields included; nullopt when unknown.
     std::optional<std::string> text(std::uint32_t index, int field) const;
     std::optional<double> number(std::uint32_t index, int field) const;

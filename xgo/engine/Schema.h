@@ -11,6 +11,7 @@
 
 #include "xgo.h"
 #include "xgo/engine/ChunkedStorage.h"
+#include "xgo/engine/CompactText.h"
 #include "xgo/engine/FieldIndex.h"
 #include "xgo/engine/SubtypeSpatialIndex.h"
 
@@ -46,7 +47,7 @@ struct Subtype {
     // order); a deleted object's row stays, flagged through its object.
     std::vector<std::uint32_t> rowObject;  // row -> object index
     // Small chunks: a map has many subtypes and fields, most with few objects.
-    std::vector<ChunkedVector<std::string, 10>> columns;  // field n-1 -> row -> value
+    std::vector<ChunkedVector<CompactText, 10>> columns;  // field n-1 -> row -> value
     std::vector<std::unique_ptr<FieldIndex>> indexes;     // field n-1 -> index (lazy)
     SubtypeSpatialIndex spatial;
     std::uint32_t liveCount = 0;

@@ -328,7 +328,7 @@ void writeTable(Db& db, const Map& map, const SubtypeTable& t, double factor, bo
         sqlite3_bind_int64(st, 1, sqlite3_int64(map.identifier(index)));
         for (int i = 0; i < nFields; ++i) {
             const int column = i + 3;
-            const std::string& v = s.columns[std::size_t(i)][o.row];
+            const std::string_view v = s.columns[std::size_t(i)][o.row].view();
             int rc = SQLITE_OK;
             switch (v.empty() ? 0 : s.fields[std::size_t(i)].type) {
                 case 0:

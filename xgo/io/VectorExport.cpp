@@ -69,7 +69,7 @@ std::size_t exportSubtypes(Map& map, const std::vector<std::pair<int, int>>& sub
                 FeaturePtr feature(OGRFeature::CreateFeature(layer->GetLayerDefn()));
                 feature->SetFID(GIntBig(map.identifier(index)));
                 for (const Field& f : s->fields) {
-                    const std::string& v = map.value(o, f.number);
+                    const std::string_view v = map.value(o, f.number);
                     if (v.empty()) continue;
                     int i = f.number - 1;
                     if (f.type == XGO_FIELD_INTEGER || f.type == XGO_FIELD_BOOLEAN) {
@@ -79,7 +79,7 @@ std::size_t exportSubtypes(Map& map, const std::vector<std::pair<int, int>>& sub
                     } else if (f.type == XGO_FIELD_REAL) {
                         if (auto d = parseNumber(v)) feature->SetField(i, *d);
                     } else {
-                        feature->SetField(i, v.c_str());
+                        feature->SetField(i, std::string(v).c_str());
                     }
                 }
                 if (auto g = exportGeometry(map, o, factor)) feature->SetGeometryDirectly(g.release());

@@ -258,19 +258,20 @@ private:
             for (std::uint32_t index : objectsOf(*s)) {
                 const Object& o = map_.object(index);
                 // Regular fields are read in place; system fields (X, Y, identifier) as text.
-                const std::string* value = &scratch;
+                std::string_view value;
                 if (layer->field >= 1) {
-                    value = &map_.value(o, int(layer->field));
+                    value = map_.value(o, int(layer->field));
                 } else {
                     scratch = map_.text(index, int(layer->field)).value_or(std::string());
+                    value = scratch;
                 }
-                if (value->empty()) continue;
+                if (value.empty()) continue;
                 std::span<const Point> pts = map_.points(o);
                 if (pts.empty()) continue;
                 // Cheap estimate first (most candidates of a dense map are refused),
                 // the exact text width only for labels that may be placed.
                 std::size_t chars = 0;
-                for (unsigned char c : *value)
+                for (unsigned char c : value)
                     chars += (c & 0xC0) != 0x80;
                 double w = double(chars) * charWidth;
                 QPointF anchor;
@@ -306,7 +307,7 @@ private:
                     ++stats_.labelsHidden;
                     continue;
                 }
-                const QString text = QString::fromStdString(*value);
+                const QString text = QString::fromUtf8(value.data(), qsizetype(value.size()));
                 w = metrics.horizontalAdvance(text);
                 if (o.kind != XGO_KIND_LINE && o.kind != XGO_KIND_SURFACE) {
                     anchor = toPixel(pts[0]) + QPointF(w / 2.0 + 4.0, 0.0);

@@ -5,6 +5,7 @@
 
 #include "EngineFixture.h"
 #include "xgo/engine/ChunkedStorage.h"
+#include "xgo/engine/CompactText.h"
 
 TEST(ChunkedVectorTest, MovedFromVectorIsEmptyAndReusable) {
     using Column = xgo::ChunkedVector<std::string, 2>;  // chunks of 4
@@ -22,6 +23,46 @@ TEST(ChunkedVectorTest, MovedFromVectorIsEmptyAndReusable) {
     EXPECT_EQ(c.size(), 6u);
     EXPECT_EQ(c[5], "last");
     EXPECT_TRUE(b.empty());
+}
+
+// Values live in place up to 15 bytes and on the heap beyond: every way of
+// filling, copying, moving and overwriting one must keep the text whole
+// (the sanitizer build catches a double free or a leak of the heap form).
+TEST(CompactTextTest, TextsOfEveryLengthSurviveCopiesMovesAndOverwrites) {
+    const std::string texts[] = {"",
+                                 "A",
+                                 std::string(14, 'b'),
+                                 std::string(15, 'c'),
+                                 std::string(16, 'd'),
+                                 "Création de la tuile 1 sur 1000",
+                                 std::string(1000, 'e')};
+    for (const std::string& a : texts) {
+        for (const std::string& b : texts) {
+            SCOPED_TRACE(a.size() * 10000 + b.size());
+            xgo::CompactText t(a);
+            EXPECT_EQ(t.view(), a);
+            EXPECT_EQ(std::string_view(t.c_str()), a);
+            xgo::CompactText copy(t);
+            t = b;
+            EXPECT_EQ(t.view(), b);
+            EXPECT_EQ(copy.view(), a);
+            xgo::CompactText moved(std::move(copy));
+            EXPECT_EQ(moved.view(), a);
+            EXPECT_TRUE(copy.empty());
+            copy = std::move(t);
+            EXPECT_EQ(copy.view(), b);
+            EXPECT_TRUE(t.empty());
+            // A part of itself, then the same text.
+            copy.assign(copy.view().substr(copy.size() / 2));
+            EXPECT_EQ(copy.view(), std::string_view(b).substr(b.size() / 2));
+            const xgo::CompactText& same = moved;
+            moved = same;
+            EXPECT_EQ(moved.view(), a);
+            moved.clear();
+            EXPECT_TRUE(moved.empty());
+            EXPECT_STREQ(moved.c_str(), "");
+        }
+    }
 }
 
 TEST_F(EngineTest, FieldColumnsHoldAcrossChunksAndLateFields) {
