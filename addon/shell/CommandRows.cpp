@@ -13,6 +13,7 @@
 #include "addon/tiles/LargeTileFromSelection.h"
 #include "addon/tiles/Renumbering.h"
 #include "addon/tiles/StandAloneGrid.h"
+#include "addon/tiles/TileExport.h"
 
 #include <xgo.h>
 
@@ -74,8 +75,8 @@ constexpr CommandEntry kCommands[] = {
     // Commands outside the tree: the host or a dialog sends them.
     {1311, L"mnuDecParam", StartedUp, SetAtlasParams, kBuilt, false, None, 0},
     {1312, L"mnuDecCreat", ActiveAtlas, ArmRectangleMouseMode, kBuilt, false, None, 0},
-    {1316, L"mnuDecSauv", ActiveAtlas, nullptr, kNotBuilt, false, None, 0},
-    {1317, L"mnuDecCharg", StartedUp, nullptr, kNotBuilt, false, None, 0},
+    {1316, L"mnuDecSauv", ActiveAtlas, ExportAtlasCommand, kBuilt, false, None, 0},
+    {1317, L"mnuDecCharg", StartedUp, ImportAtlasCommand, kBuilt, false, None, 0},
     {1321, L"mnuMefSelect", StartedUp, RunHostCommand60, kBuilt, false, None, 0},
     {1322, L"mnuMefEnrPage", ActiveAtlas, nullptr, kNotBuilt, false, None, 0},
     {1323, L"mnuMefEnrTA", ActiveAtlas, nullptr, kNotBuilt, false, None, 0},

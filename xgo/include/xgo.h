@@ -657,6 +657,13 @@ XGOAPI int XgoExportSelectionText(XGOMAP map, const char* path, long a, long b);
 /* Reads such a file into the map, creating its objects; all-or-nothing.
  * Non-zero on success. */
 XGOAPI int XgoImportText(XGOMAP map, const char* path, long options);
+/* The subtypes a text file holds, without importing anything: the file is
+ * read and checked as XgoImportText reads it. One line per subtype of the
+ * file, in file order: "type<tab>subtype<tab>object count<LF>" (wide).
+ * Two-call pattern: answers the length without the NUL and writes at most
+ * `size` characters including the NUL when `buffer` is not null; -1 when the
+ * file cannot be read or is not a valid text file. */
+XGOAPI long XgoGetTextFileSubtypes(const char* path, wchar_t* buffer, long size);
 
 #ifdef __cplusplus
 }

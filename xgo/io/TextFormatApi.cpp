@@ -1,4 +1,7 @@
 // XgoExportSelectionText / XgoImportText over the text format.
+#include <algorithm>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "platform/codepage/CodePage.h"
@@ -55,6 +58,30 @@ XGOAPI int XgoImportText(XGOMAP map, const char* path, long options) {
         Map* m = api::mapOf(map);
         if (!m) throw io::IoError("carte invalide");
         io::importTextFile(*m, nativePath(path), options);
+    });
+}
+
+XGOAPI long XgoGetTextFileSubtypes(const char* path, wchar_t* buffer, long size) {
+    return api::guarded<long>(-1, [&]() -> long {
+        const std::string native = nativePath(path);
+        std::ifstream in(native, std::ios::binary);
+        if (!in) return -1;
+        const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        if (in.bad()) return -1;
+        const io::TextContent content = io::parseObjectsText(bytes);
+        std::vector<long> counts(content.subtypes.size(), 0);
+        for (const io::TextObject& o : content.objects)
+            ++counts[o.subtype];
+        std::wstring text;
+        for (std::size_t i = 0; i < content.subtypes.size(); ++i)
+            text += plat::fromUtf8(content.subtypes[i].type) + L"\t" + plat::fromUtf8(content.subtypes[i].subtype) +
+                    L"\t" + std::to_wstring(counts[i]) + L"\n";
+        if (buffer && size > 0) {
+            const std::size_t n = std::min<std::size_t>(text.size(), static_cast<std::size_t>(size - 1));
+            std::copy_n(text.begin(), n, buffer);
+            buffer[n] = L'\0';
+        }
+        return static_cast<long>(text.size());
     });
 }
 

@@ -19,10 +19,13 @@
 #include <utility>
 #include <vector>
 
-// Stops a cancellable progress run once it has been polled `stopAfter` times.
+// Stops a cancellable progress run once it has been polled `stopAfter` times;
+// keeps the status texts.
 struct StoppingHooks : xgo::HostHooks {
     long stopAfter = -1;
     long steps = 0;
+    std::vector<std::wstring> statusTexts;
+    void statusText(const std::wstring& text) override { statusTexts.push_back(text); }
     void progressBegin(long, const std::wstring&, bool) override { steps = 0; }
     void progressStep(long, long, const std::wstring&) override { ++steps; }
     bool stopRequested() override { return stopAfter >= 0 && steps >= stopAfter; }
