@@ -35,7 +35,7 @@ struct PrintRun::Recorded {
 
 struct PrintRun::Job {
     long firstSheet = 0;
-    std::size_t part = 0;  // PDF part number
+    std::filesystem::path part;  // the PDF part it writes (the run's list grows meanwhile)
     std::vector<Recorded> sheets;
 };
 
@@ -163,10 +163,10 @@ long PrintRun::printSheet(Map& map, const layout::Layout& layout) {
     if (!pending_) {
         pending_ = std::make_unique<Job>();
         pending_->firstSheet = number;
-        pending_->part = parts_.size();
         char name[32];
         std::snprintf(name, sizeof name, "part-%06zu.pdf", parts_.size());
         parts_.push_back(temporary_ / name);
+        pending_->part = parts_.back();
     }
     pending_->sheets.push_back(std::move(sheet));
     if (pending_->sheets.size() >= options_.sheetsPerFile) submit(std::move(pending_));
@@ -227,7 +227,7 @@ void PrintRun::writeJob(Job& job) {
         file.commit();
         return;
     }
-    const fs::path path = parts_.at(job.part);
+    const fs::path& path = job.part;
     QPdfWriter writer(QString::fromStdString(path.string()));
     writer.setResolution(int(kPdfDpi));
     writer.setCreator("xgo");
