@@ -34,7 +34,10 @@ centre="$((x1 + (x2 - x1) * 2 / 5)) $((y1 + (y2 - y1) * 2 / 5)) $((x1 + (x2 - x1
 sed "s/@EXTENT@/$extent/; s/@CENTRE@/$centre/" "$root/examples/scripts/demo_atlas.xgs" >"$out/demo_atlas.xgs"
 rm -f "$out/atlas.gpkg"
 (cd "$out" && "$build/apps/xgorun/xgorun" --transcript transcript.txt demo_atlas.xgs)
-grep -o '^status "Création de la tuile [0-9]* sur [0-9]*' "$out/transcript.txt" | sort -u | wc -l | sed 's/^/pages created: /'
+# Pages are made in order and the transcript keeps the latest status texts,
+# so the last "tuile N sur M" names the count.
+grep -o '^status "Création de la tuile [0-9]* sur [0-9]*' "$out/transcript.txt" | tail -n 1 |
+    sed 's/.*tuile \([0-9]*\) sur.*/pages created: \1/'
 
 echo "== picture"
 if [ -x "$build/examples/atlassnapshot/atlas_snapshot" ]; then
