@@ -35,8 +35,11 @@ std::string snapshot(const xgo::Map& map) {
                std::to_string(o.subtypeNo) + " " + std::to_string(int(o.kind)) + " " + std::to_string(int(o.flags));
         for (const auto& p : map.storedPoints(o))
             out += " " + std::to_string(p.x) + "," + std::to_string(p.y);
-        for (const xgo::Field& f : map.subtypeOf(o).fields)
-            out += " [" + map.value(o, f.number) + "]";
+        for (const xgo::Field& f : map.subtypeOf(o).fields) {
+            out += " [";
+            out += map.value(o, f.number);
+            out += "]";
+        }
         out += "\n";
     }
     return out;

@@ -2,10 +2,6 @@
 
 #include <QImage>
 
-#include <qpdf/QPDF.hh>
-#include <qpdf/QPDFOutlineDocumentHelper.hh>
-#include <qpdf/QPDFPageDocumentHelper.hh>
-
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -14,6 +10,7 @@
 
 #include "tests/support/ScopedSession.h"
 #include "tests/support/TempFolder.h"
+#include "tests/xgo/print/PdfInspection.h"
 #include "xgo.h"
 #include "xgo/engine/Session.h"
 #include "xgo/layout/Layout.h"
@@ -126,36 +123,20 @@ TEST_F(PrintTest, PdfHoldsEverySheetInOrderWithBookmarksAndLinks) {
     EXPECT_TRUE(a < b && b != std::string::npos && b < c && c != std::string::npos) << text;
     EXPECT_NE(text.find("10 m"), std::string::npos) << "scale bar label: " << text;
 
-    QPDF q;
-    q.processFile(pdf.c_str());
-    std::vector<QPDFPageObjectHelper> pages = QPDFPageDocumentHelper(q).getAllPages();
-    auto pageOf = [&](QPDFObjectHandle dest) {
-        for (std::size_t i = 0; i < pages.size(); ++i)
-            if (dest.getArrayItem(0).getObjGen() == pages[i].getObjectHandle().getObjGen()) return int(i + 1);
-        return 0;
-    };
-    QPDFOutlineDocumentHelper outline(q);
-    std::vector<std::pair<std::string, int>> entries;
-    for (auto& top : outline.getTopLevelOutlines()) {
-        entries.emplace_back(top.getTitle(), pageOf(top.getDest()));
-        for (auto& kid : top.getKids())
-            entries.emplace_back("  " + kid.getTitle(), pageOf(kid.getDest()));
-    }
-    EXPECT_EQ(entries, (std::vector<std::pair<std::string, int>>{
-                           {"Page 0101A", 1}, {"Page 0102A", 2}, {"Grandes pages", 3}, {"  Page GD_0103", 3}}));
+    const PdfSummary summary = InspectPdf(pdf.string());
+    EXPECT_EQ(summary.outline, (std::vector<std::pair<std::string, int>>{
+                                   {"Page 0101A", 1}, {"Page 0102A", 2}, {"Grandes pages", 3}, {"  Page GD_0103", 3}}));
 
-    QPDFObjectHandle annots = pages[0].getObjectHandle().getKey("/Annots");
-    ASSERT_TRUE(annots.isArray());
-    ASSERT_EQ(annots.getArrayNItems(), 2);
-    EXPECT_EQ(pageOf(annots.getArrayItem(0).getKey("/Dest")), 3);
-    EXPECT_EQ(pageOf(annots.getArrayItem(1).getKey("/Dest")), 2);
+    ASSERT_EQ(summary.firstSheetLinks.size(), 2u);
+    EXPECT_EQ(summary.firstSheetLinks[0].targetSheet, 3);
+    EXPECT_EQ(summary.firstSheetLinks[1].targetSheet, 2);
     // The street's box in points: x from 25 + 10 mm to 25 + 90 mm, y 5 m either side of 70 m up the block.
-    std::vector<QPDFObjectHandle> rect = annots.getArrayItem(1).getKey("/Rect").getArrayAsVector();
+    const std::array<double, 4> rect = summary.firstSheetLinks[1].rect;
     const double pt = 72 / 25.4;
-    EXPECT_NEAR(rect[0].getNumericValue(), 35 * pt, 0.05);
-    EXPECT_NEAR(rect[2].getNumericValue(), 115 * pt, 0.05);
-    EXPECT_NEAR(rect[1].getNumericValue(), (120 - 15 - 35) * pt, 0.05);
-    EXPECT_NEAR(rect[3].getNumericValue(), (120 - 15 - 25) * pt, 0.05);
+    EXPECT_NEAR(rect[0], 35 * pt, 0.05);
+    EXPECT_NEAR(rect[2], 115 * pt, 0.05);
+    EXPECT_NEAR(rect[1], (120 - 15 - 35) * pt, 0.05);
+    EXPECT_NEAR(rect[3], (120 - 15 - 25) * pt, 0.05);
 }
 
 TEST_F(PrintTest, RenderedSheetMatchesTheReferenceImage) {
