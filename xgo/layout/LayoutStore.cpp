@@ -32,6 +32,10 @@ void LayoutStore::bind(Session& session) {
     });
 }
 
+LayoutStore::~LayoutStore() {
+    if (auto binding = binding_.lock()) binding->store = nullptr;
+}
+
 StoredLayout* LayoutStore::find(std::uint32_t mapSerial, long number) {
     auto& list = layoutsOf(mapSerial);
     auto it = std::find_if(list.begin(), list.end(), [&](const StoredLayout& s) { return s.number == number; });

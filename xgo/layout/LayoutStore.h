@@ -42,6 +42,12 @@ inline constexpr std::size_t kMaxWorkingCopies = 64;
 
 class LayoutStore {
 public:
+    LayoutStore() = default;
+    LayoutStore(const LayoutStore&) = delete;
+    LayoutStore& operator=(const LayoutStore&) = delete;
+    // Unhooks from the session, which may outlive the store at exit.
+    ~LayoutStore();
+
     // The store of the current session (a new one once the session changes).
     static LayoutStore& current();
 
