@@ -16,6 +16,14 @@ class ScopedScriptedUser : public plat::ui::ScriptedUser {
 public:
     ScopedScriptedUser() : m_backend(*this) {}
 
+    // Texts of the message boxes shown so far, in order.
+    std::vector<std::wstring> boxTexts() const {
+        std::vector<std::wstring> out;
+        for (const auto& b : messageBoxes())
+            out.push_back(b.text);
+        return out;
+    }
+
 private:
     plat::ui::ScopedBackend m_backend;
 };

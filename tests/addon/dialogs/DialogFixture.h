@@ -70,12 +70,7 @@ protected:
     }
 
     // Texts of the message boxes shown so far.
-    std::vector<std::wstring> boxTexts() const {
-        std::vector<std::wstring> out;
-        for (const auto& b : user.messageBoxes())
-            out.push_back(b.text);
-        return out;
-    }
+    std::vector<std::wstring> boxTexts() const { return user.boxTexts(); }
 
     testsupport::ScopedRegistry reg{true};
     plat::ScopedVirtualClock clock;

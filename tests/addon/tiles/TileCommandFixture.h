@@ -87,12 +87,7 @@ protected:
         return r;
     }
 
-    std::vector<std::wstring> boxTexts() const {
-        std::vector<std::wstring> out;
-        for (const auto& b : user.messageBoxes())
-            out.push_back(b.text);
-        return out;
-    }
+    std::vector<std::wstring> boxTexts() const { return user.boxTexts(); }
 
     testsupport::ScopedRegistry reg{true};
     plat::ScopedVirtualClock clock;
