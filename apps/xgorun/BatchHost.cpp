@@ -9,12 +9,9 @@
 #include "platform/ui/StandardTexts.h"
 #include "platform/ui/UserInput.h"
 #include "platform/ui/scripted/ScriptedUser.h"
-#include "xgo/session/Services.h"
 
 #include <xgo_host.h>
 #include <xgo_scopes.h>
-
-#include <dlfcn.h>
 
 #include <charconv>
 #include <filesystem>
@@ -90,13 +87,32 @@ std::wstring KeyPath(const std::string& text) {
     return key;
 }
 
+// Event asking an add-on the state of a command.
+constexpr long kEventMenuState = 38;
+
+// A text a host call writes into a buffer (answering its length without NUL).
+template <class Read>
+std::string HostText(Read read) {
+    const long length = read(nullptr, 0);
+    if (length <= 0) return {};
+    std::string text(static_cast<size_t>(length) + 1, '\0');
+    read(text.data(), length + 1);
+    text.resize(static_cast<size_t>(length));
+    return text;
+}
+
+// The i-th menu item the add-ons inserted, and its caption.
+std::wstring MenuCaption(long index, XgoMenuItemInfo& item) {
+    return fromUtf8(HostText([&](char* buffer, long size) { return XgoHostGetMenuItem(index, &item, buffer, size); }));
+}
+
 std::wstring StateName(long state) {
     switch (state) {
-        case xgo::kMenuEnabled:
+        case XGO_MENU_ENABLED:
             return L"enabled";
-        case xgo::kMenuGreyed:
+        case XGO_MENU_GREYED:
             return L"greyed";
-        case xgo::kMenuChecked:
+        case XGO_MENU_CHECKED:
             return L"checked";
         default:
             return std::to_wstring(state);
@@ -156,16 +172,16 @@ public:
             case Verb::Menu:
                 return menu(c, ParseInt32(c, a[0]));
             case Verb::Command:
-                services().runMenuCommand(ParseInt32(c, a[0]));
+                XgoHostRunMenuCommand(ParseInt32(c, a[0]));
                 return;
             case Verb::Event: {
                 const long param = a.size() > 2 ? ParseInt32(c, a[2]) : 0;
-                services().sendAddOnEvent(fromUtf8(a[0]), ParseInt32(c, a[1]), param);
+                XgoSendAddOnEvent(plat::utf8ToAnsi(a[0]).c_str(), ParseInt32(c, a[1]), param);
                 return;
             }
             case Verb::Drag: {
                 XGORECT r{ParseInt32(c, a[0]), ParseInt32(c, a[1]), ParseInt32(c, a[2]), ParseInt32(c, a[3])};
-                services().dragRectangle(currentMap(c), r);
+                XgoHostDragRectangle(currentMap(c), &r, 0);
                 return;
             }
             case Verb::Query:
@@ -200,8 +216,6 @@ public:
     }
 
 private:
-    static xgo::Services& services() { return xgo::Services::current(); }
-
     static XGOMAP currentMap(const ScriptLine& c) {
         XGOMAP map = XgoGetCurrentMap();
         if (!map) Fail(c, "no map is open");
@@ -378,12 +392,11 @@ private:
     }
 
     void menu(const ScriptLine& c, long id) {
-        if (!services().menus().findCommand(static_cast<int>(id)))
-            Fail(c, "no menu item carries command " + std::to_string(id));
-        const long state = services().menuState(static_cast<int>(id));
-        if (state == xgo::kMenuGreyed) Fail(c, "menu command " + std::to_string(id) + " is greyed");
+        if (!XgoHostHasMenuCommand(id)) Fail(c, "no menu item carries command " + std::to_string(id));
+        const long state = XgoHostGetMenuState(id);
+        if (state == XGO_MENU_GREYED) Fail(c, "menu command " + std::to_string(id) + " is greyed");
         m_user.note(L"menu " + std::to_wstring(id));
-        services().runMenuCommand(static_cast<int>(id));
+        XgoHostRunMenuCommand(id);
     }
 
     void query(const ScriptLine& c) {
@@ -473,36 +486,36 @@ private:
 
     void show(const ScriptLine& c) {
         const std::string& what = c.args[0];
-        auto& menus = services().menus();
         if (what == "menus") {
-            for (const auto& item : menus.items()) {
-                if (item.host) continue;
-                const auto* parent = menus.find(item.parent);
-                const std::wstring parentText =
-                    parent && !parent->host ? std::to_wstring(parent->id) : std::wstring(L"bar");
+            for (long i = 1; i <= XgoHostGetMenuItemCount(); ++i) {
+                XgoMenuItemInfo item{};
+                const std::wstring caption = MenuCaption(i, item);
+                const std::wstring parentText = item.inHostMenu ? std::wstring(L"bar") : std::to_wstring(item.parentId);
                 if (item.separator)
                     m_user.note(L"menu separator in " + parentText + L" flags " + std::to_wstring(item.flags));
                 else
                     m_user.note(L"menu " + std::to_wstring(item.id) + L" in " + parentText + L" flags " +
-                                std::to_wstring(item.flags) + L" " + quoteForTranscript(item.caption));
+                                std::to_wstring(item.flags) + L" " + quoteForTranscript(caption));
             }
         } else if (what == "states") {
-            for (const auto& item : menus.items())
-                if (!item.host && item.id != 0)
-                    m_user.note(L"state " + std::to_wstring(item.id) + L" " + StateName(services().menuState(item.id)));
+            for (long i = 1; i <= XgoHostGetMenuItemCount(); ++i) {
+                XgoMenuItemInfo item{};
+                MenuCaption(i, item);
+                if (item.id != 0)
+                    m_user.note(L"state " + std::to_wstring(item.id) + L" " + StateName(XgoHostGetMenuState(item.id)));
+            }
         } else if (what == "state" && c.args.size() == 2) {
             // Any command id, in the tree or not, asked of the first add-on.
             const long id = ParseInt32(c, c.args[1]);
-            const auto& addOns = services().addOns().addOns();
-            if (addOns.empty()) Fail(c, "no add-on is loaded");
-            const long state = services().addOns().call(addOns.front().name, xgo::AddOnRegistry::kEventMenuState,
-                                                        static_cast<int>(id));
+            if (XgoHostGetAddOnCount() == 0) Fail(c, "no add-on is loaded");
+            const long state = XgoHostCallAddOn(1, kEventMenuState, id);
             m_user.note(L"state " + std::to_wstring(id) + L" " + StateName(state));
         } else if (what == "activity") {
-            const auto& log = services().activity().log;
-            for (size_t i = m_activityShown; i < log.size(); ++i)
-                m_user.note(L"host " + log[i]);
-            m_activityShown = log.size();
+            const long count = XgoHostGetActivityCount();
+            for (long i = m_activityShown + 1; i <= count; ++i)
+                m_user.note(L"host " +
+                            fromUtf8(HostText([i](char* b, long n) { return XgoHostGetActivityLine(i, b, n); })));
+            m_activityShown = count;
         } else if (what == "selection") {
             m_user.note(L"selection " + std::to_wstring(XgoGetSelectionCount(currentMap(c))) + L" objects");
         } else {
@@ -517,11 +530,8 @@ private:
         currentMap(c);
         using CreateStructure = int (*)(const char*);
         CreateStructure create = nullptr;
-        for (const auto& addOn : services().addOns().addOns()) {
-            if (addOn.module && !addOn.failed)
-                create = reinterpret_cast<CreateStructure>(::dlsym(addOn.module, kAtlasStructureEntry));
-            if (create) break;
-        }
+        for (long i = 1; i <= XgoHostGetAddOnCount() && !create; ++i)
+            create = reinterpret_cast<CreateStructure>(XgoHostGetAddOnSymbol(i, kAtlasStructureEntry));
         if (!create) Fail(c, "no loaded add-on makes atlas structures");
         if (!create(c.args[1].c_str())) Fail(c, "the atlas structure could not be created");
         m_user.note(L"atlas structure " + quoteForTranscript(fromUtf8(c.args[1])));
@@ -532,7 +542,7 @@ private:
     const std::vector<ScriptLine>* m_answers = nullptr;
     size_t m_expectFrom = 0;
     bool m_anyMatched = false;
-    size_t m_activityShown = 0;
+    long m_activityShown = 0;
 };
 
 // Host session for the length of a run.
@@ -541,7 +551,7 @@ struct SessionScope {
         if (!XgoSessionCreate()) throw std::runtime_error("a host session already exists");
     }
     ~SessionScope() {
-        xgo::Services::current().setHooks(nullptr);
+        XgoHostSetHooks(nullptr);
         XgoSessionDestroy();
     }
 };
@@ -562,7 +572,8 @@ RunResult runScript(const std::vector<ScriptStep>& steps, const Options& options
 
     try {
         SessionScope session;
-        xgo::Services::current().setHooks(&hooks);
+        const XgoHostHooks hostHooks = hooks.hostHooks();
+        XgoHostSetHooks(&hostHooks);
         plat::installFirstRunSettings();
 
         // Answers written before the first command are for the start-up.
@@ -580,13 +591,14 @@ RunResult runScript(const std::vector<ScriptStep>& steps, const Options& options
             runner.queueAnswers(none);
         }
         if (!options.addOnList.empty()) {
-            std::vector<std::string> errors;
-            xgo::Services::current().loadAddOnList(options.addOnList, options.addOnDirs, &errors);
-            if (!errors.empty()) throw StepFailure{0, "add-ons: " + errors.front()};
+            std::vector<const char*> dirs;
+            for (const std::string& dir : options.addOnDirs)
+                dirs.push_back(dir.c_str());
+            XgoHostLoadAddOnList(options.addOnList.c_str(), dirs.data(), static_cast<long>(dirs.size()));
+            const std::string errors = HostText(XgoHostGetAddOnErrors);
+            if (!errors.empty()) throw StepFailure{0, "add-ons: " + errors.substr(0, errors.find('\n'))};
         }
-        try {
-            xgo::Services::current().startAddOns();
-        } catch (const plat::ui::ScriptFailure&) {}
+        XgoHostStartAddOns();
         runner.checkStep(startLine);
 
         for (size_t i = first; i < steps.size(); ++i) {

@@ -1,8 +1,45 @@
 #include "apps/xgorun/TranscriptHooks.h"
 
+#include "platform/codepage/CodePage.h"
+
 namespace xgorun {
 
 using plat::ui::quoteForTranscript;
+
+namespace {
+
+TranscriptHooks& self(void* context) {
+    return *static_cast<TranscriptHooks*>(context);
+}
+
+std::wstring wide(const char* utf8) {
+    return plat::fromUtf8(utf8 ? utf8 : "");
+}
+
+}  // namespace
+
+XgoHostHooks TranscriptHooks::hostHooks() {
+    XgoHostHooks h{};
+    h.context = this;
+    h.progressBegin = [](void* c, long total, const char* text, int cancellable) {
+        self(c).progressBegin(total, wide(text), cancellable != 0);
+    };
+    h.progressStep = [](void* c, long current, long total, const char* text) {
+        self(c).progressStep(current, total, wide(text));
+    };
+    h.progressEnd = [](void* c) { self(c).progressEnd(); };
+    h.stopRequested = [](void* c) { return self(c).stopRequested() ? 1 : 0; };
+    h.statusText = [](void* c, const char* text) { self(c).statusText(wide(text)); };
+    h.showMessage = [](void* c, const char* text) { self(c).showMessage(wide(text)); };
+    h.chooseDisplayTab = [](void* c, long count, const long* numbers, const char* const* names) {
+        std::vector<std::pair<long, std::wstring>> tabs;
+        for (long i = 0; i < count; ++i)
+            tabs.emplace_back(numbers[i], wide(names[i]));
+        return self(c).chooseDisplayTab(tabs);
+    };
+    h.editAppearance = [](void* c) { return self(c).editAppearance() ? 1 : 0; };
+    return h;
+}
 
 void TranscriptHooks::progressBegin(long total, const std::wstring& text, bool cancellable) {
     m_steps = 0;

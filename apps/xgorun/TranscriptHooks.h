@@ -9,14 +9,18 @@
 #include <utility>
 #include <vector>
 
+#include <xgo_host.h>
+
 #include "platform/ui/scripted/ScriptedUser.h"
-#include "xgo/session/HostHooks.h"
 
 namespace xgorun {
 
-class TranscriptHooks : public xgo::HostHooks {
+class TranscriptHooks {
 public:
     explicit TranscriptHooks(plat::ui::ScriptedUser& user) : m_user(user) {}
+
+    // The host's hooks (XgoHostSetHooks) calling this object.
+    XgoHostHooks hostHooks();
 
     // Steps after which the next cancellable run is stopped; cleared once used.
     std::optional<long> stopAfter;
@@ -25,15 +29,15 @@ public:
     // Host command 50: whether the user changes something in the editor.
     bool appearanceEdited = false;
 
-    void progressBegin(long total, const std::wstring& text, bool cancellable) override;
-    void progressStep(long current, long total, const std::wstring& text) override;
-    void progressEnd() override;
-    bool stopRequested() override;
-    void statusText(const std::wstring& text) override;
+    void progressBegin(long total, const std::wstring& text, bool cancellable);
+    void progressStep(long current, long total, const std::wstring& text);
+    void progressEnd();
+    bool stopRequested();
+    void statusText(const std::wstring& text);
     // Host messages are message boxes the script answers.
-    void showMessage(const std::wstring& text) override;
-    long chooseDisplayTab(const std::vector<std::pair<long, std::wstring>>& tabs) override;
-    bool editAppearance() override;
+    void showMessage(const std::wstring& text);
+    long chooseDisplayTab(const std::vector<std::pair<long, std::wstring>>& tabs);
+    bool editAppearance();
 
 private:
     plat::ui::ScriptedUser& m_user;

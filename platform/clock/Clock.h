@@ -9,10 +9,12 @@
 #include <memory>
 #include <mutex>
 
+#include "platform/PlatformApi.h"
+
 namespace plat {
 
 // A calendar date and time of day in the local time zone.
-struct LocalDateTime {
+struct PLAT_API LocalDateTime {
     int year = 1970;
     int month = 1;  // 1-12
     int day = 1;    // 1-31
@@ -24,7 +26,7 @@ struct LocalDateTime {
     bool operator==(const LocalDateTime&) const = default;
 };
 
-class Clock {
+class PLAT_API Clock {
 public:
     using TimePoint = std::chrono::system_clock::time_point;
     virtual ~Clock() = default;
@@ -40,7 +42,7 @@ public:
     LocalDateTime localNow() const;
 };
 
-class RealClock final : public Clock {
+class PLAT_API RealClock final : public Clock {
 public:
     TimePoint now() const override;
     std::chrono::nanoseconds monotonic() const override;
@@ -48,7 +50,7 @@ public:
 };
 
 // Starts at a given wall time; moves only when told to or when slept on.
-class VirtualClock final : public Clock {
+class PLAT_API VirtualClock final : public Clock {
 public:
     explicit VirtualClock(TimePoint start = TimePoint(std::chrono::seconds(1700000000)));
 
@@ -75,21 +77,21 @@ private:
 
 // Local calendar date and time of a moment (a time that cannot be converted
 // gives all zeros).
-LocalDateTime toLocalDateTime(Clock::TimePoint when);
-LocalDateTime toLocalDateTime(std::time_t when);
+PLAT_API LocalDateTime toLocalDateTime(Clock::TimePoint when);
+PLAT_API LocalDateTime toLocalDateTime(std::time_t when);
 
 // The process-wide clock (the real clock unless the host chose another).
-std::shared_ptr<Clock> currentClock();
+PLAT_API std::shared_ptr<Clock> currentClock();
 // Installs a clock for the whole process; null restores the real clock.
-void setCurrentClock(std::shared_ptr<Clock> clock);
+PLAT_API void setCurrentClock(std::shared_ptr<Clock> clock);
 
 // Shorthands on the current clock.
-void sleepMs(int64_t milliseconds);
-LocalDateTime localNow();
+PLAT_API void sleepMs(int64_t milliseconds);
+PLAT_API LocalDateTime localNow();
 
 // Installs a virtual clock for the lifetime of the object (tests, batch runs)
 // and restores the previous clock afterwards.
-class ScopedVirtualClock {
+class PLAT_API ScopedVirtualClock {
 public:
     explicit ScopedVirtualClock(Clock::TimePoint start = Clock::TimePoint(std::chrono::seconds(1700000000)));
     ~ScopedVirtualClock();

@@ -10,6 +10,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/PlatformApi.h"
+
 namespace plat {
 
 constexpr int kCodePage1252 = 1252;
@@ -17,23 +19,23 @@ constexpr int kCodePageLatin1 = 28591;
 
 // The ANSI code page in force: $ATLAS_ANSI_CODEPAGE when it names a supported
 // code page, else 1252.
-int ansiCodePage();
-bool isSupportedCodePage(int codePage);
+PLAT_API int ansiCodePage();
+PLAT_API bool isSupportedCodePage(int codePage);
 
-std::string toAnsi(std::wstring_view text);
-std::wstring fromAnsi(std::string_view bytes);
+PLAT_API std::string toAnsi(std::wstring_view text);
+PLAT_API std::wstring fromAnsi(std::string_view bytes);
 // The same with an explicit code page (an unsupported one means 1252).
-std::string toAnsi(std::wstring_view text, int codePage);
-std::wstring fromAnsi(std::string_view bytes, int codePage);
+PLAT_API std::string toAnsi(std::wstring_view text, int codePage);
+PLAT_API std::wstring fromAnsi(std::string_view bytes, int codePage);
 
 // UTF-8 <-> wide. Malformed UTF-8 decodes to U+FFFD (one per maximal invalid
 // subsequence); code points UTF-8 cannot carry (surrogates, above U+10FFFF)
 // encode as U+FFFD.
-std::string toUtf8(std::wstring_view text);
-std::wstring fromUtf8(std::string_view bytes);
+PLAT_API std::string toUtf8(std::wstring_view text);
+PLAT_API std::wstring fromUtf8(std::string_view bytes);
 
 // Convenience for 8-bit files and host strings.
-std::string ansiToUtf8(std::string_view ansi);
-std::string utf8ToAnsi(std::string_view utf8);
+PLAT_API std::string ansiToUtf8(std::string_view ansi);
+PLAT_API std::string utf8ToAnsi(std::string_view utf8);
 
 }  // namespace plat

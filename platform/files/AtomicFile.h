@@ -15,14 +15,16 @@
 #include <string>
 #include <string_view>
 
+#include "platform/PlatformApi.h"
+
 namespace plat {
 
-class FileWriteError : public std::runtime_error {
+class PLAT_API FileWriteError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
 };
 
-class AtomicFile {
+class PLAT_API AtomicFile {
 public:
     // Removes stale temporaries of `target`, then creates the temporary file
     // with permissions `mode` (less the umask). Throws FileWriteError (folder
@@ -55,11 +57,11 @@ private:
 };
 
 // Writes a whole file atomically; false with a reason on failure.
-bool writeFileAtomically(const std::filesystem::path& target, std::string_view bytes, std::string* why = nullptr,
-                         unsigned mode = 0644);
+PLAT_API bool writeFileAtomically(const std::filesystem::path& target, std::string_view bytes,
+                                  std::string* why = nullptr, unsigned mode = 0644);
 
 // Removes the temporaries of `target` (see AtomicFile) whose writing process
 // no longer runs. Answers how many files were removed.
-int removeStaleTemporaries(const std::filesystem::path& target);
+PLAT_API int removeStaleTemporaries(const std::filesystem::path& target);
 
 }  // namespace plat

@@ -16,29 +16,31 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/PlatformApi.h"
+
 namespace plat {
 
 // Directory a drive letter maps to (letter in either case; empty path for a
 // character that is not a letter).
-std::filesystem::path driveRoot(wchar_t letter);
+PLAT_API std::filesystem::path driveRoot(wchar_t letter);
 // Directory holding the default drive directories.
-std::filesystem::path drivesRoot();
+PLAT_API std::filesystem::path drivesRoot();
 
 // True for "X:...", "\..." (root of drive C:) and "\\server\..." forms.
-bool isWindowsPath(std::wstring_view path);
+PLAT_API bool isWindowsPath(std::wstring_view path);
 
 // Maps a Windows-style or POSIX path onto the native tree. Relative paths
 // without a drive are taken relative to the current directory (with "\" as a
 // separator too). Returns nothing, with a reason, for a UNC path
 // ("\\server\share") or a path holding a NUL character.
-std::optional<std::filesystem::path> resolvePath(std::wstring_view path, std::string* why = nullptr);
+PLAT_API std::optional<std::filesystem::path> resolvePath(std::wstring_view path, std::string* why = nullptr);
 // The same; an empty path when the path cannot be mapped.
-std::filesystem::path toNative(std::wstring_view path);
+PLAT_API std::filesystem::path toNative(std::wstring_view path);
 
 // The Windows-style name of a native path: "C:\Atlas\Export" for a path
 // below the root of drive C:, the drive itself as "C:\", any other path
 // unchanged (POSIX form).
-std::wstring fromNative(const std::filesystem::path& native);
+PLAT_API std::wstring fromNative(const std::filesystem::path& native);
 
 // Windows drive types as the folder chooser expects them.
 enum class DriveType : int { NoRootDir = 1, Fixed = 3 };
@@ -46,14 +48,14 @@ enum class DriveType : int { NoRootDir = 1, Fixed = 3 };
 // Drives offered to a folder chooser, "C:" first then in letter order: C: always,
 // every letter set by $ATLAS_DRIVE_<letter>, and every one-letter directory
 // of the drives root.
-std::vector<std::wstring> listDrives();
+PLAT_API std::vector<std::wstring> listDrives();
 // Fixed when the letter is listed and its directory exists, NoRootDir otherwise.
-DriveType driveType(wchar_t letter);
+PLAT_API DriveType driveType(wchar_t letter);
 
 // Names of the sub-folders of a folder (Windows-style or POSIX path), sorted
 // without regard to case; hidden (dot) folders are left out. Empty when the
 // folder does not exist or cannot be read.
-std::vector<std::wstring> listSubfolders(std::wstring_view folder);
+PLAT_API std::vector<std::wstring> listSubfolders(std::wstring_view folder);
 
 // ---- A file inside a folder
 // The one way to build a path from a folder setting (export, import, index,
@@ -66,16 +68,17 @@ std::vector<std::wstring> listSubfolders(std::wstring_view folder);
 // (French, for the user) and the caller writes nothing.
 
 // Nothing when `name` is a valid file name; else why not.
-std::optional<std::wstring> fileNameProblem(std::wstring_view name);
+PLAT_API std::optional<std::wstring> fileNameProblem(std::wstring_view name);
 
 // "<folder>\<name>" (Windows-style, one separator), or nothing with a reason.
 // The result, resolved, always lies directly inside the resolved folder.
-std::optional<std::wstring> joinInFolder(std::wstring_view folder, std::wstring_view name, std::wstring* why = nullptr);
+PLAT_API std::optional<std::wstring> joinInFolder(std::wstring_view folder, std::wstring_view name,
+                                                  std::wstring* why = nullptr);
 // The same, resolved onto the native tree.
-std::optional<std::filesystem::path> resolveInFolder(std::wstring_view folder, std::wstring_view name,
-                                                     std::wstring* why = nullptr);
+PLAT_API std::optional<std::filesystem::path> resolveInFolder(std::wstring_view folder, std::wstring_view name,
+                                                              std::wstring* why = nullptr);
 
 // Case-insensitive comparison used for path components (Latin scripts).
-bool pathComponentsEqual(std::wstring_view a, std::wstring_view b);
+PLAT_API bool pathComponentsEqual(std::wstring_view a, std::wstring_view b);
 
 }  // namespace plat

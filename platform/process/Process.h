@@ -16,31 +16,33 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/PlatformApi.h"
+
 namespace plat {
 
 enum class ProcessAction { Start, ShellOpen };
 
-struct ProcessRequest {
+struct PLAT_API ProcessRequest {
     ProcessAction action = ProcessAction::Start;
     std::wstring requested;          // path as the caller gave it
     std::filesystem::path resolved;  // native path found for it (may not exist)
     std::vector<std::wstring> args;  // arguments after the program's own path
 };
 
-struct ProcessResult {
+struct PLAT_API ProcessResult {
     bool ok = false;
     pid_t pid = 0;      // real launches only
     std::string error;  // reason when !ok
 };
 
-class ProcessSink {
+class PLAT_API ProcessSink {
 public:
     virtual ~ProcessSink() = default;
     virtual ProcessResult launch(const ProcessRequest& request) = 0;
 };
 
 // Records every request and answers with a configurable result.
-class RecordingProcessSink final : public ProcessSink {
+class PLAT_API RecordingProcessSink final : public ProcessSink {
 public:
     ProcessResult launch(const ProcessRequest& request) override;
     std::vector<ProcessRequest> requests() const;
@@ -61,26 +63,26 @@ private:
 // ".exe" (any case), the name without ".exe" is tried. The child gets the
 // resolved path as argv[0], then `args`; its standard input is /dev/null, it
 // inherits no descriptor but 0, 1 and 2, and it runs in a session of its own.
-ProcessResult startProgram(std::wstring_view path, const std::vector<std::wstring>& args = {});
+PLAT_API ProcessResult startProgram(std::wstring_view path, const std::vector<std::wstring>& args = {});
 
 // Opens an existing file or folder with the desktop's default application:
 // $ATLAS_OPENER when set, else xdg-open. Anything else (a URL, a missing
 // path, a device, a pipe) is refused.
-ProcessResult shellOpen(std::wstring_view path);
+PLAT_API ProcessResult shellOpen(std::wstring_view path);
 
 // The native program a path designates, following the rules of startProgram;
 // nothing when no such executable file exists.
-std::optional<std::filesystem::path> resolveProgram(std::wstring_view path);
+PLAT_API std::optional<std::filesystem::path> resolveProgram(std::wstring_view path);
 
 // The argument vector shellOpen runs for a resolved path.
-std::vector<std::string> shellOpenCommand(const std::filesystem::path& target);
+PLAT_API std::vector<std::string> shellOpenCommand(const std::filesystem::path& target);
 
 // Installs a sink for the whole process; null restores real launches.
-void setProcessSink(std::shared_ptr<ProcessSink> sink);
-std::shared_ptr<ProcessSink> processSink();
+PLAT_API void setProcessSink(std::shared_ptr<ProcessSink> sink);
+PLAT_API std::shared_ptr<ProcessSink> processSink();
 
 // Installs a recording sink for the lifetime of the object.
-class ScopedRecordingProcessSink {
+class PLAT_API ScopedRecordingProcessSink {
 public:
     ScopedRecordingProcessSink();
     ~ScopedRecordingProcessSink();

@@ -18,11 +18,13 @@
 #include <tuple>
 #include <vector>
 
+#include "platform/PlatformApi.h"
+
 namespace plat {
 
 enum class RegType : uint32_t { String = 1, ExpandString = 2, Dword = 4 };
 
-struct RegValue {
+struct PLAT_API RegValue {
     RegType type = RegType::String;
     std::wstring text;    // String / ExpandString
     uint32_t number = 0;  // Dword
@@ -34,19 +36,19 @@ struct RegValue {
 };
 
 // Case-insensitive ordering for key paths and value names, as on Windows.
-struct RegLess {
+struct PLAT_API RegLess {
     bool operator()(const std::wstring& a, const std::wstring& b) const;
 };
 
 // One key: its values (the unnamed default value has the empty name).
-struct RegKeyData {
+struct PLAT_API RegKeyData {
     std::map<std::wstring, RegValue, RegLess> values;
     bool operator==(const RegKeyData&) const = default;
 };
 
 // A whole hive in memory: full key path (without the hive name) -> key.
 // Parent keys are always present for every stored key.
-struct RegHiveData {
+struct PLAT_API RegHiveData {
     std::map<std::wstring, RegKeyData, RegLess> keys;
     bool operator==(const RegHiveData&) const = default;
 };
@@ -54,7 +56,7 @@ struct RegHiveData {
 enum class Hive { CurrentUser, LocalMachine };
 
 // Parsing error of a .reg text: 1-based line number and reason.
-struct RegParseError {
+struct PLAT_API RegParseError {
     int line = 0;
     std::string reason;
 };
@@ -64,27 +66,27 @@ struct RegParseError {
 // `"name"=-` deletions are applied in file order to `hives` and listed in
 // `deletedKeys` / `deletedValues` (RegParseOptions can refuse them). A bad
 // line gives nullopt with its line number and reason.
-struct RegFileContent {
+struct PLAT_API RegFileContent {
     std::map<Hive, RegHiveData> hives;
     std::vector<std::pair<Hive, std::wstring>> deletedKeys;
     std::vector<std::tuple<Hive, std::wstring, std::wstring>> deletedValues;
 };
-std::optional<RegFileContent> parseRegText(const std::string& bytes, RegParseError* error);
+PLAT_API std::optional<RegFileContent> parseRegText(const std::string& bytes, RegParseError* error);
 // The same with restrictions: deletions refused, or keys of other hives than
 // HKEY_CURRENT_USER refused (both reported with their line).
-struct RegParseOptions {
+struct PLAT_API RegParseOptions {
     bool allowDeletions = true;
     bool currentUserOnly = false;
 };
-std::optional<RegFileContent> parseRegText(const std::string& bytes, RegParseError* error,
-                                           const RegParseOptions& options);
+PLAT_API std::optional<RegFileContent> parseRegText(const std::string& bytes, RegParseError* error,
+                                                    const RegParseOptions& options);
 // Writes a hive as export text (UTF-8), keys sorted, values in name order.
 // Strings holding line breaks or control characters are written as hex(1).
-std::string formatRegText(Hive hive, const RegHiveData& data, const std::wstring& underKey = {});
+PLAT_API std::string formatRegText(Hive hive, const RegHiveData& data, const std::wstring& underKey = {});
 // Writes every hive of a content (deletions are not written).
-std::string formatRegFile(const RegFileContent& content);
+PLAT_API std::string formatRegFile(const RegFileContent& content);
 
-class Registry {
+class PLAT_API Registry {
 public:
     // userFile: the current user's hive file (created on first write).
     // machineFile: optional read-only hive consulted when the user hive lacks a value.
@@ -161,11 +163,11 @@ private:
 // (bad files are skipped, the others installed).
 // The config directory is $ATLAS_CONFIG_DIR, else the build-time source
 // config, else <program dir>/../share/atlas/config.
-bool installFirstRunSettings();
-bool installFirstRunSettings(bool evenIfInstalled, std::string* error);
-std::filesystem::path configDirectory();
+PLAT_API bool installFirstRunSettings();
+PLAT_API bool installFirstRunSettings(bool evenIfInstalled, std::string* error);
+PLAT_API std::filesystem::path configDirectory();
 // Where the registry of this user lives (see Registry::current()).
-std::filesystem::path defaultUserRegistryFile();
+PLAT_API std::filesystem::path defaultUserRegistryFile();
 // The key holding the first-run stamps.
 inline constexpr const wchar_t* kFirstRunKey = L"Software\\Atlas\\FirstRun";
 

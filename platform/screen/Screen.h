@@ -10,9 +10,11 @@
 #include <functional>
 #include <optional>
 
+#include "platform/PlatformApi.h"
+
 namespace plat {
 
-struct ScreenMetrics {
+struct PLAT_API ScreenMetrics {
     int widthPx = 1920;
     int heightPx = 1080;
     int widthMm = 508;
@@ -20,15 +22,15 @@ struct ScreenMetrics {
     bool operator==(const ScreenMetrics&) const = default;
 };
 
-ScreenMetrics defaultScreenMetrics();
-ScreenMetrics screenMetrics();
+PLAT_API ScreenMetrics defaultScreenMetrics();
+PLAT_API ScreenMetrics screenMetrics();
 
 // Values below 1 are refused (false) and change nothing.
-bool setScreenMetricsOverride(const ScreenMetrics& metrics);
-void clearScreenMetricsOverride();
+PLAT_API bool setScreenMetricsOverride(const ScreenMetrics& metrics);
+PLAT_API void clearScreenMetricsOverride();
 
 // A desktop backend reports the real screen (nothing when it has none).
 using ScreenMetricsProvider = std::function<std::optional<ScreenMetrics>()>;
-void setScreenMetricsProvider(ScreenMetricsProvider provider);
+PLAT_API void setScreenMetricsProvider(ScreenMetricsProvider provider);
 
 }  // namespace plat

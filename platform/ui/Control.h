@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/PlatformApi.h"
 #include "platform/ui/Constants.h"
 #include "platform/ui/DialogTemplate.h"
 
@@ -16,7 +17,7 @@ namespace plat::ui {
 class Dialog;
 
 // Calendar date and time of a date picker (local time, like SYSTEMTIME).
-struct DateTime {
+struct PLAT_API DateTime {
     int year = 1970;
     int month = 1;  // 1-12
     int day = 1;    // 1-31
@@ -27,25 +28,25 @@ struct DateTime {
     bool isValid() const;
 };
 
-struct ListEntry {
+struct PLAT_API ListEntry {
     std::wstring text;
     std::intptr_t data = 0;
     bool selected = false;  // multi-selection list boxes
 };
 
-struct ListViewColumn {
+struct PLAT_API ListViewColumn {
     std::wstring text;
     int format = LVCFMT_LEFT;
     int width = 0;
 };
 
-struct ListViewItem {
+struct PLAT_API ListViewItem {
     std::vector<std::wstring> texts;  // [0] is the label, then one per sub-item
     std::intptr_t data = 0;
     bool selected = false;
 };
 
-struct TreeNode {
+struct PLAT_API TreeNode {
     std::wstring text;
     int image = 0;
     int selectedImage = 0;
@@ -59,7 +60,7 @@ struct TreeNode {
 
 // Image list attached to a tree or list view: a bitmap resource cut into
 // images `imageWidth` pixels wide, `maskColour` transparent (0xRRGGBB).
-struct ImageListRef {
+struct PLAT_API ImageListRef {
     int bitmapId = 0;
     int imageWidth = 0;
     std::uint32_t maskColour = 0xFFFFFF;
@@ -68,7 +69,7 @@ struct ImageListRef {
 // Interface of a control implemented outside the toolkit, created by class
 // name (see registerCustomControlClass). It receives window messages from its
 // dialog and reports user actions with Dialog::notifyParentCommand.
-class CustomControl {
+class PLAT_API CustomControl {
 public:
     virtual ~CustomControl() = default;
     virtual std::intptr_t sendMessage(unsigned message, std::uintptr_t wParam, std::intptr_t lParam) = 0;
@@ -79,7 +80,7 @@ public:
     virtual std::wstring describe() const { return {}; }
 };
 
-struct Control {
+struct PLAT_API Control {
     ControlTemplate tpl;  // id, kind, style, className as created
     DlgRect rect;         // current position (moveControl)
     std::wstring text;    // caption, edit text, combo edit text

@@ -5,11 +5,13 @@
 // makes updateData return false.
 #include <string>
 
+#include "platform/PlatformApi.h"
+
 namespace plat::ui {
 
 class Dialog;
 
-class DataExchange {
+class PLAT_API DataExchange {
 public:
     DataExchange(Dialog& dialog, bool saveAndValidate) : m_dialog(dialog), m_save(saveAndValidate) {}
 
@@ -27,26 +29,26 @@ private:
     int m_lastControl = 0;
 };
 
-void ddxText(DataExchange& dx, int id, std::wstring& value);
+PLAT_API void ddxText(DataExchange& dx, int id, std::wstring& value);
 // Integer edits: a text that is not an integer is refused ("Entrez un entier.").
-void ddxInt(DataExchange& dx, int id, int& value);
-void ddxInt(DataExchange& dx, int id, long& value);
-void ddxDouble(DataExchange& dx, int id, double& value);
+PLAT_API void ddxInt(DataExchange& dx, int id, int& value);
+PLAT_API void ddxInt(DataExchange& dx, int id, long& value);
+PLAT_API void ddxDouble(DataExchange& dx, int id, double& value);
 // Check box state (BST_*).
-void ddxCheck(DataExchange& dx, int id, int& value);
+PLAT_API void ddxCheck(DataExchange& dx, int id, int& value);
 // Radio group starting at `firstId`: index of the checked button, -1 when none.
-void ddxRadio(DataExchange& dx, int firstId, int& value);
-void ddxCBIndex(DataExchange& dx, int id, int& index);
+PLAT_API void ddxRadio(DataExchange& dx, int firstId, int& value);
+PLAT_API void ddxCBIndex(DataExchange& dx, int id, int& index);
 // Loading selects the first entry starting with the value (editable combo:
 // sets the text when none does); saving reads the selected entry or the text.
-void ddxCBString(DataExchange& dx, int id, std::wstring& value);
-void ddxLBIndex(DataExchange& dx, int id, int& index);
-void ddxLBString(DataExchange& dx, int id, std::wstring& value);
+PLAT_API void ddxCBString(DataExchange& dx, int id, std::wstring& value);
+PLAT_API void ddxLBIndex(DataExchange& dx, int id, int& index);
+PLAT_API void ddxLBString(DataExchange& dx, int id, std::wstring& value);
 
 // Range checks, active only when saving; they refer to the last exchanged control.
-void ddvMinMax(DataExchange& dx, int value, int minValue, int maxValue);
-void ddvMinMax(DataExchange& dx, long value, long minValue, long maxValue);
-void ddvMinMax(DataExchange& dx, double value, double minValue, double maxValue);
-void ddvMaxChars(DataExchange& dx, const std::wstring& value, int maxChars);
+PLAT_API void ddvMinMax(DataExchange& dx, int value, int minValue, int maxValue);
+PLAT_API void ddvMinMax(DataExchange& dx, long value, long minValue, long maxValue);
+PLAT_API void ddvMinMax(DataExchange& dx, double value, double minValue, double maxValue);
+PLAT_API void ddvMaxChars(DataExchange& dx, const std::wstring& value, int maxChars);
 
 }  // namespace plat::ui

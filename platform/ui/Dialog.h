@@ -33,6 +33,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/PlatformApi.h"
 #include "platform/ui/Constants.h"
 #include "platform/ui/Control.h"
 #include "platform/ui/DialogTemplate.h"
@@ -43,7 +44,7 @@ class DataExchange;
 
 // A toolkit misuse (unknown control id, wrong kind) or an impossible user
 // action (disabled or hidden control). The message is UTF-8.
-class UiError : public std::runtime_error {
+class PLAT_API UiError : public std::runtime_error {
 public:
     explicit UiError(const std::wstring& message);
     const std::wstring& wideMessage() const { return m_message; }
@@ -53,7 +54,7 @@ private:
 };
 
 // Data of a WM_NOTIFY notification. Only the fields of its code are meaningful.
-struct NotifyInfo {
+struct PLAT_API NotifyInfo {
     int code = 0;
     int idFrom = 0;
     // list view: row and column; LVN_ENDLABELEDIT: text, nullopt when cancelled
@@ -75,13 +76,13 @@ struct NotifyInfo {
 // Ended: a modal dialog's loop must return (endDialog was called).
 enum class Change { Text, State, Items, Selection, Layout, Visibility, Focus, Caption, Created, Ended, Destroyed };
 
-class DialogObserver {
+class PLAT_API DialogObserver {
 public:
     virtual ~DialogObserver() = default;
     virtual void dialogChanged(Dialog& dialog, int controlId, Change what) = 0;
 };
 
-class Dialog {
+class PLAT_API Dialog {
 public:
     explicit Dialog(DialogTemplate tpl, Dialog* parent = nullptr);
     virtual ~Dialog();
@@ -325,12 +326,12 @@ private:
 };
 
 // The windows of a process that are open now (modeless and modal), oldest first.
-std::vector<Dialog*> openDialogs();
+PLAT_API std::vector<Dialog*> openDialogs();
 
 // Custom control classes ("XgoCtl TSTFList", ...). The factory is called when
 // a dialog holding such a control is created.
 using CustomControlFactory = std::function<std::shared_ptr<CustomControl>(Dialog& dialog, int controlId)>;
-void registerCustomControlClass(const std::wstring& className, CustomControlFactory factory);
-void unregisterCustomControlClass(const std::wstring& className);
+PLAT_API void registerCustomControlClass(const std::wstring& className, CustomControlFactory factory);
+PLAT_API void unregisterCustomControlClass(const std::wstring& className);
 
 }  // namespace plat::ui

@@ -8,11 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "platform/PlatformApi.h"
 #include "platform/ui/Constants.h"
 
 namespace plat::ui {
 
-struct DlgRect {
+struct PLAT_API DlgRect {
     int x = 0;
     int y = 0;
     int cx = 0;
@@ -39,9 +40,9 @@ enum class ControlKind {
     Custom,   // control of a registered class (`className`), e.g. "XgoCtl TSTFList"
 };
 
-const wchar_t* controlKindName(ControlKind kind);
+PLAT_API const wchar_t* controlKindName(ControlKind kind);
 
-struct ControlTemplate {
+struct PLAT_API ControlTemplate {
     int id = 0;
     ControlKind kind = ControlKind::Static;
     std::wstring text;  // caption / initial text
@@ -58,7 +59,7 @@ constexpr unsigned DS_MODALFRAME = 0x0080;
 constexpr unsigned DS_CENTER = 0x0800;
 constexpr unsigned DS_CONTROL = 0x0400;  // child panel inside another dialog
 
-struct DialogTemplate {
+struct PLAT_API DialogTemplate {
     int id = 0;
     std::wstring caption;
     int cx = 0;  // size in dialog units
@@ -73,24 +74,25 @@ struct DialogTemplate {
 
 // Short builders for resource tables: ctl::edit(1100, {10, 10, 80, 12}, ES_NUMBER).
 namespace ctl {
-ControlTemplate label(int id, std::wstring text, DlgRect r, unsigned style = SS_LEFT);
-ControlTemplate group(int id, std::wstring text, DlgRect r);
-ControlTemplate button(int id, std::wstring text, DlgRect r, unsigned style = WS_TABSTOP);
-ControlTemplate defButton(int id, std::wstring text, DlgRect r, unsigned style = WS_TABSTOP);
-ControlTemplate radio(int id, std::wstring text, DlgRect r, bool groupStart, unsigned style = BS_AUTORADIOBUTTON);
-ControlTemplate check(int id, std::wstring text, DlgRect r, unsigned style = BS_AUTOCHECKBOX | WS_TABSTOP);
-ControlTemplate edit(int id, DlgRect r, unsigned style = ES_AUTOHSCROLL | WS_TABSTOP, std::wstring text = {});
-ControlTemplate listBox(int id, DlgRect r, unsigned style = LBS_NOTIFY | WS_TABSTOP);
-ControlTemplate combo(int id, DlgRect r, unsigned style = CBS_DROPDOWNLIST | WS_TABSTOP);
-ControlTemplate listView(int id, DlgRect r, unsigned style = LVS_REPORT | LVS_SINGLESEL | WS_TABSTOP);
-ControlTemplate treeView(int id, DlgRect r,
-                         unsigned style = TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT | WS_TABSTOP);
-ControlTemplate tab(int id, DlgRect r, std::vector<std::wstring> labels = {});
-ControlTemplate datePicker(int id, DlgRect r, unsigned style = DTS_SHORTDATEFORMAT | WS_TABSTOP);
-ControlTemplate spin(int id, DlgRect r,
-                     unsigned style = UDS_AUTOBUDDY | UDS_SETBUDDYINT | UDS_ALIGNRIGHT | UDS_ARROWKEYS);
-ControlTemplate picture(int id, int bitmapId, DlgRect r, bool clickable = false);
-ControlTemplate custom(int id, std::wstring className, DlgRect r, unsigned style = WS_TABSTOP);
+PLAT_API ControlTemplate label(int id, std::wstring text, DlgRect r, unsigned style = SS_LEFT);
+PLAT_API ControlTemplate group(int id, std::wstring text, DlgRect r);
+PLAT_API ControlTemplate button(int id, std::wstring text, DlgRect r, unsigned style = WS_TABSTOP);
+PLAT_API ControlTemplate defButton(int id, std::wstring text, DlgRect r, unsigned style = WS_TABSTOP);
+PLAT_API ControlTemplate radio(int id, std::wstring text, DlgRect r, bool groupStart,
+                               unsigned style = BS_AUTORADIOBUTTON);
+PLAT_API ControlTemplate check(int id, std::wstring text, DlgRect r, unsigned style = BS_AUTOCHECKBOX | WS_TABSTOP);
+PLAT_API ControlTemplate edit(int id, DlgRect r, unsigned style = ES_AUTOHSCROLL | WS_TABSTOP, std::wstring text = {});
+PLAT_API ControlTemplate listBox(int id, DlgRect r, unsigned style = LBS_NOTIFY | WS_TABSTOP);
+PLAT_API ControlTemplate combo(int id, DlgRect r, unsigned style = CBS_DROPDOWNLIST | WS_TABSTOP);
+PLAT_API ControlTemplate listView(int id, DlgRect r, unsigned style = LVS_REPORT | LVS_SINGLESEL | WS_TABSTOP);
+PLAT_API ControlTemplate treeView(int id, DlgRect r,
+                                  unsigned style = TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT | WS_TABSTOP);
+PLAT_API ControlTemplate tab(int id, DlgRect r, std::vector<std::wstring> labels = {});
+PLAT_API ControlTemplate datePicker(int id, DlgRect r, unsigned style = DTS_SHORTDATEFORMAT | WS_TABSTOP);
+PLAT_API ControlTemplate spin(int id, DlgRect r,
+                              unsigned style = UDS_AUTOBUDDY | UDS_SETBUDDYINT | UDS_ALIGNRIGHT | UDS_ARROWKEYS);
+PLAT_API ControlTemplate picture(int id, int bitmapId, DlgRect r, bool clickable = false);
+PLAT_API ControlTemplate custom(int id, std::wstring className, DlgRect r, unsigned style = WS_TABSTOP);
 }  // namespace ctl
 
 }  // namespace plat::ui

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/PlatformApi.h"
 #include "platform/ui/Constants.h"
 
 namespace plat::ui {
@@ -13,10 +14,10 @@ class Dialog;
 
 // Caption used by data-exchange refusals and other toolkit messages (the
 // application's title). Empty means texts::kDefaultCaption.
-void setApplicationTitle(const std::wstring& title);
-std::wstring applicationTitle();
+PLAT_API void setApplicationTitle(const std::wstring& title);
+PLAT_API std::wstring applicationTitle();
 
-struct MessageBoxRequest {
+struct PLAT_API MessageBoxRequest {
     const Dialog* owner = nullptr;  // nullptr: no owner window
     std::wstring text;
     std::wstring caption;  // already defaulted
@@ -25,13 +26,13 @@ struct MessageBoxRequest {
 
 // Shows a modal message box; returns the answer (IDOK, IDCANCEL, IDYES, IDNO, ...).
 // A missing caption reads as texts::kDefaultCaption, as on Windows.
-int messageBox(const Dialog* owner, const std::wstring& text, const std::optional<std::wstring>& caption = std::nullopt,
-               unsigned style = MB_OK);
+PLAT_API int messageBox(const Dialog* owner, const std::wstring& text,
+                        const std::optional<std::wstring>& caption = std::nullopt, unsigned style = MB_OK);
 
 // The buttons a style offers, in display order (MB_YESNO -> IDYES, IDNO).
-std::vector<int> messageBoxButtons(unsigned style);
+PLAT_API std::vector<int> messageBoxButtons(unsigned style);
 
-struct FileDialogRequest {
+struct PLAT_API FileDialogRequest {
     bool save = false;  // save-as, else open
     const Dialog* owner = nullptr;
     std::wstring title;   // empty: "Ouvrir" / "Enregistrer sous"
@@ -42,31 +43,33 @@ struct FileDialogRequest {
     unsigned flags = 0;             // OFN_*
 };
 
-struct FileFilter {
+struct PLAT_API FileFilter {
     std::wstring label;
     std::vector<std::wstring> patterns;  // "*.txt"
 };
 // Splits an MFC-style filter; empty labels/patterns pairs end it.
-std::vector<FileFilter> parseFileFilter(const std::wstring& filter);
+PLAT_API std::vector<FileFilter> parseFileFilter(const std::wstring& filter);
 // Adds ".ext" when the last path component has no extension.
-std::wstring applyDefaultExtension(const std::wstring& path, const std::wstring& extension);
+PLAT_API std::wstring applyDefaultExtension(const std::wstring& path, const std::wstring& extension);
 
 // The chosen path, nullopt when cancelled.
-std::optional<std::wstring> fileDialog(const FileDialogRequest& request);
-std::optional<std::wstring> openFileDialog(const std::wstring& filter, const std::wstring& defaultExtension = {},
-                                           const std::wstring& initialName = {},
-                                           unsigned flags = OFN_HIDEREADONLY | OFN_FILEMUSTEXIST,
-                                           const Dialog* owner = nullptr);
-std::optional<std::wstring> saveFileDialog(const std::wstring& filter, const std::wstring& defaultExtension = {},
-                                           const std::wstring& initialName = {},
-                                           unsigned flags = OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT,
-                                           const Dialog* owner = nullptr);
+PLAT_API std::optional<std::wstring> fileDialog(const FileDialogRequest& request);
+PLAT_API std::optional<std::wstring> openFileDialog(const std::wstring& filter,
+                                                    const std::wstring& defaultExtension = {},
+                                                    const std::wstring& initialName = {},
+                                                    unsigned flags = OFN_HIDEREADONLY | OFN_FILEMUSTEXIST,
+                                                    const Dialog* owner = nullptr);
+PLAT_API std::optional<std::wstring> saveFileDialog(const std::wstring& filter,
+                                                    const std::wstring& defaultExtension = {},
+                                                    const std::wstring& initialName = {},
+                                                    unsigned flags = OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT,
+                                                    const Dialog* owner = nullptr);
 
-struct FolderDialogRequest {
+struct PLAT_API FolderDialogRequest {
     const Dialog* owner = nullptr;
     std::wstring title;
     std::wstring initialPath;
 };
-std::optional<std::wstring> folderDialog(const FolderDialogRequest& request);
+PLAT_API std::optional<std::wstring> folderDialog(const FolderDialogRequest& request);
 
 }  // namespace plat::ui

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/PlatformApi.h"
 #include "platform/ui/Control.h"
 #include "platform/ui/MessageBox.h"
 
@@ -13,7 +14,7 @@ namespace plat::ui {
 
 class Dialog;
 
-class UiBackend {
+class PLAT_API UiBackend {
 public:
     virtual ~UiBackend() = default;
 
@@ -41,15 +42,15 @@ public:
 };
 
 // The local date and time of the platform clock (virtual in tests and batch runs).
-DateTime systemToday();
+PLAT_API DateTime systemToday();
 
 // The process's backend (not owned). nullptr restores "no user interface".
-void setCurrentBackend(UiBackend* backend);
-UiBackend& currentBackend();
-bool hasCurrentBackend();
+PLAT_API void setCurrentBackend(UiBackend* backend);
+PLAT_API UiBackend& currentBackend();
+PLAT_API bool hasCurrentBackend();
 
 // Sets a backend for a scope and restores the previous one.
-class ScopedBackend {
+class PLAT_API ScopedBackend {
 public:
     explicit ScopedBackend(UiBackend& backend);
     ~ScopedBackend();

@@ -8,13 +8,14 @@
 #include <string>
 #include <vector>
 
+#include "platform/PlatformApi.h"
 #include "platform/ui/Control.h"
 
 namespace plat::ui {
 
 class Dialog;
 
-class UserInput {
+class PLAT_API UserInput {
 public:
     // Edit or editable combo: replaces the text (ES_NUMBER drops non-digits,
     // as typing would); EN_CHANGE / CBN_EDITCHANGE.

@@ -12,12 +12,14 @@
 #include <string>
 #include <vector>
 
+#include "platform/PlatformApi.h"
+
 namespace plat::xml {
 
 class XmlDocument;
 
 // Why a load or a transform failed: the parser's reason and position.
-struct XmlError {
+struct PLAT_API XmlError {
     std::wstring reason;
     int line = 0;                   // 1-based, 0 when unknown
     int column = 0;                 // 1-based, 0 when unknown
@@ -25,7 +27,7 @@ struct XmlError {
 };
 
 // A node inside a document; a light handle valid while its document lives.
-class XmlNode {
+class PLAT_API XmlNode {
 public:
     XmlNode() = default;
     bool isNull() const { return m_node == nullptr; }
@@ -64,7 +66,7 @@ private:
     void* m_node = nullptr;  // xmlNodePtr
 };
 
-class XmlDocument {
+class PLAT_API XmlDocument {
 public:
     XmlDocument();  // empty document (no root), version 1.0, UTF-8
     ~XmlDocument();
@@ -115,7 +117,7 @@ private:
     void* m_doc = nullptr;  // xmlDocPtr; its _private holds the nodes created here
 };
 
-class XsltStyleSheet {
+class PLAT_API XsltStyleSheet {
 public:
     XsltStyleSheet();
     ~XsltStyleSheet();

@@ -170,6 +170,105 @@ XGOAPI long XgoHostGetPrintError(char* buffer, long size);
  * failure. */
 XGOAPI long XgoHostGetMapCoordinateSystem(XGOMAP map, char* buffer, long size);
 
+/* ---- What the host shows of the session: progress, status, messages, its
+ * own dialogs. Texts are UTF-8. Every member may be null (nothing shown,
+ * the default answer given). */
+
+typedef struct XgoHostHooks {
+    void* context; /* passed back to every callback */
+    /* Progress display; `text` is already filled with current and total. */
+    void (*progressBegin)(void* context, long total, const char* text, int cancellable);
+    void (*progressStep)(void* context, long current, long total, const char* text);
+    void (*progressEnd)(void* context);
+    /* Polled after each step of a cancellable run: non-zero stops it. */
+    int (*stopRequested)(void* context);
+    void (*statusText)(void* context, const char* text);
+    /* XgoShowMessage: an informative message for the user. */
+    void (*showMessage)(void* context, const char* text);
+    /* Host command 60: the user picks one of `count` display tabs (numbers
+     * and names); answers the number chosen, 0 for none. */
+    long (*chooseDisplayTab)(void* context, long count, const long* numbers, const char* const* names);
+    /* Host command 50, the appearance editor: non-zero when the user changed
+     * something (the map is then redrawn). */
+    int (*editAppearance)(void* context);
+    void (*mapRedrawn)(void* context);
+    void (*interfaceUpdated)(void* context);
+} XgoHostHooks;
+
+/* Installs the host's hooks (copied; null removes them). Process-wide: they
+ * outlive sessions, so a host may install them before creating one. */
+XGOAPI void XgoHostSetHooks(const XgoHostHooks* hooks);
+
+/* ---- Add-ons */
+
+/* Loads the modules of an add-on list file (UTF-8 path; `[AddOns]` section,
+ * name = module path). A relative module path is looked for in each of the
+ * `dirCount` folders of `searchDirs`, then beside the list. Answers the
+ * number of modules loaded; each failure (list or module) is a line of
+ * XgoHostGetAddOnErrors. */
+XGOAPI long XgoHostLoadAddOnList(const char* listPath, const char* const* searchDirs, long dirCount);
+/* The failures of the last XgoHostLoadAddOnList, one per line ("" when
+ * none): length without NUL, at most `size` bytes written including the NUL. */
+XGOAPI long XgoHostGetAddOnErrors(char* buffer, long size);
+/* Sends the load event to every add-on, then the ready event. An add-on
+ * that refuses to load loses its menus and mouse modes. */
+XGOAPI void XgoHostStartAddOns(void);
+/* Add-ons of the session (from 1, loading order) and the section name of
+ * the i-th (UTF-8): length without NUL, -1 when there is none. */
+XGOAPI long XgoHostGetAddOnCount(void);
+XGOAPI long XgoHostGetAddOnName(long index, char* buffer, long size);
+/* An exported symbol of the i-th add-on's module; null for an add-on that
+ * refused to load, one without a module, or a missing symbol. */
+XGOAPI void* XgoHostGetAddOnSymbol(long index, const char* symbol);
+/* Calls the i-th add-on's entry with an event, unrecorded (what a host asks
+ * of one add-on, e.g. the state of a command). Answers its result, 0 when
+ * there is no such add-on. */
+XGOAPI long XgoHostCallAddOn(long index, long event, long param);
+
+/* ---- Menus inserted by add-ons */
+
+/* Answers of XgoHostGetMenuState (the add-on's answer to event 38). */
+#define XGO_MENU_ENABLED 0L
+#define XGO_MENU_GREYED 0x10000L
+#define XGO_MENU_CHECKED 0x20000L
+
+typedef struct XgoMenuItemInfo {
+    long id;        /* command id; 0 for separators and submenus without one */
+    long parentId;  /* command id of the submenu holding it; 0 for the bar or a host menu */
+    int inHostMenu; /* non-zero when the item sits on the bar or in a host menu */
+    long flags;     /* insertion flags as the add-on gave them */
+    int separator;
+    int popup;
+} XgoMenuItemInfo;
+
+/* Items the add-ons inserted, in insertion order: their count, and the i-th
+ * (from 1) with its caption (UTF-8, `&` markers kept). Answers the caption's
+ * length without NUL, -1 when there is no such item. */
+XGOAPI long XgoHostGetMenuItemCount(void);
+XGOAPI long XgoHostGetMenuItem(long index, XgoMenuItemInfo* info, char* caption, long size);
+/* Non-zero when a menu item carries the command. */
+XGOAPI int XgoHostHasMenuCommand(long id);
+/* The state of a command (XGO_MENU_*), asked of the add-on that inserted
+ * it; a command nobody inserted is greyed. */
+XGOAPI long XgoHostGetMenuState(long id);
+/* Runs a command as a click on its menu item would: answers the add-on's
+ * result, 0 when nobody inserted it. */
+XGOAPI long XgoHostRunMenuCommand(long id);
+
+/* ---- Mouse */
+
+/* The user drags a rectangle on a map with the current mouse mode: button
+ * down at one corner, `moves` moves, button up at the other (stored
+ * coordinates; moves 0 means 3). Non-zero on success. */
+XGOAPI int XgoHostDragRectangle(XGOMAP map, const XGORECT* rect, long moves);
+
+/* ---- What the host did on the add-ons' behalf, one line per action in
+ * order ("update interface", "host command 7", "redraw map", "event 32901
+ * to ORVALISV47", "message <text>", ...): the number of lines, and the i-th
+ * (from 1; UTF-8): length without NUL, -1 when there is none. */
+XGOAPI long XgoHostGetActivityCount(void);
+XGOAPI long XgoHostGetActivityLine(long index, char* buffer, long size);
+
 #ifdef __cplusplus
 }
 #endif

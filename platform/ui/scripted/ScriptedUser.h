@@ -28,6 +28,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/PlatformApi.h"
 #include "platform/ui/Control.h"
 #include "platform/ui/UiBackend.h"
 
@@ -35,7 +36,7 @@ namespace plat::ui {
 
 class Dialog;
 
-class ScriptFailure : public std::runtime_error {
+class PLAT_API ScriptFailure : public std::runtime_error {
 public:
     explicit ScriptFailure(const std::wstring& line);
     // The transcript line that reports the failure.
@@ -45,7 +46,7 @@ private:
     std::wstring m_line;
 };
 
-struct DialogAction {
+struct PLAT_API DialogAction {
     enum class Op {
         Type,
         Click,
@@ -106,14 +107,14 @@ struct DialogAction {
     std::wstring describe() const;
 };
 
-struct MessageBoxAnswer {
+struct PLAT_API MessageBoxAnswer {
     int answer = IDOK;
     std::wstring expectedText;     // must occur in the box's text when not empty
     std::wstring expectedCaption;  // must equal the caption when not empty
 };
 
 // A message box as it was shown and answered.
-struct ShownMessageBox {
+struct PLAT_API ShownMessageBox {
     int ownerDialogId = 0;  // template id of the owner window, 0 without owner
     std::wstring caption;
     std::wstring text;
@@ -121,13 +122,13 @@ struct ShownMessageBox {
     int answer = 0;
 };
 
-struct FileAnswer {
+struct PLAT_API FileAnswer {
     bool cancel = false;
     std::wstring path;
 };
 
 // One queued step.
-struct ScriptStep {
+struct PLAT_API ScriptStep {
     enum class Kind { Action, MessageBox, File, Folder };
     Kind kind = Kind::Action;
     DialogAction action;
@@ -136,7 +137,7 @@ struct ScriptStep {
     std::wstring describe() const;
 };
 
-class ScriptedUser : public UiBackend {
+class PLAT_API ScriptedUser : public UiBackend {
 public:
     ScriptedUser();
     ~ScriptedUser() override;
@@ -226,10 +227,10 @@ private:
 };
 
 // Quotes a text for a transcript line: "..." with \n, \r, \t, \" and \\ escaped.
-std::wstring quoteForTranscript(const std::wstring& text);
+PLAT_API std::wstring quoteForTranscript(const std::wstring& text);
 // The escapes of the transcript without the quotes: backslash, line feed and
 // tab always; carriage return and double quote only with `asQuoted` (as
 // quoteForTranscript writes them inside its quotes).
-std::wstring escapeForTranscript(const std::wstring& text, bool asQuoted);
+PLAT_API std::wstring escapeForTranscript(const std::wstring& text, bool asQuoted);
 
 }  // namespace plat::ui

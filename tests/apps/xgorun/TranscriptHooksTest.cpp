@@ -4,13 +4,15 @@
 #include "tests/support/ScopedSession.h"
 #include "tests/support/ScriptedUser.h"
 #include "xgo/include/xgo.h"
-#include "xgo/session/Services.h"
 
 #include <xgo_host.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -18,11 +20,12 @@ class TranscriptHooksTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(session.emplace(testsupport::ScopedSession::NoMap{}).created());
-        xgo::Services::current().setHooks(&hooks);
+        const XgoHostHooks hostHooks = hooks.hostHooks();
+        XgoHostSetHooks(&hostHooks);
         map = XgoHostNewMap("test");
     }
     void TearDown() override {
-        xgo::Services::current().setHooks(nullptr);
+        XgoHostSetHooks(nullptr);
         session.reset();
     }
 
@@ -36,6 +39,21 @@ protected:
         }
         XgoProgressEnd(map);
         return done;
+    }
+
+    // What the host did, as its activity lines tell.
+    static std::vector<std::string> Activity() {
+        std::vector<std::string> lines;
+        for (long i = 1; i <= XgoHostGetActivityCount(); ++i) {
+            char line[128] = "";
+            XgoHostGetActivityLine(i, line, sizeof line);
+            lines.emplace_back(line);
+        }
+        return lines;
+    }
+    static long MapRedraws() {
+        const auto lines = Activity();
+        return static_cast<long>(std::count(lines.begin(), lines.end(), "redraw map"));
     }
 
     testsupport::ScopedScriptedUser user;
@@ -77,26 +95,27 @@ TEST_F(TranscriptHooksTest, PicksTheDisplayTabAndAnswersTheAppearanceEditor) {
     XgoStoreTab(map, tab);
     XgoSetSubtypeVisible(map, type, st, 0);
     hooks.tabToChoose = L"Page_Nord";
-    xgo::Services& services = xgo::Services::current();
-    const long redraws = services.activity().mapRedraws;
+    const long redraws = MapRedraws();
     EXPECT_TRUE(XgoRunHostCommand(60));
     EXPECT_EQ(XgoGetSubtypeVisible(map, type, st), 1);
-    EXPECT_EQ(services.activity().mapRedraws, redraws + 1);
+    EXPECT_EQ(MapRedraws(), redraws + 1);
 
     // Host command 50: the appearance editor; the map is redrawn when it changed something.
     hooks.appearanceEdited = true;
     EXPECT_TRUE(XgoRunHostCommand(50));
-    EXPECT_EQ(services.activity().mapRedraws, redraws + 2);
+    EXPECT_EQ(MapRedraws(), redraws + 2);
     EXPECT_TRUE(user.transcriptContains(L"tabs) -> \"Page_Nord\""));
     EXPECT_TRUE(user.transcriptContains(L"host appearance editor -> changed"));
-    EXPECT_EQ(services.activity().hostCommands, (std::vector<long>{60, 50}));
+    auto commands = Activity();
+    std::erase_if(commands, [](const std::string& line) { return !line.starts_with("host command"); });
+    EXPECT_EQ(commands, (std::vector<std::string>{"host command 60", "host command 50"}));
 
     // Without a scripted choice nothing is picked nor changed.
     hooks.tabToChoose.clear();
     hooks.appearanceEdited = false;
     EXPECT_TRUE(XgoRunHostCommand(60));
     EXPECT_TRUE(XgoRunHostCommand(50));
-    EXPECT_EQ(services.activity().mapRedraws, redraws + 2);
+    EXPECT_EQ(MapRedraws(), redraws + 2);
     EXPECT_TRUE(user.transcriptContains(L"tabs) -> none"));
     EXPECT_TRUE(user.transcriptContains(L"host appearance editor -> unchanged"));
 }

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -164,3 +166,64 @@ TEST_F(MenuAndEventsTest, ServicesEndWithTheSession) {
 }
 
 }  // namespace
+
+// What a host application sees of the add-ons and their menus through its C calls.
+TEST_F(MenuAndEventsTest, HostCallsListAddOnsMenusAndActivity) {
+    ASSERT_TRUE(services().registerAddOn(L"ORVALISV47", &AtlasLikeAddOn));
+    ASSERT_TRUE(services().registerAddOn(L"Refusing", &RefusingAddOn));
+    XgoHostStartAddOns();
+
+    ASSERT_EQ(XgoHostGetAddOnCount(), 2);
+    char name[16];
+    EXPECT_EQ(XgoHostGetAddOnName(2, name, sizeof name), 8);
+    EXPECT_STREQ(name, "Refusing");
+    EXPECT_EQ(XgoHostGetAddOnName(3, name, sizeof name), -1);
+    EXPECT_EQ(XgoHostGetAddOnSymbol(1, "GeoConceptAdd"), nullptr);  // in-process: no module
+    EXPECT_EQ(XgoHostCallAddOn(1, 38, 1305), XGO_MENU_CHECKED);
+    EXPECT_EQ(XgoHostCallAddOn(2, 38, 1305), 0);  // refused to load: receives nothing
+    EXPECT_EQ(XgoHostCallAddOn(0, 38, 1305), 0);
+
+    // Items in insertion order; the refusing add-on's item is gone.
+    struct Row {
+        long id, parentId;
+        int inHostMenu, separator, popup;
+        long flags;
+        const char* caption;
+    } rows[] = {{1300, 0, 1, 0, 1, 6, "Item 1300"},     {1310, 1300, 0, 0, 1, 13, "Item 1310"},
+                {1305, 1310, 0, 0, 0, 72, "Item 1305"}, {1315, 1310, 0, 0, 0, 64, "Item 1315"},
+                {1319, 1310, 0, 0, 0, 64, "Item 1319"}, {1370, 1310, 0, 0, 0, 64, "Item 1370"},
+                {1375, 1310, 0, 0, 0, 64, "Item 1375"}, {0, 1300, 0, 1, 0, 96, ""},
+                {1313, 1300, 0, 0, 1, 5, "Item 1313"}};
+    ASSERT_EQ(XgoHostGetMenuItemCount(), 17);
+    for (long i = 1; i <= static_cast<long>(std::size(rows)); ++i) {
+        const Row& r = rows[i - 1];
+        XgoMenuItemInfo info{};
+        char caption[32] = "?";
+        EXPECT_EQ(XgoHostGetMenuItem(i, &info, caption, sizeof caption), static_cast<long>(std::strlen(r.caption)));
+        EXPECT_EQ(info.id, r.id) << i;
+        EXPECT_EQ(info.parentId, r.parentId) << i;
+        EXPECT_EQ(info.inHostMenu, r.inHostMenu) << i;
+        EXPECT_EQ(info.separator, r.separator) << i;
+        EXPECT_EQ(info.popup, r.popup) << i;
+        EXPECT_EQ(info.flags, r.flags) << i;
+        EXPECT_STREQ(caption, r.caption) << i;
+    }
+    char small[5];
+    EXPECT_EQ(XgoHostGetMenuItem(1, nullptr, small, sizeof small), 9);  // cut, NUL-terminated
+    EXPECT_STREQ(small, "Item");
+    EXPECT_EQ(XgoHostGetMenuItem(18, nullptr, nullptr, 0), -1);
+
+    EXPECT_TRUE(XgoHostHasMenuCommand(1308));
+    EXPECT_FALSE(XgoHostHasMenuCommand(900));
+    EXPECT_EQ(XgoHostGetMenuState(1308), XGO_MENU_GREYED);
+    EXPECT_EQ(XgoHostGetMenuState(1309), XGO_MENU_ENABLED);
+    EXPECT_EQ(XgoHostGetMenuState(4242), XGO_MENU_GREYED);  // nobody inserted it
+
+    const long before = XgoHostGetActivityCount();
+    EXPECT_EQ(XgoHostRunMenuCommand(1309), 1);
+    ASSERT_EQ(XgoHostGetActivityCount(), before + 1);
+    char line[64];
+    EXPECT_GT(XgoHostGetActivityLine(before + 1, line, sizeof line), 0);
+    EXPECT_STREQ(line, "menu command 1309");
+    EXPECT_EQ(XgoHostGetActivityLine(before + 2, line, sizeof line), -1);
+}

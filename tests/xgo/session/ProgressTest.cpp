@@ -94,3 +94,41 @@ TEST_F(ProgressTest, StatusTextsAndMessagesReachTheHost) {
 }
 
 }  // namespace
+
+// A host's C hooks: texts in UTF-8, members left null show nothing.
+TEST_F(ProgressTest, HostHooksOfTheCInterfaceMayLeaveMembersOut) {
+    struct Seen {
+        std::vector<std::string> lines;
+        long stopAfter = 2;
+        long steps = 0;
+    } seen;
+    XgoHostHooks hooks{};
+    hooks.context = &seen;
+    hooks.progressBegin = [](void* c, long total, const char* text, int cancellable) {
+        static_cast<Seen*>(c)->lines.push_back("begin " + std::to_string(total) + " " + text +
+                                               (cancellable ? " (stop)" : ""));
+    };
+    hooks.progressStep = [](void* c, long, long, const char*) { ++static_cast<Seen*>(c)->steps; };
+    hooks.stopRequested = [](void* c) {
+        auto* s = static_cast<Seen*>(c);
+        return s->steps >= s->stopAfter ? 1 : 0;
+    };
+    hooks.statusText = [](void* c, const char* text) {
+        static_cast<Seen*>(c)->lines.push_back("status " + std::string(text));
+    };
+    XgoHostSetHooks(&hooks);
+
+    ASSERT_TRUE(XgoProgressBegin(map, 4, "Tuile %ld sur %ld \xE9", 1));
+    EXPECT_EQ(XgoProgressStep(map, 1), 1);
+    EXPECT_EQ(XgoProgressStep(map, 1), 0);  // stopped by the host
+    EXPECT_TRUE(XgoProgressEnd(map));       // no progressEnd member: nothing shown
+    EXPECT_TRUE(XgoSetStatusText(map, "Cr\xE9\x61tion"));
+    EXPECT_TRUE(XgoShowMessage(map, "sans effet"));  // no showMessage member
+    EXPECT_EQ(XgoRunHostCommand(60), 1);             // no tab chooser: none picked
+    EXPECT_EQ(seen.lines,
+              (std::vector<std::string>{"begin 4 Tuile 0 sur 4 \xC3\xA9 (stop)", "status Cr\xC3\xA9\x61tion"}));
+
+    XgoHostSetHooks(nullptr);  // removed: nothing reaches the old context
+    EXPECT_TRUE(XgoSetStatusText(map, "plus rien"));
+    EXPECT_EQ(seen.lines.size(), 2u);
+}
