@@ -400,6 +400,13 @@ XGOAPI int XgoGetFieldNumber(XGOMAP map, XGORECORD record, long field, double* v
  * fields receive the shortest decimal text). Non-zero on success. */
 XGOAPI int XgoSetFieldNumber(XGOMAP map, XGORECORD record, long field, double value);
 
+/* Field text (wide) of an object read from the map without opening a record,
+ * two-call pattern as XgoGetFieldText, with the same answers as a record just
+ * opened on the object (system fields included). For readers of many objects:
+ * no copy of the object's other fields is made. 0 on failure (unknown object
+ * or field). */
+XGOAPI long XgoGetObjectFieldText(XGOMAP map, XGOOBJECT* object, long field, wchar_t* buffer, long size);
+
 /* ======================================================================== */
 /* Lists and selection                                                      */
 /* ======================================================================== */
