@@ -2,6 +2,8 @@
 // The add-on's dialog resources, by resource id.
 #include "platform/ui/DialogTemplate.h"
 
+#include <vector>
+
 // Every dialog resource of the add-on.
 enum : int {
     IDD_CARROYAGE = 129,         // CDialogNewCarroyage (controls in TileDialogTemplates.h)
@@ -27,3 +29,6 @@ enum : int {
 // Template of dialog resource `id`, or null when the add-on has none: the
 // one table of the add-on's dialogs, built on first use.
 const plat::ui::DialogTemplate* FindAddOnDialogTemplate(int id);
+
+// Ids of every dialog resource of the add-on, in increasing order.
+std::vector<int> AddOnDialogTemplateIds();
