@@ -41,6 +41,9 @@ void MapCanvas::setMap(XGOMAP map) {
     if (m_map) {
         services().setViewport(m_map, std::max(1, width()), std::max(1, height()));
         services().setViewWindow(this);
+        // The display state is made here, not by the first drawing on the worker.
+        services().display(m_map);
+        m_view = services().view(m_map);
     }
     updateCursor();
     requestRender();
@@ -73,6 +76,7 @@ void MapCanvas::startRender() {
         return;
     }
     const xgo::ViewTransform view = services().view(m_map);
+    m_view = view;
     const int w = width(), h = height();
     XGORECT region{};
     region.x1 = static_cast<int32_t>(std::llround(view.centreX - w / 2.0 * view.unitsPerPixel));
@@ -120,7 +124,8 @@ void MapCanvas::renderFinished() {
 
 QPoint MapCanvas::toWindow(int32_t x, int32_t y) const {
     if (!m_map) return {};
-    const XGOPOINT p = services().view(m_map).toWindow(x, y);
+    // The copy taken on this thread: the worker may be reading the session.
+    const XGOPOINT p = m_view.toWindow(x, y);
     return {p.x, p.y};
 }
 
@@ -142,6 +147,7 @@ void MapCanvas::resizeEvent(QResizeEvent*) {
     if (!m_map) return;
     waitForRender();
     services().setViewport(m_map, std::max(1, width()), std::max(1, height()));
+    m_view = services().view(m_map);
     requestRender();
 }
 
@@ -174,7 +180,7 @@ void MapCanvas::mouseMoveEvent(QMouseEvent* event) {
     const QPoint p = event->position().toPoint();
     if (m_map && onCursorMoved) {
         int32_t x = 0, y = 0;
-        services().view(m_map).toMap(XGOPOINT{p.x(), p.y()}, &x, &y);
+        m_view.toMap(XGOPOINT{p.x(), p.y()}, &x, &y);
         onCursorMoved(x, y);
     }
     if (m_panFrom) {
@@ -258,6 +264,7 @@ void MapCanvas::zoomBy(double factor, QPoint around) {
     view.unitsPerPixel = std::clamp(view.unitsPerPixel / factor, 1e-3, 1e9);
     view.centreX = mx - (around.x() - width() / 2.0) * view.unitsPerPixel;
     view.centreY = my + (around.y() - height() / 2.0) * view.unitsPerPixel;
+    m_view = view;
     // The last picture, stretched, stands in until the new one arrives.
     if (!m_picture.isNull()) {
         QImage preview(m_picture.size(), m_picture.format());
@@ -279,6 +286,7 @@ void MapCanvas::panBy(QPoint pixels) {
     xgo::ViewTransform& view = services().view(m_map);
     view.centreX -= pixels.x() * view.unitsPerPixel;
     view.centreY += pixels.y() * view.unitsPerPixel;
+    m_view = view;
     if (!m_picture.isNull()) {
         QImage moved(m_picture.size(), m_picture.format());
         moved.fill(Qt::white);
@@ -294,6 +302,7 @@ void MapCanvas::fitMap() {
     if (!m_map) return;
     waitForRender();
     services().fitView(m_map);
+    m_view = services().view(m_map);
     requestRender();
 }
 

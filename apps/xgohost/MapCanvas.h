@@ -16,6 +16,8 @@
 
 #include <xgo.h>
 
+#include "xgo/session/ViewTransform.h"
+
 namespace xgohost {
 
 class MapCanvas : public QWidget {
@@ -66,6 +68,7 @@ private:
     void sendMouse(unsigned message, QPoint point);
 
     XGOMAP m_map = nullptr;
+    xgo::ViewTransform m_view;  // as last drawn or changed on the interface thread
     QImage m_picture;
     std::future<QImage> m_rendering;
     bool m_renderWanted = false;

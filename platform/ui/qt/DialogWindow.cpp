@@ -182,6 +182,7 @@ QWidget* DialogWindow::makeWidget(const Control& c, std::size_t index) {
     switch (c.kind()) {
         case ControlKind::Static: {
             auto* w = new ClickLabel(this);
+            w->setTextFormat(Qt::PlainText);
             w->setWordWrap(true);
             w->setAlignment(staticAlignment(style));
             if (style & SS_NOTIFY) w->onClick = [this, id] { user([&] { UserInput::click(m_dialog, id); }); };

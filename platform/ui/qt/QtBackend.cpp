@@ -24,6 +24,11 @@ BitmapSource& bitmapSource() {
     return source;
 }
 
+std::map<int, QImage>& bitmapCache() {
+    static std::map<int, QImage> cache;
+    return cache;
+}
+
 std::map<std::wstring, CustomWidgetFactory>& customWidgets() {
     static std::map<std::wstring, CustomWidgetFactory> factories;
     return factories;
@@ -70,7 +75,11 @@ namespace detail {
 
 QImage bitmap(int bitmapId) {
     if (bitmapId == 0 || !bitmapSource()) return {};
-    return bitmapSource()(bitmapId);
+    // Drawn once: every sync of a window asks again.
+    auto& cache = bitmapCache();
+    auto it = cache.find(bitmapId);
+    if (it == cache.end()) it = cache.emplace(bitmapId, bitmapSource()(bitmapId)).first;
+    return it->second;
 }
 
 QWidget* makeCustomWidget(Dialog& dialog, int controlId, const std::wstring& className, QWidget* parent) {
@@ -127,6 +136,7 @@ QString captionText(const std::wstring& caption, bool forButton) {
 
 void setBitmapSource(BitmapSource source) {
     bitmapSource() = std::move(source);
+    bitmapCache().clear();
 }
 
 void registerCustomWidget(const std::wstring& className, CustomWidgetFactory factory) {

@@ -11,7 +11,7 @@
 #include "platform/ui/Dialog.h"
 #include "platform/ui/qt/DialogWindow.h"
 #include "platform/ui/qt/QtBackend.h"
-#include "tests/addon/qtdialogs/QtApp.h"
+#include "tests/support/QtApp.h"
 
 namespace {
 
