@@ -148,9 +148,6 @@ public:
     bool hasControl(int id) const;
     const Control& control(int id) const;
     std::vector<int> controlIds() const;  // in template (tab) order
-    // Every control in template order, the repeated ids of unnamed statics
-    // included (drawing backends walk this).
-    const std::vector<Control>& controls() const { return m_controls; }
     std::wstring getText(int id) const;
     void setText(int id, const std::wstring& text);
     // GetDlgItemInt: leading blanks, optional sign, digits; ok=false when none.

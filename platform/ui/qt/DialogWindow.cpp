@@ -113,17 +113,35 @@ DialogWindow::DialogWindow(Dialog& dialog, QWidget* owner) : QDialog(owner), m_d
     setFont(dialogFont());
     setAttribute(Qt::WA_DeleteOnClose, false);
     setFixedSize(m_units.x(dialog.width()), m_units.y(dialog.height()));
-    const auto& controls = dialog.controls();
-    m_widgets.resize(controls.size(), nullptr);
-    m_treeItems.resize(controls.size());
-    for (std::size_t i = 0; i < controls.size(); ++i)
-        m_widgets[i] = makeWidget(controls[i], i);
+    // The model addresses controls by id; a repeated id (unnamed statics)
+    // reaches only its first control, so the others keep their template.
+    const auto& templates = dialog.dialogTemplate().controls;
+    m_copies.resize(templates.size());
+    for (std::size_t i = 0; i < templates.size(); ++i) {
+        const ControlTemplate& t = templates[i];
+        std::size_t first = 0;
+        while (templates[first].id != t.id)
+            ++first;
+        if (first == i) continue;
+        Control c;
+        c.tpl = t;
+        c.rect = t.rect;
+        c.text = t.text;
+        c.enabled = (t.style & WS_DISABLED) == 0;
+        c.visible = !t.hidden;
+        c.imageId = t.imageId;
+        m_copies[i] = std::move(c);
+    }
+    m_widgets.resize(templates.size(), nullptr);
+    m_treeItems.resize(templates.size());
+    for (std::size_t i = 0; i < templates.size(); ++i)
+        m_widgets[i] = makeWidget(controlAt(i), i);
     // Frames go under the controls they hold.
-    for (std::size_t i = 0; i < controls.size(); ++i)
-        if (controls[i].kind() == ControlKind::GroupBox) m_widgets[i]->lower();
+    for (std::size_t i = 0; i < templates.size(); ++i)
+        if (templates[i].kind == ControlKind::GroupBox) m_widgets[i]->lower();
     // Pictures drawn over another picture (strips over a page) stay on top.
-    for (std::size_t i = 0; i < controls.size(); ++i)
-        if (controls[i].kind() == ControlKind::Picture && (controls[i].style() & SS_NOTIFY)) m_widgets[i]->raise();
+    for (std::size_t i = 0; i < templates.size(); ++i)
+        if (templates[i].kind == ControlKind::Picture && (templates[i].style & SS_NOTIFY)) m_widgets[i]->raise();
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
         if (!m_attached || m_syncing || m_acting || !now || !isAncestorOf(now)) return;
         const int id = controlIdOf(now);
@@ -143,17 +161,22 @@ void DialogWindow::detach() {
     if (m_dialog.observer() == this) m_dialog.setObserver(nullptr);
 }
 
+const Control& DialogWindow::controlAt(std::size_t index) const {
+    if (m_copies[index]) return *m_copies[index];
+    return m_dialog.control(m_dialog.dialogTemplate().controls[index].id);
+}
+
 QWidget* DialogWindow::widget(int controlId) const {
-    const auto& controls = m_dialog.controls();
-    for (std::size_t i = 0; i < controls.size() && i < m_widgets.size(); ++i)
-        if (controls[i].id() == controlId) return m_widgets[i];
+    const auto& templates = m_dialog.dialogTemplate().controls;
+    for (std::size_t i = 0; i < templates.size() && i < m_widgets.size(); ++i)
+        if (templates[i].id == controlId) return m_widgets[i];
     return nullptr;
 }
 
 int DialogWindow::controlIdOf(const QWidget* w) const {
     for (; w && w != this; w = w->parentWidget())
         for (std::size_t i = 0; i < m_widgets.size(); ++i)
-            if (m_widgets[i] == w) return m_dialog.controls()[i].id();
+            if (m_widgets[i] == w) return m_dialog.dialogTemplate().controls[i].id;
     return 0;
 }
 
@@ -374,7 +397,7 @@ QWidget* DialogWindow::makeWidget(const Control& c, std::size_t index) {
 }
 
 void DialogWindow::place(std::size_t index) {
-    const Control& c = m_dialog.controls()[index];
+    const Control& c = controlAt(index);
     QRect r = m_units.rect(c.rect);
     // A combo box's height in the template includes its dropped list.
     if (c.kind() == ControlKind::ComboBox) r.setHeight(std::min(r.height(), m_units.y(12)));
@@ -392,7 +415,7 @@ void DialogWindow::syncAll() {
     ++m_syncing;
     syncWindow();
     --m_syncing;
-    for (std::size_t i = 0; i < m_widgets.size() && i < m_dialog.controls().size(); ++i)
+    for (std::size_t i = 0; i < m_widgets.size(); ++i)
         sync(i);
     const int focus = m_dialog.getFocus();
     if (QWidget* w = focus ? widget(focus) : nullptr; w && isVisible() && !w->hasFocus() && !m_acting) {
@@ -436,7 +459,7 @@ void DialogWindow::treeRebuild(const Control& c, std::size_t index) {
 }
 
 void DialogWindow::sync(std::size_t index) {
-    const Control& c = m_dialog.controls()[index];
+    const Control& c = controlAt(index);
     QWidget* w = m_widgets[index];
     ++m_syncing;
     place(index);
@@ -602,9 +625,9 @@ void DialogWindow::dialogChanged(Dialog& dialog, int controlId, Change what) {
         syncAll();
         return;
     }
-    const auto& controls = m_dialog.controls();
-    for (std::size_t i = 0; i < controls.size() && i < m_widgets.size(); ++i)
-        if (controls[i].id() == controlId) sync(i);
+    const auto& templates = m_dialog.dialogTemplate().controls;
+    for (std::size_t i = 0; i < templates.size() && i < m_widgets.size(); ++i)
+        if (templates[i].id == controlId) sync(i);
     if (what == Change::Focus) syncAll();
 }
 

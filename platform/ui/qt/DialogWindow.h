@@ -4,6 +4,7 @@
 // DialogObserver, and reporting what the user does through UserInput.
 #include <QDialog>
 
+#include <optional>
 #include <vector>
 
 #include "platform/ui/Dialog.h"
@@ -22,8 +23,10 @@ public:
     const DialogUnits& units() const { return m_units; }
     // The widget of a control (the first control of that id), null when none.
     QWidget* widget(int controlId) const;
-    // One widget per control, in template order (index of Dialog::controls()).
+    // One widget per control, in template order.
     const std::vector<QWidget*>& widgets() const { return m_widgets; }
+    // The state of the index-th control of the template.
+    const Control& controlAt(std::size_t index) const;
 
     // Brings every widget in line with the model.
     void syncAll();
@@ -54,6 +57,7 @@ private:
     Dialog& m_dialog;
     DialogUnits m_units;
     std::vector<QWidget*> m_widgets;
+    std::vector<std::optional<Control>> m_copies;  // later controls of a repeated id
     std::vector<std::map<TreeItem, QTreeWidgetItem*>> m_treeItems;
     int m_syncing = 0;
     int m_acting = 0;

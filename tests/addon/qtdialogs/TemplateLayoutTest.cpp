@@ -24,8 +24,8 @@ public:
     void userAction(const std::wstring&) override {}
 };
 
-std::string Name(const Dialog& d, std::size_t index) {
-    const Control& c = d.controls()[index];
+std::string Name(const qt::DialogWindow& w, std::size_t index) {
+    const Control& c = w.controlAt(index);
     return std::string(QString::fromStdWString(controlKindName(c.kind())).toUtf8().constData()) + " " +
            std::to_string(c.id()) + " \"" + QString::fromStdWString(c.text).toUtf8().constData() + "\"";
 }
@@ -62,30 +62,32 @@ TEST_P(TemplateLayout, EveryControlIsShownInsideTheWindowAndClearOfItsNeighbours
     ASSERT_TRUE(dialog.create(true));
     qt::DialogWindow* window = backend.windowOf(dialog);
     ASSERT_NE(window, nullptr);
-    ASSERT_EQ(window->widgets().size(), dialog.controls().size());
+    ASSERT_EQ(window->widgets().size(), tpl->controls.size());
     EXPECT_EQ(window->width(), window->units().x(tpl->cx));
     EXPECT_EQ(window->height(), window->units().y(tpl->cy));
     EXPECT_FALSE(window->windowTitle().contains('&')) << window->windowTitle().toStdString();
 
     const QRect inside = window->rect();
-    const auto& controls = dialog.controls();
-    for (std::size_t i = 0; i < controls.size(); ++i) {
-        if (!controls[i].visible) continue;
+    const std::size_t count = tpl->controls.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        const Control& a = window->controlAt(i);
+        if (!a.visible) continue;
         const QWidget* w = window->widgets()[i];
-        SCOPED_TRACE(Name(dialog, i));
+        SCOPED_TRACE(Name(*window, i));
         EXPECT_TRUE(w->isVisible());
         EXPECT_FALSE(w->geometry().isEmpty());
         EXPECT_TRUE(inside.contains(w->geometry())) << "outside the window";
-        for (std::size_t j = i + 1; j < controls.size(); ++j) {
-            if (!controls[j].visible || controls[i].kind() == ControlKind::GroupBox ||
-                controls[j].kind() == ControlKind::GroupBox || MayOverlap(controls[i], controls[j]))
+        for (std::size_t j = i + 1; j < count; ++j) {
+            const Control& b = window->controlAt(j);
+            if (!b.visible || a.kind() == ControlKind::GroupBox || b.kind() == ControlKind::GroupBox ||
+                MayOverlap(a, b))
                 continue;
-            EXPECT_FALSE(w->geometry().intersects(window->widgets()[j]->geometry())) << "overlaps " << Name(dialog, j);
+            EXPECT_FALSE(w->geometry().intersects(window->widgets()[j]->geometry())) << "overlaps " << Name(*window, j);
         }
         // Captions never show the mnemonic marker.
         for (const char* property : {"text", "title"}) {
             const QVariant text = w->property(property);
-            if (text.isValid() && !controls[i].text.empty()) {
+            if (text.isValid() && !a.text.empty()) {
                 EXPECT_EQ(text.toString().remove("&&").count('&'), 0) << text.toString().toStdString();
             }
         }
