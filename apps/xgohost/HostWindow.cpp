@@ -147,6 +147,8 @@ HostWindow::~HostWindow() {
     for (plat::ui::Dialog* dialog : plat::ui::openDialogs())
         if (!dialog->isModal()) dialog->destroyWindow();
     xgo::Services::setHooks(nullptr);
+    // No picture of a module may outlive it: the session unloads the modules.
+    plat::ui::qt::setBitmapSource(nullptr);
     XgoSessionDestroy();
     if (&plat::ui::currentBackend() == &m_backend) plat::ui::setCurrentBackend(nullptr);
 }

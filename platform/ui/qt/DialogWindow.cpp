@@ -400,7 +400,12 @@ void DialogWindow::place(std::size_t index) {
     const Control& c = controlAt(index);
     QRect r = m_units.rect(c.rect);
     // A combo box's height in the template includes its dropped list.
-    if (c.kind() == ControlKind::ComboBox) r.setHeight(std::min(r.height(), m_units.y(12)));
+    // So does a host combo control's.
+    const bool combo =
+        c.kind() == ControlKind::ComboBox ||
+        (c.kind() == ControlKind::Custom &&
+         QString::fromStdWString(c.tpl.className).contains(QStringLiteral("Combo"), Qt::CaseInsensitive));
+    if (combo) r.setHeight(std::min(r.height(), m_units.y(12)));
     m_widgets[index]->setGeometry(r);
 }
 
