@@ -7,6 +7,7 @@
 #include "addon/res/RenumberingDialogTemplate.h"
 #include "addon/res/TileDialogTemplates.h"
 #include "addon/res/LargeTileDialogTemplates.h"
+#include "addon/res/MepDialogTemplates.h"
 
 #include <map>
 
@@ -54,6 +55,7 @@ std::map<int, DialogTemplate> BuildTemplates() {
     AddTileDialogTemplates(all);
     AddRenumberingDialogTemplate(all);
     AddLargeTileDialogTemplates(all);
+    AddMepDialogTemplates(all);
     return all;
 }
 
