@@ -7,6 +7,7 @@
 #include "addon/host/AtlasSchema.h"
 #include "addon/host/FieldAccess.h"
 #include "addon/host/Finders.h"
+#include "addon/print/XgoPrint.h"
 #include "addon/res/MepDialogTemplates.h"
 #include "platform/codepage/CodePage.h"
 
@@ -106,13 +107,12 @@ void AtlDlgCreateMEP::Confirm() {
     // The layout's real name: prefix + shown text differs from it when the
     // prefix sits inside the name.
     const std::wstring& name = m_templates[static_cast<size_t>(getCurSel(IDC_MEP_LIST))].name;
-    XGOLAYOUT layout = XgoOpenLayout(map, plat::toAnsi(name).c_str());
+    XgoPrint layout(map, name);
     if (!m_parameters || !SetObjectField(map, m_parameters, MepKindField(m_kind), name)) {
         ShowHostMessage(map, kNotCreated);
         return;
     }
-    if (layout && !XgoSaveLayoutAs(layout, plat::toAnsi(getText(IDC_MEP_NAME)).c_str()))
-        ShowHostMessage(map, kNotSaved);
+    if (layout.IsValid() && !layout.SaveAs(getText(IDC_MEP_NAME))) ShowHostMessage(map, kNotSaved);
 }
 
 void ChooseInstructionsTemplate() {

@@ -10,6 +10,7 @@
 #include "addon/print/AssemblyTableScale.h"
 #include "addon/print/AtlDlgCreateMEP.h"
 #include "addon/print/DisplayTabs.h"
+#include "addon/print/XgoPrint.h"
 #include "platform/codepage/CodePage.h"
 
 #include <xgo_scopes.h>
@@ -18,11 +19,6 @@
 #include <vector>
 
 namespace {
-
-constexpr long kPropertyScale = 18;
-constexpr long kPropertyCentreX = 25;
-constexpr long kPropertyCentreY = 26;
-constexpr long kPropertyExtent = 29;
 
 // What every sheet needs: the map, the active atlas with its parameter object.
 struct SheetContext {
@@ -40,14 +36,14 @@ bool LoadContext(SheetContext& c) {
     return c.parameters != nullptr;
 }
 
-XGOLAYOUT OpenKindLayout(const SheetContext& c, MepKind kind) {
+std::wstring KindLayoutName(const SheetContext& c, MepKind kind) {
     std::wstring name;
     GetObjectField(c.map, c.parameters, MepKindField(kind), name);
-    return name.empty() ? nullptr : XgoOpenLayout(c.map, plat::toAnsi(name).c_str());
+    return name;
 }
 
-bool PrintSheet(XGOLAYOUT layout, const wchar_t* bookmark) {
-    if (!XgoPrintLayout(layout)) {
+bool PrintSheet(XgoPrint& layout, const wchar_t* bookmark) {
+    if (!layout.Print()) {
         KvExceptWarn(L"La mise en page n'a pu être imprimée.").Show();
         return false;
     }
@@ -67,27 +63,6 @@ const wchar_t* SheetTitle(MepKind kind) {
             return L"Tableau d'assemblage";
     }
     return L"";
-}
-
-// Frame of the map block in screen pixels; the box of GetMapBlockExtent.
-bool ReadBlockExtent(XGOLAYOUT layout, XGOBLOCK block, std::array<int32_t, 4>& out) {
-    XgoRefreshLayout(layout, 1, 1);
-    if (XgoBlockPropertySize(layout, block, kPropertyExtent) != long(sizeof out) ||
-        !XgoGetBlockProperty(layout, block, kPropertyExtent, long(sizeof out), out.data())) {
-        KvAppMessageBox(L"Problème lors du calcul de l'emprise du bloc carte du TA");
-        return false;
-    }
-    return true;
-}
-
-bool SetCentre(XGOLAYOUT layout, XGOBLOCK block, const std::array<int32_t, 2>& centre) {
-    return XgoSetBlockProperty(layout, block, kPropertyCentreX, sizeof(int32_t), &centre[0]) &&
-           XgoSetBlockProperty(layout, block, kPropertyCentreY, sizeof(int32_t), &centre[1]);
-}
-
-bool SetScale(XGOLAYOUT layout, XGOBLOCK block, double scale) {
-    return XgoBlockPropertySize(layout, block, kPropertyScale) == long(sizeof scale) &&
-           XgoSetBlockProperty(layout, block, kPropertyScale, sizeof scale, &scale);
 }
 
 AssemblyScaleInputs ScaleInputs(XGOMAP map, const std::array<int32_t, 4>& blockPixels) {
@@ -140,8 +115,8 @@ void RunCommand(F&& body) {
 bool PrintAuxiliarySheet(MepKind kind) {
     SheetContext c;
     if (!LoadContext(c)) return false;
-    XGOLAYOUT layout = OpenKindLayout(c, kind);
-    if (!layout) return false;
+    XgoPrint layout(c.map, KindLayoutName(c, kind));
+    if (!layout.IsValid()) return false;
     return PrintSheet(layout, SheetTitle(kind));
 }
 
@@ -149,32 +124,32 @@ bool PrintAssemblyTable() {
     SheetContext c;
     if (!LoadContext(c)) return false;
     SelectNamedTab(c.map, AssemblyTableTabName(c.atlas));
-    XGOLAYOUT layout = OpenKindLayout(c, MepKind::TableauAssemblage);
+    XgoPrint layout(c.map, KindLayoutName(c, MepKind::TableauAssemblage));
 
     AtlasExtent extent;
     std::vector<PageBox> pages;
     CollectPages(c, L"SousTypeD", L"ChampDNumPage", true, extent, pages);
     CollectPages(c, L"SousTypeGD", L"ChampGDNumPage", false, extent, pages);
-    if (!layout) return false;
+    if (!layout.IsValid()) return false;
 
-    const std::wstring blockName = GetLayoutSetting(L"BlocCarteTA");
-    XGOBLOCK block = XgoFindLayoutBlock(layout, plat::toAnsi(blockName).c_str());
-    std::array<int32_t, 4> pixels{};
-    if (!block || !ReadBlockExtent(layout, block, pixels))
+    const std::wstring block = GetLayoutSetting(L"BlocCarteTA");
+    BlockExtent pixels;
+    if (!layout.GetMapBlockExtent(block, pixels))
         throw KvExceptWarn(
             FormatNamePattern(L"Aucun bloc carte nommé '%s' n'a été trouvé dans ce modèle de mise en "
                               L"page !\nLe choix de la mise en page est annulé.",
-                              blockName));
-    if (!SetCentre(layout, block, AtlasExtentCentre(extent)))
+                              block));
+    const auto centre = AtlasExtentCentre(extent);
+    if (!layout.SetMapBlockCentre(block, centre[0], centre[1]))
         throw KvExceptWarn(L"Le tableau d'assemblage n'a pu être centré dans la mise en page.");
-    const auto scale = AssemblyTableScale(extent, ScaleInputs(c.map, pixels));
-    if (!scale || !SetScale(layout, block, *scale))
+    const auto scale = AssemblyTableScale(extent, ScaleInputs(c.map, {pixels.e0, pixels.e1, pixels.e2, pixels.e3}));
+    if (!scale || !layout.SetMapBlockScale(block, *scale))
         throw KvExceptWarn(L"L'échelle de la mise en page n'a pu être ajustée !");
 
     if (!PrintSheet(layout, SheetTitle(MepKind::TableauAssemblage))) return false;
     // Links reach only the sheets of this print run that carry the title.
     for (const PageBox& p : pages)
-        XgoAddPrintLink(layout, block, &p.box, plat::toAnsi(L"Page " + p.number).c_str());
+        layout.AddLink(block, &p.box, L"Page " + p.number);
     return true;
 }
 

@@ -71,7 +71,9 @@ TEST(AssemblyScale, FitsTheExtentInTheBlockOrRefuses) {
         in.mapFactor = c.mapFactor;
         const auto scale = AssemblyTableScale(c.extent, in);
         ASSERT_EQ(scale.has_value(), c.scale.has_value()) << c.what;
-        if (scale) EXPECT_NEAR(*scale, *c.scale, 1e-12) << c.what;
+        if (scale) {
+            EXPECT_NEAR(*scale, *c.scale, 1e-12) << c.what;
+        }
     }
 }
 
@@ -178,7 +180,8 @@ TEST_F(AuxiliarySheetsTest, MissingLayoutOrBlockPrintsNothing) {
                           L"choix de la mise en page est annulé.");
     PrintAssemblyTableCommand();
     EXPECT_FALSE(user.failure());
-    EXPECT_EQ(XgoHostEndPrint(), 0);
+    XgoHostEndPrint();
+    EXPECT_FALSE(std::filesystem::exists(pdf)) << "no sheet, no PDF";
 }
 
 }  // namespace

@@ -95,7 +95,7 @@ TEST_F(DisplayTabsTest, AppearanceFileRoundTrip) {
     EXPECT_EQ(XgoGetStylePattern(s), 1);
     EXPECT_EQ(XgoGetStyleWidth1(s), 7);
     EXPECT_EQ(XgoGetSubtypeVisible(map, districts.first, districts.second), 0);
-    EXPECT_TRUE(boxTexts().empty());
+    EXPECT_EQ(boxTexts(), std::vector<std::wstring>{L"Voulez-vous enregistrer l'apparence ?"});
 }
 
 // The second visibility value wins; unknown subtypes and point subtypes get

@@ -73,8 +73,8 @@ TEST_F(MepTemplatesTest, EachCommandChoosesItsOwnKind) {
         EXPECT_EQ(caption, c.caption);
         EXPECT_FALSE(validerAtOpen);
         std::vector<std::wstring> expected(4, L"avant");
-        const char* keys[] = {"ModeEmploi_", "Legende_", "Page_", "TableauAssemblage_"};
-        expected[c.field] = plat::fromAnsi(std::string("Modele_") + keys[c.field] + "A4_Portrait");
+        const wchar_t* keys[] = {L"ModeEmploi_", L"Legende_", L"Page_", L"TableauAssemblage_"};
+        expected[c.field] = std::wstring(L"Modele_") + keys[c.field] + L"A4_Portrait";
         EXPECT_EQ(fields(), expected) << c.caption;
     }
     EXPECT_TRUE(hooks.messages.empty());
