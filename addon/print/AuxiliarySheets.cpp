@@ -10,6 +10,7 @@
 #include "addon/print/AssemblyTableScale.h"
 #include "addon/print/AtlDlgCreateMEP.h"
 #include "addon/print/DisplayTabs.h"
+#include "addon/print/PagePrint.h"
 #include "addon/print/XgoPrint.h"
 #include "platform/codepage/CodePage.h"
 
@@ -149,7 +150,7 @@ bool PrintAssemblyTable() {
     if (!PrintSheet(layout, SheetTitle(MepKind::TableauAssemblage))) return false;
     // Links reach only the sheets of this print run that carry the title.
     for (const PageBox& p : pages)
-        layout.AddLink(block, &p.box, L"Page " + p.number);
+        layout.AddLink(block, &p.box, PageBookmarkTitle(p.number));
     return true;
 }
 
