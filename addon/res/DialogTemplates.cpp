@@ -4,6 +4,7 @@
 #include "addon/res/DialogTemplates.h"
 
 #include "addon/res/AtlasDialogTemplates.h"
+#include "addon/res/IndexDialogTemplate.h"
 #include "addon/res/RenumberingDialogTemplate.h"
 #include "addon/res/TileDialogTemplates.h"
 #include "addon/res/LargeTileDialogTemplates.h"
@@ -56,6 +57,7 @@ std::map<int, DialogTemplate> BuildTemplates() {
     AddRenumberingDialogTemplate(all);
     AddLargeTileDialogTemplates(all);
     AddMepDialogTemplates(all);
+    AddIndexDialogTemplate(all);
     return all;
 }
 
