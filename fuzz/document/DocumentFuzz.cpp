@@ -1,13 +1,15 @@
-// The map document reader on any bytes, through GDAL's in-memory files: a
-// document opens or is refused with a reason, the session is then as it was,
-// and opening never costs more than the objects present (no identifier gap
-// is ever filled).
-#include <cpl_vsi.h>
+// The map document reader on any bytes: a document opens or is refused with
+// a reason, the session is then as it was, and opening never costs more
+// than the objects present (no identifier gap is ever filled). The bytes go
+// through a real file, as SQLite reads the feature tables itself.
 #include <gdal.h>
+#include <unistd.h>
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
+#include <string>
 
 #include "xgo/engine/Map.h"
 #include "xgo/engine/Session.h"
@@ -20,10 +22,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return xgo::Session::create();
     }();
     static xgo::Map& home = session.newMap("fuzz");
-    const char* path = "/vsimem/fuzz-document.gpkg";
-    VSILFILE* f = VSIFileFromMemBuffer(path, const_cast<GByte*>(data), vsi_l_offset(size), FALSE);
-    if (!f) return 0;
-    VSIFCloseL(f);
+    static const std::string path = [] {
+        const char* dir = std::getenv("TMPDIR");
+        return std::string(dir && *dir ? dir : "/tmp") + "/fuzz-document-" + std::to_string(::getpid()) + ".gpkg";
+    }();
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f) std::abort();
+    const bool written = std::fwrite(data, 1, size, f) == size;
+    if (std::fclose(f) != 0 || !written) std::abort();
     const std::size_t maps = session.maps().size();
     try {
         xgo::Map& map = xgo::io::openMapDocument(path);
@@ -34,6 +40,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (!*e.what()) std::abort();
     }
     if (session.maps().size() != maps || session.currentMap() != &home) std::abort();
-    VSIUnlink(path);
+    std::remove(path.c_str());
     return 0;
 }

@@ -10,11 +10,13 @@
 #include <limits>
 #include <memory>
 #include <optional>
+#include <queue>
 
 #include "xgo/engine/FieldValues.h"
 #include "xgo/engine/Map.h"
 #include "xgo/io/GdalSupport.h"
 #include "xgo/io/IoError.h"
+#include "xgo/engine/Schema.h"
 
 namespace xgo::io {
 
@@ -65,12 +67,14 @@ using Statement = std::unique_ptr<sqlite3_stmt, StatementFinaliser>;
 
 class Db {
 public:
-    explicit Db(const std::string& path) : path_(path) {
+    // One connection used by this thread only: no locking inside SQLite.
+    Db(const std::string& path, int flags) : path_(path) {
         sqlite3* db = nullptr;
-        int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
+        int rc = sqlite3_open_v2(path.c_str(), &db, flags | SQLITE_OPEN_NOMUTEX, nullptr);
         db_.reset(db);
         if (rc != SQLITE_OK) fail("ouverture impossible");
     }
+    sqlite3* handle() const { return db_.get(); }
     void exec(const std::string& sql) {
         if (sqlite3_exec(db_.get(), sql.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK) fail("écriture impossible");
     }
@@ -449,7 +453,7 @@ bool appendGpkgGeometry(int kind, std::span<const spatial::Point> pts, double fa
 }
 
 void writeFeatureRows(const std::string& path, const Map& map, const std::vector<SubtypeTable>& tables, double factor) {
-    Db db(path);
+    Db db(path, SQLITE_OPEN_READWRITE);
     // No journal and no syncs: the file is a temporary one, thrown away on
     // any failure and synced once complete, before it replaces the document.
     db.exec("PRAGMA journal_mode = OFF");
@@ -459,6 +463,290 @@ void writeFeatureRows(const std::string& path, const Map& map, const std::vector
     for (const SubtypeTable& t : tables)
         writeTable(db, map, t, factor, countTable);
     db.exec("COMMIT");
+}
+
+// ---- Reading ----------------------------------------------------------------------
+
+namespace {
+
+// Reads numbers of either byte order from a bounded buffer; any read past
+// the end leaves `ok` false.
+class ByteReader {
+public:
+    ByteReader(const unsigned char* data, std::size_t size) : p_(data), end_(data + size) {}
+    bool ok = true;
+    bool littleEndian = true;
+    std::size_t left() const { return std::size_t(end_ - p_); }
+    const unsigned char* at() const { return p_; }
+    void skip(std::size_t n) {
+        if (n > left()) {
+            ok = false;
+            p_ = end_;
+        } else {
+            p_ += n;
+        }
+    }
+    std::uint8_t byte() {
+        if (left() < 1) {
+            ok = false;
+            return 0;
+        }
+        return *p_++;
+    }
+    template <class T>
+    T number() {
+        if (left() < sizeof(T)) {
+            ok = false;
+            p_ = end_;
+            return T{};
+        }
+        unsigned char bytes[sizeof(T)];
+        std::memcpy(bytes, p_, sizeof(T));
+        p_ += sizeof(T);
+        if (littleEndian != (std::endian::native == std::endian::little)) std::reverse(bytes, bytes + sizeof(T));
+        T v;
+        std::memcpy(&v, bytes, sizeof(T));
+        return v;
+    }
+
+private:
+    const unsigned char* p_;
+    const unsigned char* end_;
+};
+
+// A coordinate of the map's system back to stored units; false when it
+// does not fit (or is not a number).
+bool addPoint(double x, double y, double factor, std::vector<Point>& out) {
+    const double sx = std::nearbyint(x / factor), sy = std::nearbyint(y / factor);
+    if (!(std::fabs(sx) <= 2147483647.0 && std::fabs(sy) <= 2147483647.0)) return false;
+    out.push_back({std::int32_t(sx), std::int32_t(sy)});
+    return true;
+}
+
+bool pointsOfOgr(const OGRGeometry* g, double factor, std::vector<Point>& out) {
+    auto curve = [&](const OGRSimpleCurve* c) {
+        for (int i = 0; i < c->getNumPoints(); ++i)
+            if (!addPoint(c->getX(i), c->getY(i), factor, out)) return false;
+        return true;
+    };
+    switch (wkbFlatten(g->getGeometryType())) {
+        case wkbPoint: {
+            auto* p = g->toPoint();
+            return !p->IsEmpty() && addPoint(p->getX(), p->getY(), factor, out);
+        }
+        case wkbLineString:
+            return curve(g->toLineString());
+        case wkbPolygon: {
+            auto* ring = g->toPolygon()->getExteriorRing();
+            return ring && curve(ring);
+        }
+        default:
+            return false;
+    }
+}
+
+// The points of a GeoPackage geometry: a point, the points of a line, the
+// outer ring of a polygon. Plain two-dimensional WKB (what documents hold)
+// is read here; any other WKB goes through OGR.
+bool pointsOfGpkg(const unsigned char* blob, std::size_t size, double factor, std::vector<Point>& out) {
+    out.clear();
+    ByteReader r(blob, size);
+    if (r.byte() != 'G' || r.byte() != 'P') return false;
+    r.byte();  // version
+    const std::uint8_t flags = r.byte();
+    if (!r.ok || (flags & 0x30)) return false;  // empty or extended geometry
+    static constexpr std::size_t kEnvelopeBytes[] = {0, 32, 48, 48, 64};
+    const unsigned envelope = (flags >> 1) & 7;
+    if (envelope >= std::size(kEnvelopeBytes)) return false;
+    r.skip(4 + kEnvelopeBytes[envelope]);  // coordinate system, envelope
+    if (!r.ok) return false;
+
+    const unsigned char* wkb = r.at();
+    const std::size_t wkbSize = r.left();
+    const std::uint8_t order = r.byte();
+    if (order > 1) return false;
+    r.littleEndian = order == 1;
+    const std::uint32_t type = r.number<std::uint32_t>();
+    auto run = [&](std::uint32_t count) {
+        if (count > r.left() / 16) return false;
+        out.reserve(count);
+        for (std::uint32_t i = 0; i < count; ++i) {
+            const double x = r.number<double>(), y = r.number<double>();
+            if (!addPoint(x, y, factor, out)) return false;
+        }
+        return r.ok;
+    };
+    switch (type) {
+        case kWkbPoint: {
+            const double x = r.number<double>(), y = r.number<double>();
+            return r.ok && addPoint(x, y, factor, out);  // NaN (an empty point) does not fit
+        }
+        case kWkbLineString:
+            return run(r.number<std::uint32_t>());
+        case kWkbPolygon: {
+            const std::uint32_t rings = r.number<std::uint32_t>();
+            return r.ok && rings > 0 && run(r.number<std::uint32_t>());
+        }
+        default: {
+            OGRGeometry* g = nullptr;
+            if (OGRGeometryFactory::createFromWkb(wkb, nullptr, &g, wkbSize) != OGRERR_NONE || !g) return false;
+            std::unique_ptr<OGRGeometry> owned(g);
+            return pointsOfOgr(g, factor, out);
+        }
+    }
+}
+
+std::string columnName(sqlite3_stmt* s, int i) {
+    const char* name = sqlite3_column_name(s, i);
+    return name ? name : "";
+}
+
+// One table read in identifier order: the statement, positioned on its
+// current row, and where each value is.
+struct TableCursor {
+    const TableToRead* table = nullptr;
+    Statement rows;
+    int geometry = -1;  // column of the geometry, -1 without one
+    int kind = 0, visible = 0, outline = 0;
+    std::vector<int> fieldColumns;  // parallel to table->fields
+    std::int64_t id = 0;
+};
+
+TableCursor openCursor(Db& db, const TableToRead& t) {
+    TableCursor c;
+    c.table = &t;
+    if (!tableExists(db, t.table)) throw IoError("table " + t.table + " absente");
+    // The table's own column names, found without regard to case.
+    std::vector<std::string> present;
+    {
+        Statement probe = db.prepare("SELECT * FROM " + quoted(t.table, '"') + " LIMIT 0");
+        for (int i = 0; i < sqlite3_column_count(probe.get()); ++i)
+            present.push_back(columnName(probe.get(), i));
+    }
+    auto find = [&](const std::string& wanted) -> const std::string* {
+        for (const std::string& p : present)
+            if (sqlite3_stricmp(p.c_str(), wanted.c_str()) == 0) return &p;
+        return nullptr;
+    };
+    std::string sql = "SELECT rowid";
+    int next = 1;
+    auto select = [&](const std::string& column) {
+        sql += ", " + quoted(column, '"');
+        return next++;
+    };
+    {
+        Statement q = db.prepare("SELECT column_name FROM gpkg_geometry_columns WHERE lower(table_name) = lower(?)");
+        bindText(db, q.get(), 1, t.table);
+        if (db.step(q.get())) {
+            const char* name = reinterpret_cast<const char*>(sqlite3_column_text(q.get(), 0));
+            if (const std::string* g = find(name ? name : "")) c.geometry = select(*g);
+        }
+    }
+    const std::string *kind = find(kColKind), *visible = find(kColVisible), *outline = find(kColOutline);
+    if (!kind || !visible || !outline) throw IoError("table " + t.table + " : colonnes système absentes");
+    c.kind = select(*kind);
+    c.visible = select(*visible);
+    c.outline = select(*outline);
+    for (const TableToRead::FieldColumn& f : t.fields) {
+        const std::string* column = find(f.column);
+        if (!column) throw IoError("table " + t.table + " : colonne " + f.column + " absente");
+        c.fieldColumns.push_back(select(*column));
+    }
+    c.rows = db.prepare(sql + " FROM " + quoted(t.table, '"') + " ORDER BY rowid");
+    return c;
+}
+
+// Steps to the cursor's next row; false at the end.
+bool advance(Db& db, TableCursor& c) {
+    if (!db.step(c.rows.get())) return false;
+    c.id = sqlite3_column_int64(c.rows.get(), 0);
+    if (c.id < 1 || c.id > INT32_MAX) throw IoError("table " + c.table->table + " : identifiant invalide");
+    return true;
+}
+
+std::string_view textAt(sqlite3_stmt* s, int column) {
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(s, column));
+    return text ? std::string_view(text, std::size_t(sqlite3_column_bytes(s, column))) : std::string_view();
+}
+
+// Creates the object of the cursor's current row.
+void createObject(Map& map, const TableCursor& c, double factor, std::vector<Point>& points,
+                  std::vector<std::int32_t>& moves) {
+    sqlite3_stmt* s = c.rows.get();
+    const std::string& table = c.table->table;
+    Subtype& subtype = *c.table->subtype;
+    const int kind = sqlite3_column_int(s, c.kind);
+    if (!isValidKind(kind)) throw IoError("table " + table + " : nature d'objet invalide");
+    bool ok = false;
+    points.clear();
+    if (sqlite3_column_type(s, c.outline) != SQLITE_NULL) {
+        ok = parseOutlineText(std::string(textAt(s, c.outline)), points);
+    } else if (c.geometry >= 0 && sqlite3_column_type(s, c.geometry) != SQLITE_NULL) {
+        const auto* blob = static_cast<const unsigned char*>(sqlite3_column_blob(s, c.geometry));
+        ok = blob && pointsOfGpkg(blob, std::size_t(sqlite3_column_bytes(s, c.geometry)), factor, points);
+    }
+    if (!ok || points.empty())
+        throw IoError("table " + table + " : géométrie invalide (objet " + std::to_string(c.id) + ")");
+
+    // Identifiers of deleted objects stay taken: the map skips them without
+    // creating anything for them.
+    map.skipIdentifiersTo(std::uint64_t(c.id));
+    std::uint32_t index;
+    if (subtype.kind == XGO_KIND_POINT) {
+        index = map.createPoint(subtype, points.front());
+    } else {
+        moves.clear();
+        for (std::size_t i = 1; i < points.size(); ++i) {
+            moves.push_back(std::int32_t(std::int64_t(points[i].x) - points[i - 1].x));
+            moves.push_back(std::int32_t(std::int64_t(points[i].y) - points[i - 1].y));
+        }
+        index = map.createObject(subtype, points.front(), moves);
+        if (kind == XGO_KIND_POINT) map.makePoint(index, points.size() > 1);
+    }
+    for (std::size_t i = 0; i < c.fieldColumns.size(); ++i) {
+        const int column = c.fieldColumns[i];
+        const TableToRead::FieldColumn& f = c.table->fields[i];
+        if (sqlite3_column_type(s, column) == SQLITE_NULL) continue;
+        switch (f.type) {
+            case XGO_FIELD_INTEGER:
+            case XGO_FIELD_BOOLEAN:
+                map.setText(index, f.number, std::to_string(sqlite3_column_int64(s, column)));
+                break;
+            case XGO_FIELD_REAL:
+                map.setText(index, f.number, shortestText(sqlite3_column_double(s, column)));
+                break;
+            default:
+                map.setText(index, f.number, textAt(s, column));
+        }
+    }
+    if (sqlite3_column_int(s, c.visible) == 0) map.setObjectVisible(index, false);
+}
+
+}  // namespace
+
+void readFeatureRows(const std::string& path, Map& map, const std::vector<TableToRead>& tables, double factor) {
+    Db db(path, SQLITE_OPEN_READONLY);
+    std::vector<TableCursor> cursors;
+    cursors.reserve(tables.size());
+    for (const TableToRead& t : tables)
+        cursors.push_back(openCursor(db, t));
+
+    // Each table in identifier order; the tables merged by identifier.
+    using Head = std::pair<std::int64_t, std::size_t>;  // identifier, cursor
+    std::priority_queue<Head, std::vector<Head>, std::greater<>> heads;
+    for (std::size_t i = 0; i < cursors.size(); ++i)
+        if (advance(db, cursors[i])) heads.emplace(cursors[i].id, i);
+    std::vector<Point> points;
+    std::vector<std::int32_t> moves;
+    std::int64_t previous = 0;
+    while (!heads.empty()) {
+        TableCursor& c = cursors[heads.top().second];
+        heads.pop();
+        if (c.id == previous) throw IoError("identifiant d'objet en double : " + std::to_string(c.id));
+        previous = c.id;
+        createObject(map, c, factor, points, moves);
+        if (advance(db, c)) heads.emplace(c.id, std::size_t(&c - cursors.data()));
+    }
 }
 
 }  // namespace xgo::io

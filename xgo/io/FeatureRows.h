@@ -1,4 +1,4 @@
-// The rows of a document's feature tables, written in bulk.
+// The rows of a document's feature tables, written and read in bulk.
 //
 // A map document holds up to millions of objects; handing each one to GDAL
 // as an OGRFeature costs several allocations and conversions an object, more
@@ -6,7 +6,9 @@
 // tables, columns, coordinate systems) and builds the spatial indexes once
 // the rows are in; the rows themselves go straight into SQLite, one prepared
 // statement a table, in one transaction, each geometry as a GeoPackage
-// binary (the standard header, then little-endian WKB).
+// binary (the standard header, then little-endian WKB). Opening reads them
+// back the same way, every table in identifier order, creating each object
+// as its row is read.
 #pragma once
 
 #include <cstdint>
@@ -49,5 +51,26 @@ bool appendGpkgGeometry(int kind, std::span<const spatial::Point> points, double
 // file is a temporary one that is thrown away on failure, so it is written
 // without a journal. Throws IoError.
 void writeFeatureRows(const std::string& path, const Map& map, const std::vector<SubtypeTable>& tables, double factor);
+
+// A feature table to read back: the subtype its objects go to and the
+// column of each field that has one.
+struct TableToRead {
+    Subtype* subtype;
+    std::string table;
+    struct FieldColumn {
+        int number;
+        int type;
+        std::string column;
+    };
+    std::vector<FieldColumn> fields;
+};
+
+// Creates the objects of every table in `map`, in identifier order across
+// the tables so that each gets its identifier back (identifiers left unused
+// stay unused). Geometries in the map's coordinate system, divided by
+// `factor` and rounded. Every row is checked (identifier, kind, geometry);
+// a bad one throws IoError and leaves what was created so far to the
+// caller, which drops the map.
+void readFeatureRows(const std::string& path, Map& map, const std::vector<TableToRead>& tables, double factor);
 
 }  // namespace xgo::io

@@ -405,44 +405,6 @@ SubtypeRef checkedRef(Reader& r, const char* typeColumn, const char* subtypeColu
             short(checkedShort(r.integer(subtypeColumn), "numéro de sous-type"))};
 }
 
-bool pointsOf(const OGRGeometry* g, double factor, std::vector<Point>& out) {
-    out.clear();
-    auto add = [&](double x, double y) {
-        double sx = std::nearbyint(x / factor), sy = std::nearbyint(y / factor);
-        if (!(std::fabs(sx) <= 2147483647.0 && std::fabs(sy) <= 2147483647.0)) return false;
-        out.push_back({std::int32_t(sx), std::int32_t(sy)});
-        return true;
-    };
-    auto curve = [&](const OGRSimpleCurve* c) {
-        for (int i = 0; i < c->getNumPoints(); ++i)
-            if (!add(c->getX(i), c->getY(i))) return false;
-        return true;
-    };
-    switch (wkbFlatten(g->getGeometryType())) {
-        case wkbPoint: {
-            auto* p = g->toPoint();
-            return !p->IsEmpty() && add(p->getX(), p->getY());
-        }
-        case wkbLineString:
-            return curve(g->toLineString());
-        case wkbPolygon: {
-            auto* ring = g->toPolygon()->getExteriorRing();
-            return ring && curve(ring);
-        }
-        default:
-            return false;
-    }
-}
-
-struct LoadedObject {
-    std::uint64_t id;
-    Subtype* subtype;
-    int kind;
-    bool visible;
-    std::vector<Point> points;
-    std::vector<std::pair<int, std::string>> fields;  // field number, value
-};
-
 // The key/value table xgo_map.
 class MapProperties {
 public:
@@ -593,104 +555,20 @@ void readFields(GDALDataset& ds, Schema& schema, LoadedSchema& loaded) {
     }
 }
 
-// One object of a feature table: identifier, kind, visibility, outline and
-// the fields that are set.
-LoadedObject readObject(OGRFeature& f, const std::string& table, Subtype* s, const std::vector<FieldRow>& cols,
-                        const std::vector<int>& colIndex, int iKind, int iVisible, int iOutline, double factor) {
-    LoadedObject o;
-    GIntBig fid = f.GetFID();
-    if (fid < 1 || fid > INT32_MAX) throw IoError("table " + table + " : identifiant invalide");
-    o.id = std::uint64_t(fid);
-    o.subtype = s;
-    o.kind = f.GetFieldAsInteger(iKind);
-    if (!isValidKind(o.kind)) throw IoError("table " + table + " : nature d'objet invalide");
-    o.visible = f.GetFieldAsInteger(iVisible) != 0;
-    bool ok;
-    if (f.IsFieldSetAndNotNull(iOutline)) {
-        ok = parseOutlineText(f.GetFieldAsString(iOutline), o.points);
-    } else {
-        const OGRGeometry* g = f.GetGeometryRef();
-        ok = g && pointsOf(g, factor, o.points);
-    }
-    if (!ok || o.points.empty())
-        throw IoError("table " + table + " : géométrie invalide (objet " + std::to_string(fid) + ")");
-    for (std::size_t i = 0; i < cols.size(); ++i) {
-        int c = colIndex[i];
-        if (!f.IsFieldSetAndNotNull(c)) continue;
-        std::string v;
-        switch (cols[i].type) {
-            case XGO_FIELD_INTEGER:
-            case XGO_FIELD_BOOLEAN:
-                v = std::to_string(f.GetFieldAsInteger64(c));
-                break;
-            case XGO_FIELD_REAL:
-                v = shortestText(f.GetFieldAsDouble(c));
-                break;
-            default:
-                v = f.GetFieldAsString(c);
-        }
-        o.fields.emplace_back(cols[i].number, std::move(v));
-    }
-    return o;
-}
-
-// Objects of every feature table, sorted by identifier.
-std::vector<LoadedObject> readObjects(GDALDataset& ds, const LoadedSchema& loaded, double factor) {
-    std::vector<LoadedObject> objects;
-    static const std::vector<FieldRow> noColumns;
+// The feature tables of the live subtypes, with the column of each field.
+std::vector<TableToRead> tablesToRead(const LoadedSchema& loaded) {
+    std::vector<TableToRead> tables;
     for (auto& [key, row] : loaded.subtypeRows) {
         if (row.table.empty()) continue;
         auto it = loaded.created.find(key);
         if (it == loaded.created.end()) throw IoError("table d'un sous-type absent : " + row.table);
-        OGRLayer* layer = ds.GetLayerByName(row.table.c_str());
-        if (!layer) throw IoError("table " + row.table + " absente");
-        auto colsIt = loaded.columnsOf.find(key);
-        const auto& cols = colsIt == loaded.columnsOf.end() ? noColumns : colsIt->second;
-        std::vector<int> colIndex;
-        OGRFeatureDefn* defn = layer->GetLayerDefn();
-        for (const FieldRow& f : cols) {
-            int i = defn->GetFieldIndex(f.column.c_str());
-            if (i < 0) throw IoError("table " + row.table + " : colonne " + f.column + " absente");
-            colIndex.push_back(i);
-        }
-        int iKind = defn->GetFieldIndex(kColKind), iVisible = defn->GetFieldIndex(kColVisible),
-            iOutline = defn->GetFieldIndex(kColOutline);
-        if (iKind < 0 || iVisible < 0 || iOutline < 0)
-            throw IoError("table " + row.table + " : colonnes système absentes");
-        layer->ResetReading();
-        for (FeaturePtr f(layer->GetNextFeature()); f; f.reset(layer->GetNextFeature()))
-            objects.push_back(readObject(*f, row.table, it->second, cols, colIndex, iKind, iVisible, iOutline, factor));
+        TableToRead t{it->second, row.table, {}};
+        if (auto cols = loaded.columnsOf.find(key); cols != loaded.columnsOf.end())
+            for (const FieldRow& f : cols->second)
+                t.fields.push_back({f.number, f.type, f.column});
+        tables.push_back(std::move(t));
     }
-    std::sort(objects.begin(), objects.end(), [](auto& a, auto& b) { return a.id < b.id; });
-    for (std::size_t i = 1; i < objects.size(); ++i)
-        if (objects[i].id == objects[i - 1].id)
-            throw IoError("identifiant d'objet en double : " + std::to_string(objects[i].id));
-    return objects;
-}
-
-// Creates the objects in identifier order so that each gets its identifier back.
-void createObjects(Map& map, const std::vector<LoadedObject>& objects) {
-    for (const LoadedObject& o : objects) {
-        // Identifiers of deleted objects stay taken: the map skips them
-        // without creating anything for them.
-        map.skipIdentifiersTo(o.id);
-        std::vector<std::int32_t> moves;
-        moves.reserve(o.points.size() * 2);
-        for (std::size_t i = 1; i < o.points.size(); ++i) {
-            moves.push_back(std::int32_t(std::int64_t(o.points[i].x) - o.points[i - 1].x));
-            moves.push_back(std::int32_t(std::int64_t(o.points[i].y) - o.points[i - 1].y));
-        }
-        std::uint32_t index;
-        if (o.subtype->kind == XGO_KIND_POINT) {
-            index = map.createPoint(*o.subtype, o.points.front());
-        } else {
-            index = map.createObject(*o.subtype, o.points.front(), moves);
-            if (o.kind == XGO_KIND_POINT) map.makePoint(index, o.points.size() > 1);
-        }
-        for (const auto& [field, value] : o.fields)
-            map.setText(index, field, value);
-        if (!o.visible) map.setObjectVisible(index, false);
-    }
+    return tables;
 }
 
 // Views, styles per view and level, styles of single objects.
@@ -757,7 +635,7 @@ void readSections(GDALDataset& ds, Map& map) {
     }
 }
 
-void readDocument(GDALDataset& ds, Map& map) {
+void readDocument(GDALDataset& ds, const std::string& path, Map& map) {
     MapProperties props(ds);
     checkFormat(props);
     readMapSettings(props, map);
@@ -767,7 +645,7 @@ void readDocument(GDALDataset& ds, Map& map) {
     readTypes(ds, map.schema(), loaded);
     readSubtypes(ds, map.schema(), loaded);
     readFields(ds, map.schema(), loaded);
-    createObjects(map, readObjects(ds, loaded, factor));
+    readFeatureRows(path, map, tablesToRead(loaded), factor);
 
     MapDisplay* display = Services::current().display(map.handle());
     if (!display) throw IoError("état d'affichage indisponible");
@@ -827,7 +705,7 @@ Map& openMapDocument(const std::string& path) {
     Map* previous = session->currentMap();
     Map& map = session->newMap(std::filesystem::path(path).stem().string());
     try {
-        readDocument(*ds, map);
+        readDocument(*ds, path, map);
     } catch (const std::exception& e) {
         session->closeMap(map);
         session->setCurrentMap(previous);

@@ -4,7 +4,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <bit>
 #include <climits>
+#include <cstdio>
 #include <fstream>
 
 #include "IoFixture.h"
@@ -348,13 +350,17 @@ void renumberFeature(const std::string& file, const char* table, GIntBig from, G
     GDALClose(ds);
 }
 
-void executeSql(const std::string& file, const std::string& sql) {
+// GDAL's own triggers may complain about a crafted geometry: `checked`
+// false lets them.
+void executeSql(const std::string& file, const std::string& sql, bool checked = true) {
     auto* ds =
         static_cast<GDALDataset*>(GDALOpenEx(file.c_str(), GDAL_OF_VECTOR | GDAL_OF_UPDATE, nullptr, nullptr, nullptr));
     ASSERT_NE(ds, nullptr);
     CPLErrorReset();
     ds->ExecuteSQL(sql.c_str(), nullptr, nullptr);
-    EXPECT_NE(CPLGetLastErrorType(), CE_Failure) << sql << ": " << CPLGetLastErrorMsg();
+    if (checked) {
+        EXPECT_NE(CPLGetLastErrorType(), CE_Failure) << sql << ": " << CPLGetLastErrorMsg();
+    }
     GDALClose(ds);
 }
 
@@ -439,6 +445,84 @@ TEST_F(DocumentTest, NumbersOutOfRangeRefuseTheDocument) {
         EXPECT_EQ(Session::get()->maps().size(), maps) << c.sql;
     }
     EXPECT_NO_THROW(io::openMapDocument(file));
+}
+
+// Other GIS software rewriting a feature may store its geometry in another
+// form of WKB (big-endian, with heights): opening takes the same outline
+// back. A geometry cut short or of a kind no object has refuses the document.
+TEST_F(DocumentTest, GeometriesRewrittenByOtherSoftwareOpen) {
+    buildRichMap();
+    const std::string before = dump(map);
+    const std::string file = path("riche.gpkg");
+    io::saveMapDocument(engineMap(), file);
+
+    // The first street: stored (650000, 6860000) (651000, 6860000)
+    // (651000, 6860500), metres at precision 2.
+    auto bigEndian = [](std::initializer_list<double> xy) {
+        auto hex = [](std::uint64_t v, int bytes) {
+            std::string out;
+            for (int i = bytes - 1; i >= 0; --i) {
+                char b[3];
+                std::snprintf(b, sizeof b, "%02X", unsigned((v >> (8 * i)) & 0xFF));
+                out += b;
+            }
+            return out;
+        };
+        std::string blob = "47500000" + hex(0, 4) + "00" + hex(2, 4) + hex(xy.size() / 2, 4);
+        for (double d : xy)
+            blob += hex(std::bit_cast<std::uint64_t>(d), 8);
+        return "X'" + blob + "'";
+    };
+    const std::string line = bigEndian({6500, 68600, 6510, 68600, 6510, 68605});
+    const std::string opened[] = {
+        "UPDATE Voirie_Rue SET geom = " + line + " WHERE fid = 1",
+        "",  // heights, written by OGR
+    };
+    for (const std::string& sql : opened) {
+        SCOPED_TRACE(sql);
+        const std::string edited = path("modifiee.gpkg");
+        std::filesystem::copy_file(file, edited, std::filesystem::copy_options::overwrite_existing);
+        if (!sql.empty()) {
+            executeSql(edited, sql);
+        } else {
+            auto* ds = static_cast<GDALDataset*>(
+                GDALOpenEx(edited.c_str(), GDAL_OF_VECTOR | GDAL_OF_UPDATE, nullptr, nullptr, nullptr));
+            ASSERT_NE(ds, nullptr);
+            OGRLayer* rues = ds->GetLayerByName("Voirie_Rue");
+            OGRFeature* f = rues->GetFeature(1);
+            ASSERT_NE(f, nullptr);
+            OGRLineString l;
+            l.addPoint(6500, 68600, 12);
+            l.addPoint(6510, 68600, 13);
+            l.addPoint(6510, 68605, 14);
+            f->SetGeometry(&l);
+            ASSERT_EQ(rues->SetFeature(f), OGRERR_NONE);
+            OGRFeature::DestroyFeature(f);
+            GDALClose(ds);
+        }
+        EXPECT_EQ(dump(io::openMapDocument(edited).handle()), before);
+    }
+
+    const std::string refused[] = {
+        "UPDATE Voirie_Rue SET geom = substr(geom, 1, 60) WHERE fid = 1",
+        "UPDATE Voirie_Rue SET geom = X'4750' WHERE fid = 1",
+        "UPDATE Voirie_Rue SET geom = " + line.substr(0, line.size() - 17) + "' WHERE fid = 1",
+        "UPDATE Voirie_Rue SET geom = X'47500001000000000107000000' WHERE fid = 1",              // empty collection
+        "UPDATE Voirie_Place SET geom = X'475000010000000001030000000000000000' WHERE fid = 6",  // no ring
+    };
+    const std::size_t maps = Session::get()->maps().size();
+    for (const std::string& sql : refused) {
+        const std::string crafted = path("forge.gpkg");
+        std::filesystem::copy_file(file, crafted, std::filesystem::copy_options::overwrite_existing);
+        executeSql(crafted, sql, false);
+        try {
+            io::openMapDocument(crafted);
+            ADD_FAILURE() << "opened despite " << sql;
+        } catch (const io::IoError& e) {
+            EXPECT_NE(std::string(e.what()).find("géométrie invalide"), std::string::npos) << sql << ": " << e.what();
+        }
+        EXPECT_EQ(Session::get()->maps().size(), maps) << sql;
+    }
 }
 
 // A save killed half-way leaves its temporary file and journal: the next
