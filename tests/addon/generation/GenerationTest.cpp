@@ -305,11 +305,14 @@ TEST_F(GenerationTest, CreationSequenceActivatesReplacesAndOffersATestPage) {
         ui.boxes[1].text,
         L"Aucune mise en page modèle n'est définie par cet Atlas.\nL'impression d'une page de test est impossible.");
 
-    // With a layout the first page is found and handed to page printing.
+    // With a layout the first page is found and handed to page printing,
+    // which reports that the atlas names no layout the map holds.
     ui.boxes.clear();
     atlas.MEPPag = L"Pages";
+    SetObjectField(map, objectsOf(L"SousTypeP").at(0), L"ChampPMEPPag", L"Pages");
     atlas.GEN_ImprimerPageTest();
-    EXPECT_TRUE(ui.boxes.empty());
+    ASSERT_EQ(ui.boxes.size(), 1u);
+    EXPECT_EQ(ui.boxes[0].text, L"erreur :La mise en page n'existe pas\n\nLa procédure en cours va être abandonnée !");
     EXPECT_NE(TrouverTuile(L"1010"), nullptr);
 }
 
