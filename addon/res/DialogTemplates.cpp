@@ -7,6 +7,7 @@
 #include "addon/res/RenumberingDialogTemplate.h"
 #include "addon/res/TileDialogTemplates.h"
 #include "addon/res/LargeTileDialogTemplates.h"
+#include "addon/res/PrintPageDialogTemplate.h"
 
 #include <map>
 
@@ -54,6 +55,7 @@ std::map<int, DialogTemplate> BuildTemplates() {
     AddTileDialogTemplates(all);
     AddRenumberingDialogTemplate(all);
     AddLargeTileDialogTemplates(all);
+    AddPrintPageDialogTemplate(all);
     return all;
 }
 

@@ -5,6 +5,7 @@
 #include "addon/atlas/RectMouseMode.h"
 #include "addon/base/CommandTable.h"
 #include "addon/base/DisplayRefresh.h"
+#include "addon/print/PagePrintingCommand.h"
 #include "addon/shell/CarroyageApp.h"
 #include "addon/shell/ShellCommands.h"
 #include "addon/tiles/CrossReferences.h"
@@ -67,7 +68,7 @@ constexpr CommandEntry kCommands[] = {
     {1331, L"mnuMepMod", ActiveAtlas, nullptr, kNotBuilt, false, Previous, 1},
     {1334, L"mnuMepTA", ActiveAtlas, nullptr, kNotBuilt, false, Previous, 1},
     {1350, L"mnuImp", ActiveAtlas, nullptr, kBuilt, true, Previous, 5},
-    {1351, L"mnuImpPag", ActiveAtlas, nullptr, kNotBuilt, false, Previous, 9},
+    {1351, L"mnuImpPag", ActiveAtlas, PrintPagesCommand, kBuilt, false, Previous, 9},
     {1352, L"mnuImpLeg", ActiveAtlas, nullptr, kNotBuilt, false, Previous, 1},
     {1353, L"mnuImpMe", ActiveAtlas, nullptr, kNotBuilt, false, Previous, 1},
     {1354, L"mnuImpTA", ActiveAtlas, nullptr, kNotBuilt, false, Previous, 1},
