@@ -4,6 +4,7 @@
 #include "addon/res/DialogTemplates.h"
 
 #include "addon/res/AtlasDialogTemplates.h"
+#include "addon/res/IndexDialogTemplate.h"
 #include "addon/res/RenumberingDialogTemplate.h"
 #include "addon/res/TileDialogTemplates.h"
 #include "addon/res/LargeTileDialogTemplates.h"
@@ -55,6 +56,7 @@ std::map<int, DialogTemplate> BuildTemplates() {
     AddTileDialogTemplates(all);
     AddRenumberingDialogTemplate(all);
     AddLargeTileDialogTemplates(all);
+    AddIndexDialogTemplate(all);
     AddPrintPageDialogTemplate(all);
     return all;
 }

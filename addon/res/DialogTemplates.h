@@ -4,6 +4,7 @@
 
 // Every dialog resource of the add-on.
 enum : int {
+    IDD_INDEX_CREATE = 100,      // CIdxDlgCreate (controls in IndexDialogTemplate.h)
     IDD_CARROYAGE = 129,         // CDialogNewCarroyage (controls in TileDialogTemplates.h)
     IDD_ATLAS_PARAMETRES = 167,  // AtlDlgNewAtlas (controls in AtlasDialogTemplates.h)
     IDD_ATLAS_LIST = 168,        // AtlDlgAtlasList

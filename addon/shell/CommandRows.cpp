@@ -5,6 +5,7 @@
 #include "addon/atlas/RectMouseMode.h"
 #include "addon/base/CommandTable.h"
 #include "addon/base/DisplayRefresh.h"
+#include "addon/index/IdxDlgCreate.h"
 #include "addon/print/PagePrintingCommand.h"
 #include "addon/shell/CarroyageApp.h"
 #include "addon/shell/ShellCommands.h"
@@ -55,7 +56,7 @@ constexpr CommandEntry kCommands[] = {
     {1306, L"mnuTuiConcatSel", ActiveAtlas, CreateLargeTileFromSelection, kBuilt, false, Previous, 9},
     {1307, L"mnuTuiConcatBatch", ActiveAtlas, ConcatenateTilesCommand, kBuilt, false, Previous, 1},
     {1340, L"mnuInd", StartedUp, nullptr, kBuilt, true, Previous, 5},
-    {1341, L"mnuIndCreat", ActiveAtlas, nullptr, kNotBuilt, false, Previous, 9},
+    {1341, L"mnuIndCreat", ActiveAtlas, CreateIndexCommand, kBuilt, false, Previous, 9},
     {1342, L"mnuIndVis", StartedUp, OpenIndexFile, kBuilt, false, Previous, 1},
     {201, L"mnuCar", Never, nullptr, kBuilt, true, Previous, 5},
     {200, L"mnuCarParam", ActiveAtlas, NewCarroyage, kBuilt, false, Previous, 9},

@@ -625,6 +625,10 @@ bool XmlDocument::setRoot(XmlNode element) {
     return true;
 }
 
+bool XmlDocument::hasDocumentType() const {
+    return m_doc && (D(m_doc)->intSubset || D(m_doc)->extSubset);
+}
+
 XmlNode XmlDocument::documentNode() const {
     return m_doc ? XmlNode(reinterpret_cast<xmlNodePtr>(m_doc)) : XmlNode();
 }

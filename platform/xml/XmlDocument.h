@@ -95,6 +95,10 @@ public:
     std::vector<XmlNode> selectNodes(const std::wstring& xpath, XmlError* error = nullptr) const;
     XmlNode selectSingleNode(const std::wstring& xpath, XmlError* error = nullptr) const;
 
+    // True when the document has a DOCTYPE (internal or external subset):
+    // formats that declare none refuse such files, entity declarations with them.
+    bool hasDocumentType() const;
+
     // Declared encoding ("UTF-8" when none).
     std::wstring encoding() const;
     void setEncoding(const std::wstring& encoding);

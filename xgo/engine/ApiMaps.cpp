@@ -2,6 +2,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "xgo/controls/HostControls.h"
 #include "xgo/engine/Api.h"
 #include "xgo/engine/Units.h"
 #include "xgo_host.h"
@@ -17,6 +18,8 @@ int XgoSessionCreate(void) {
     return guarded(0, [] {
         if (Session::get()) return 0;
         Session::create();
+        // Add-on dialogs place the host's controls by class name.
+        controls::registerHostControls();
         return 1;
     });
 }
