@@ -78,18 +78,21 @@ std::optional<int64_t> RangeNumberOfName(const std::wstring& name, const std::ws
     if (name.size() <= suffix.size() || name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0)
         return std::nullopt;
     const std::wstring digits = name.substr(0, name.size() - suffix.size());
-    const bool negative = digits[0] == L'-';
-    const std::wstring body = digits.substr(negative ? 1 : 0);
-    if (body.empty() || body.size() > 11 ||
-        !std::all_of(body.begin(), body.end(), [](wchar_t c) { return c >= L'0' && c <= L'9'; }))
-        return std::nullopt;
-    int64_t value = 0;
-    for (wchar_t c : body)
-        value = value * 10 + (c - L'0');
-    if (negative) value = -value;
-    // Only the text the range writes for that number names it.
-    if (RangePageName(value, suffix) != name) return std::nullopt;
-    return value;
+    // The number as written, or after the "0" put before 3-character texts.
+    for (const std::wstring& written : {digits, digits.size() == 4 && digits[0] == L'0' ? digits.substr(1) : L""}) {
+        const bool negative = !written.empty() && written[0] == L'-';
+        const std::wstring body = written.substr(negative ? 1 : 0);
+        if (body.empty() || body.size() > 11 ||
+            !std::all_of(body.begin(), body.end(), [](wchar_t c) { return c >= L'0' && c <= L'9'; }))
+            continue;
+        int64_t value = 0;
+        for (wchar_t c : body)
+            value = value * 10 + (c - L'0');
+        if (negative) value = -value;
+        // Only the text the range writes for that number names it.
+        if (RangePageName(value, suffix) == name) return value;
+    }
+    return std::nullopt;
 }
 
 std::vector<std::wstring> PagesOfRange(const PageListItem& range, const std::vector<std::wstring>& existing) {

@@ -79,7 +79,7 @@ TEST(PageListGrammar, RangesFindTheGeneratedNamesInOrderWithoutWalkingEveryNumbe
     for (const Case& c : cases)
         EXPECT_EQ(PagesOfRange(ParsePageListItem(c.item), existing), c.pages) << c.item;
     // Names and numbers agree both ways.
-    for (int64_t i : {0, 7, 99, 100, 999, 1000, 2147483647})
+    for (int64_t i : {-99, -12, -1, 0, 7, 99, 100, 999, 1000, 2147483647})
         EXPECT_EQ(RangeNumberOfName(RangePageName(i, L"A"), L"A"), i) << i;
     for (const wchar_t* name : {L"010", L"0010", L"00101", L"+5", L" 5", L"5 ", L"A", L""})
         EXPECT_FALSE(RangeNumberOfName(name, L"")) << name;
