@@ -27,6 +27,12 @@ const fs::path& workFolder() {
         fs::current_path(f);
         return f;
     }();
+    // Registered once the folder exists, so it runs before the path goes.
+    static const bool removedAtExit = std::atexit([] {
+                                          std::error_code ignored;
+                                          fs::remove_all(workFolder(), ignored);
+                                      }) == 0;
+    (void)removedAtExit;
     return folder;
 }
 

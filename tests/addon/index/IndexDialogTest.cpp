@@ -191,6 +191,46 @@ TEST_F(IndexDialogTest, ValiderWritesTheIndexShowsTheCountAndCloses) {
               L"abandonnée !");
 }
 
+TEST_F(IndexDialogTest, AStopKeepsTheDialogAndThePreviousIndex) {
+    writeFile(folder / "rues.txt", "previous");
+    open();
+    fill((folder / "rues.txt").wstring());
+    hooks.stopAfter = 0;
+    act(DialogAction::click(plat::ui::IDOK));
+    EXPECT_TRUE(dialog->isCreated());
+    EXPECT_TRUE(user.messageBoxes().empty());
+    EXPECT_EQ(readFile(folder / "rues.txt"), "previous");
+}
+
+TEST_F(IndexDialogTest, AChoiceThatCannotBeCollectedIsSaidAndTheRunGoesOn) {
+    open();
+    fill((folder / "rues.txt").wstring());
+    // A sub-type the map does not have leaves the sub-type box without a choice.
+    writeFile(folder / "p.xml",
+              "<INTERFACE><XGOCOMBO nom='SousTypeIndexe'><VALEUR>Routes/Route</VALEUR></XGOCOMBO>"
+              "<LISTE nom='ObjetsIndexes'><VALEUR>Nom</VALEUR></LISTE></INTERFACE>");
+    user.answerFile((folder / "p.xml").wstring());
+    act(DialogAction::click(IDC_IDX_PARAM_LOAD));
+    EXPECT_NE(combo().find(L"chosen: none;"), std::wstring::npos) << combo();
+    user.answerMessageBox(plat::ui::IDOK,
+                          L"Erreur lors de la récupération des paramètres de l'index !\n"
+                          L"[Récupération du type/sous-type des objets]",
+                          L"Assistant création d'index");
+    // The finder's query names no type: the host says so, and nothing is indexed.
+    user.answerMessageBox(plat::ui::IDOK, L"Type inconnu");
+    user.answerMessageBox(plat::ui::IDOK, L"La sélection ne contient pas d'objet pour cette indexation !");
+    act(DialogAction::click(plat::ui::IDOK));
+    EXPECT_FALSE(dialog->isCreated());
+}
+
+TEST_F(IndexDialogTest, ADialogThatCannotOpenIsSaid) {
+    // Without the host's controls the dialog cannot be made.
+    plat::ui::unregisterCustomControlClass(XGOCTL_COMBO_CLASS);
+    user.answerMessageBox(plat::ui::IDOK, L"Erreur lors de l'ouverture de l'assistant création d'index !", L"Repertor");
+    CreateIndexCommand();
+    EXPECT_EQ(user.messageBoxes().size(), 1u);
+}
+
 TEST_F(IndexDialogTest, ParameterFileRoundTripWithAmpersandsAndAccents) {
     open();
     fill(L"C:\\Index\\rues & co.txt");
