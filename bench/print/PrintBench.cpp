@@ -38,6 +38,14 @@ double peakMegabytes() {
     return double(usage.ru_maxrss) / 1024.0;
 }
 
+// CPU seconds of the process (every thread), user and system.
+double cpuSeconds() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
 double since(std::chrono::steady_clock::time_point t) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - t).count();
 }
@@ -124,6 +132,7 @@ int main(int argc, char** argv) {
     plat::ScopedVirtualClock clock;
     SetPrintRunSettings({clock.clock().time(), clock.clock().time(), false});
     const auto start = std::chrono::steady_clock::now();
+    const double cpuStart = cpuSeconds();
     if (!XgoHostBeginPrint(pdf.c_str(), XGO_PRINT_PDF, 0)) return 1;
     long printed = 0;
     for (const auto& [n, page] : density)
@@ -131,8 +140,11 @@ int main(int argc, char** argv) {
     const double recorded = since(start);
     const long sheets = XgoHostEndPrint();
     const double total = since(start);
+    const double cpu = cpuSeconds() - cpuStart;
     std::printf("printed %ld pages (%ld sheets) in %.2f s (%.2f s recording): %.1f pages/s\n", printed, sheets, total,
                 recorded, total > 0 ? double(sheets) / total : 0.0);
+    std::printf("CPU %.2f s for all threads: %.1f pages per CPU second (a loaded machine stretches the wall time)\n",
+                cpu, cpu > 0 ? double(sheets) / cpu : 0.0);
     std::printf("PDF %.1f MB; peak memory %.0f MB; virtual time waited %lld s\n",
                 double(std::filesystem::file_size(pdf)) / 1e6, peakMegabytes(),
                 static_cast<long long>(clock.clock().totalSlept().count() / 1000));
