@@ -311,13 +311,13 @@ void Services::progressEnd() {
     if (wasOpen && hooks()) hooks()->progressEnd();
 }
 
-void Services::setStatusText(const std::wstring& text) {
+void Services::setStatusText(std::wstring text) {
+    if (hooks()) hooks()->statusText(text);
     // Keep the recent texts only: a long run sets one per object created.
     auto& texts = activity_.statusTexts;
     if (texts.size() >= 2 * HostActivity::kStatusTextsKept)
         texts.erase(texts.begin(), texts.end() - HostActivity::kStatusTextsKept);
-    texts.push_back(text);
-    if (hooks()) hooks()->statusText(text);
+    texts.push_back(std::move(text));
 }
 
 void Services::showMessage(const std::wstring& text) {

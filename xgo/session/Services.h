@@ -128,7 +128,7 @@ public:
     void progressEnd();
     // Asks the running progress to stop (scripts, the desktop stop button).
     void requestStop();
-    void setStatusText(const std::wstring& text);
+    void setStatusText(std::wstring text);
     void showMessage(const std::wstring& text);
 
     // ---- Host commands and refreshes

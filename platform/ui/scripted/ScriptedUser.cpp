@@ -67,22 +67,41 @@ std::wstring dateText(const DateTime& d) {
     return buf;
 }
 
+// Appends `text` escaped; texts without anything to escape (nearly all) are
+// copied in one piece.
+void appendEscaped(std::wstring& out, const std::wstring& text, bool asQuoted) {
+    const wchar_t* special = asQuoted ? L"\\\n\t\r\"" : L"\\\n\t";
+    std::size_t from = 0;
+    for (std::size_t at = text.find_first_of(special); at != std::wstring::npos;
+         at = text.find_first_of(special, from)) {
+        out.append(text, from, at - from);
+        switch (text[at]) {
+            case L'\\':
+                out += L"\\\\";
+                break;
+            case L'\n':
+                out += L"\\n";
+                break;
+            case L'\t':
+                out += L"\\t";
+                break;
+            case L'\r':
+                out += L"\\r";
+                break;
+            default:
+                out += L"\\\"";
+        }
+        from = at + 1;
+    }
+    out.append(text, from, std::wstring::npos);
+}
+
 }  // namespace
 
 std::wstring escapeForTranscript(const std::wstring& text, bool asQuoted) {
     std::wstring out;
-    for (wchar_t c : text) {
-        const wchar_t* escape = nullptr;
-        if (c == L'\\') escape = L"\\\\";
-        if (c == L'\n') escape = L"\\n";
-        if (c == L'\t') escape = L"\\t";
-        if (c == L'\r' && asQuoted) escape = L"\\r";
-        if (c == L'"' && asQuoted) escape = L"\\\"";
-        if (escape)
-            out += escape;
-        else
-            out.push_back(c);
-    }
+    out.reserve(text.size());
+    appendEscaped(out, text, asQuoted);
     return out;
 }
 
@@ -541,17 +560,28 @@ std::optional<std::wstring> ScriptedUser::folderDialog(const FolderDialogRequest
 }
 
 void ScriptedUser::statusText(const std::wstring& text) {
-    std::wstring line = L"status " + quoteForTranscript(text);
+    // A long run sets one text per object made: lines are rewritten in
+    // place, their storage reused, rather than made anew.
     if (m_keepEveryStatus || m_statusRun <= kStatusTail) {
-        m_transcript.push_back(std::move(line));
+        m_transcript.emplace_back();
     } else {
         // The run is its first text, a count of those left out, then the
         // latest kStatusTail: the oldest of those joins the count.
         const std::size_t start = m_transcript.size() - std::min(m_statusRun, kStatusTail + 2);
-        if (m_statusRun > kStatusTail + 1) m_transcript.erase(m_transcript.begin() + std::ptrdiff_t(start + 2));
-        m_transcript[start + 1] = L"(" + std::to_wstring(m_statusRun - kStatusTail) + L" status texts left out)";
-        m_transcript.push_back(std::move(line));
+        if (m_statusRun > kStatusTail + 1) {
+            auto oldest = m_transcript.begin() + std::ptrdiff_t(start + 2);
+            std::rotate(oldest, oldest + 1, m_transcript.end());
+        } else {
+            m_transcript.emplace_back();
+        }
+        wchar_t count[64];
+        std::swprintf(count, 64, L"(%zu status texts left out)", m_statusRun - kStatusTail);
+        m_transcript[start + 1].assign(count);
     }
+    std::wstring& line = m_transcript.back();
+    line.assign(L"status \"");
+    appendEscaped(line, text, true);
+    line += L'"';
     ++m_statusRun;
 }
 
