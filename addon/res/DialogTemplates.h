@@ -2,6 +2,8 @@
 // The add-on's dialog resources, by resource id.
 #include "platform/ui/DialogTemplate.h"
 
+#include <vector>
+
 // Every dialog resource of the add-on.
 enum : int {
     IDD_INDEX_CREATE = 100,      // CIdxDlgCreate (controls in IndexDialogTemplate.h)
@@ -28,3 +30,6 @@ enum : int {
 // Template of dialog resource `id`, or null when the add-on has none: the
 // one table of the add-on's dialogs, built on first use.
 const plat::ui::DialogTemplate* FindAddOnDialogTemplate(int id);
+
+// Ids of every dialog resource of the add-on, in increasing order.
+std::vector<int> AddOnDialogTemplateIds();
