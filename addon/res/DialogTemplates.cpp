@@ -9,6 +9,7 @@
 #include "addon/res/TileDialogTemplates.h"
 #include "addon/res/LargeTileDialogTemplates.h"
 #include "addon/res/MepDialogTemplates.h"
+#include "addon/res/PrintPageDialogTemplate.h"
 
 #include <map>
 
@@ -58,6 +59,7 @@ std::map<int, DialogTemplate> BuildTemplates() {
     AddLargeTileDialogTemplates(all);
     AddMepDialogTemplates(all);
     AddIndexDialogTemplate(all);
+    AddPrintPageDialogTemplate(all);
     return all;
 }
 

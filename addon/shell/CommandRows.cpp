@@ -9,6 +9,7 @@
 #include "addon/print/AtlDlgCreateMEP.h"
 #include "addon/print/AuxiliarySheets.h"
 #include "addon/print/DisplayTabs.h"
+#include "addon/print/PagePrintingCommand.h"
 #include "addon/shell/CarroyageApp.h"
 #include "addon/shell/ShellCommands.h"
 #include "addon/tiles/CrossReferences.h"
@@ -71,7 +72,7 @@ constexpr CommandEntry kCommands[] = {
     {1331, L"mnuMepMod", ActiveAtlas, ChooseInstructionsTemplate, kBuilt, false, Previous, 1},
     {1334, L"mnuMepTA", ActiveAtlas, ChooseAssemblyTableTemplate, kBuilt, false, Previous, 1},
     {1350, L"mnuImp", ActiveAtlas, nullptr, kBuilt, true, Previous, 5},
-    {1351, L"mnuImpPag", ActiveAtlas, nullptr, kNotBuilt, false, Previous, 9},
+    {1351, L"mnuImpPag", ActiveAtlas, PrintPagesCommand, kBuilt, false, Previous, 9},
     {1352, L"mnuImpLeg", ActiveAtlas, PrintLegendCommand, kBuilt, false, Previous, 1},
     {1353, L"mnuImpMe", ActiveAtlas, PrintInstructionsCommand, kBuilt, false, Previous, 1},
     {1354, L"mnuImpTA", ActiveAtlas, PrintAssemblyTableCommand, kBuilt, false, Previous, 1},
