@@ -18,7 +18,7 @@ shift
 root="$(cd "$(dirname "$0")/.." && pwd)"
 
 usage() {
-  sed -n 's/^# \{0,1\}//; 6,13p' "$0" >&2
+  sed -n 's/^# \{0,1\}//; 7,14p' "$0" >&2
   exit 2
 }
 fail() {
