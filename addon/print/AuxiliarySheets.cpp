@@ -102,15 +102,6 @@ void CollectPages(const SheetContext& c, const wchar_t* subtypeSetting, const wc
     }
 }
 
-template <typename F>
-void RunCommand(F&& body) {
-    try {
-        body();
-    } catch (const KvExcept& e) {
-        e.Show();
-    } catch (...) {}
-}
-
 }  // namespace
 
 bool PrintAuxiliarySheet(MepKind kind) {
@@ -155,11 +146,11 @@ bool PrintAssemblyTable() {
 }
 
 void PrintLegendCommand() {
-    RunCommand([] { PrintAuxiliarySheet(MepKind::Legende); });
+    RunShowingErrors([] { PrintAuxiliarySheet(MepKind::Legende); });
 }
 void PrintInstructionsCommand() {
-    RunCommand([] { PrintAuxiliarySheet(MepKind::ModeEmploi); });
+    RunShowingErrors([] { PrintAuxiliarySheet(MepKind::ModeEmploi); });
 }
 void PrintAssemblyTableCommand() {
-    RunCommand([] { PrintAssemblyTable(); });
+    RunShowingErrors([] { PrintAssemblyTable(); });
 }

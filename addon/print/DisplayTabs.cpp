@@ -247,28 +247,15 @@ bool ImportDisplay() {
     return true;
 }
 
-namespace {
-
-template <typename F>
-void RunCommand(F&& body) {
-    try {
-        body();
-    } catch (const KvExcept& e) {
-        e.Show();
-    } catch (...) {}
-}
-
-}  // namespace
-
 void SaveTADisplayCommand() {
-    RunCommand([] { SaveTADisplay(); });
+    RunShowingErrors([] { SaveTADisplay(); });
 }
 void NewDisplayCommand() {
-    RunCommand([] { NewDisplay(); });
+    RunShowingErrors([] { NewDisplay(); });
 }
 void ExportDisplayCommand() {
-    RunCommand([] { ExportDisplay(); });
+    RunShowingErrors([] { ExportDisplay(); });
 }
 void ImportDisplayCommand() {
-    RunCommand([] { ImportDisplay(); });
+    RunShowingErrors([] { ImportDisplay(); });
 }
