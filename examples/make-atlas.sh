@@ -2,7 +2,8 @@
 # The whole job in one command: imports a vector file, makes an atlas of it
 # through the add-on's own commands (parameters 1311, pages over the data's
 # extent 1312, cross-references 1319), saves the map document, draws a
-# picture and writes the street index (1341).
+# picture, writes the street index (1341) and prints the pages to one PDF
+# through the format's page layout (1333, 1351).
 # Usage: ./atlas make FILE [--format A4] [--scale 5000]
 #        [--overlap 50] [--cells 6x8] [--landscape] [--name NAME]
 #        [--layers "a,b"] [--streets "Type\Subtype\Field"]
@@ -17,7 +18,7 @@ shift
 root="$(cd "$(dirname "$0")/.." && pwd)"
 
 usage() {
-  sed -n 's/^# \{0,1\}//; 6,13p' "$0" >&2
+  sed -n 's/^# \{0,1\}//; 7,14p' "$0" >&2
   exit 2
 }
 fail() {
@@ -132,6 +133,25 @@ menu 1319
 map save "atlas.gpkg"
 snapshot "atlas.png" 1600 $x1 $y1 $x2 $y2
 EOF
+# Every page printed through the format's page layout into one PDF (1351).
+layout="Modele_Page_${format}_$([ "$landscape" = 0 ] && echo Portrait || echo Paysage)"
+if [ -f "$root/config/layouts/$layout.xml" ]; then
+  cp "$root/config/layouts/$layout.xml" "$out/"
+  cat >>"$out/atlas.xgs" <<EOF
+layout import "$layout.xml"
+menu 1333
+  @172 select 1047 ""
+  @172 click 1
+print begin "atlas.pdf" pdf
+menu 1351
+  @173 click 1056
+  @173 ok
+expect "dialog closed 173"
+print end
+EOF
+else
+  echo "  no page layout $layout in config/layouts: no PDF"
+fi
 if [ -n "$streets" ]; then
   IFS='\' read -r stype ssub sfield <<<"$streets"
   [ -n "${sfield:-}" ] || fail "--streets takes Type\\Subtype\\Field"
@@ -149,10 +169,11 @@ menu 1341
   answer IDOK "objets de la sélection ont été indéxés."
 EOF
 fi
-rm -f "$out/atlas.gpkg"
+rm -f "$out/atlas.gpkg" "$out/atlas.pdf"
 (cd "$out" && xgorun --transcript transcript.txt atlas.xgs) || fail "the atlas could not be made (see above)"
 pages=$(grep -o '^status "Création de la tuile [0-9]* sur [0-9]*' "$out/transcript.txt" | tail -n 1 |
   sed 's/.*tuile \([0-9]*\) sur.*/\1/')
 echo "  pages: ${pages:-?}"
 [ ! -f "$out/index-rues.txt" ] || echo "  street index: $(($(wc -l <"$out/index-rues.txt") - 1)) lines"
-echo "Output in $out: atlas.gpkg (open it in QGIS), atlas.png${streets:+, index-rues.txt}"
+[ ! -f "$out/atlas.pdf" ] || echo "  atlas.pdf: $(pdfinfo "$out/atlas.pdf" 2>/dev/null | sed -n 's/^Pages: *//p') sheets"
+echo "Output in $out: atlas.gpkg (open it in QGIS), atlas.png${streets:+, index-rues.txt}$([ -f "$out/atlas.pdf" ] && echo ", atlas.pdf")"

@@ -8,6 +8,8 @@
 #include "addon/res/RenumberingDialogTemplate.h"
 #include "addon/res/TileDialogTemplates.h"
 #include "addon/res/LargeTileDialogTemplates.h"
+#include "addon/res/MepDialogTemplates.h"
+#include "addon/res/PrintPageDialogTemplate.h"
 
 #include <map>
 
@@ -55,7 +57,9 @@ std::map<int, DialogTemplate> BuildTemplates() {
     AddTileDialogTemplates(all);
     AddRenumberingDialogTemplate(all);
     AddLargeTileDialogTemplates(all);
+    AddMepDialogTemplates(all);
     AddIndexDialogTemplate(all);
+    AddPrintPageDialogTemplate(all);
     return all;
 }
 

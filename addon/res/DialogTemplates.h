@@ -12,6 +12,7 @@ enum : int {
     IDD_ATLAS_LIST = 168,        // AtlDlgAtlasList
     IDD_ATLAS_EMPRISE = 169,     // AtlAtlasExtent (controls in AtlasDialogTemplates.h)
     IDD_DIR_CHOOSER = 170,       // KvDirDlg (controls in TileDialogTemplates.h)
+    IDD_CREATE_MEP = 172,        // AtlDlgCreateMEP (controls in MepDialogTemplates.h)
     IDD_RENUM_TUILE = 181,       // AtlDlgRenumTuile (controls in RenumberingDialogTemplate.h)
     IDD_ABOUT = 195,             // KvDlgAbout
     IDD_WIZARD_ATLAS = 216,      // CWIZARD_ATLAS (controls in AtlasDialogTemplates.h)

@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabBar>
@@ -186,6 +187,8 @@ void DialogWindow::user(Action&& action) {
     QtBackend* backend = currentQtBackend();
     if (backend && backend->beforeUserAction && m_acting == 0) backend->beforeUserAction();
     ++m_acting;
+    // The action may close the dialog and destroy this window (OK, Cancel).
+    const QPointer<DialogWindow> alive(this);
     try {
         action();
     } catch (const UiError&) {
@@ -193,10 +196,9 @@ void DialogWindow::user(Action&& action) {
     } catch (const std::exception& e) {
         qWarning("dialog action failed: %s", e.what());
     }
-    --m_acting;
-    if (backend && backend == currentQtBackend() && backend->afterUserAction && m_acting == 0)
-        backend->afterUserAction();
-    if (m_attached && m_dialog.isCreated()) syncAll();
+    const bool outermost = !alive || --m_acting == 0;
+    if (backend && backend == currentQtBackend() && backend->afterUserAction && outermost) backend->afterUserAction();
+    if (alive && m_attached && m_dialog.isCreated()) syncAll();
 }
 
 QWidget* DialogWindow::makeWidget(const Control& c, std::size_t index) {
