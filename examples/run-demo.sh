@@ -9,6 +9,8 @@
 #   atlas-centre.png the town centre with pages, bands and cells (xgorun snapshot)
 #   index-rues.txt   the street index: each street's pages and grid cells
 #   index-rues.xml   the parameters of that index (dialog 100)
+#   atlas.pdf        every page printed through the A4 page layout (command
+#                    1351): one sheet per page, bookmarks and links
 #   transcript.txt   everything the add-on showed while the script ran
 # Usage: run-demo.sh <build-dir>
 set -euo pipefail
@@ -34,7 +36,8 @@ read -r x1 y1 x2 y2 <<<"$extent"
 # A close-up of the centre: a fifth of the town each way.
 centre="$((x1 + (x2 - x1) * 2 / 5)) $((y1 + (y2 - y1) * 2 / 5)) $((x1 + (x2 - x1) * 3 / 5)) $((y1 + (y2 - y1) * 3 / 5))"
 sed "s/@EXTENT@/$extent/; s/@CENTRE@/$centre/" "$root/examples/scripts/demo_atlas.xgs" >"$out/demo_atlas.xgs"
-rm -f "$out/atlas.gpkg" "$out/index-rues.txt" "$out/index-rues.xml"
+rm -f "$out/atlas.gpkg" "$out/index-rues.txt" "$out/index-rues.xml" "$out/atlas.pdf"
+cp "$root/config/layouts/Modele_Page_A4_Portrait.xml" "$out/"
 # Parameter files are formatted by the style sheet of the current directory.
 cp "$root/config/StyleSheet.xsl" "$out/"
 (cd "$out" && "$build/apps/xgorun/xgorun" --transcript transcript.txt demo_atlas.xgs)
@@ -43,6 +46,9 @@ cp "$root/config/StyleSheet.xsl" "$out/"
 grep -o '^status "Création de la tuile [0-9]* sur [0-9]*' "$out/transcript.txt" | tail -n 1 |
     sed 's/.*tuile \([0-9]*\) sur.*/pages created: \1/'
 echo "street index: $(($(wc -l <"$out/index-rues.txt") - 1)) lines in index-rues.txt"
+if command -v pdfinfo >/dev/null; then
+  echo "atlas.pdf: $(pdfinfo "$out/atlas.pdf" | sed -n 's/^Pages: *//p') sheets"
+fi
 
 echo "== picture"
 if [ -x "$build/examples/atlassnapshot/atlas_snapshot" ]; then

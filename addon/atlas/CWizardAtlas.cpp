@@ -6,6 +6,7 @@
 #include "addon/atlas/AtlUnits.h"
 #include "addon/atlas/AtlasCommands.h"
 #include "addon/atlas/CWizardAtlasParts.h"
+#include "addon/atlas/MepTemplates.h"
 #include "addon/atlas/RectMouseMode.h"
 #include "addon/base/KvExcept.h"
 #include "addon/base/Settings.h"
@@ -17,6 +18,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cwctype>
+#include <iterator>
 #include <memory>
 #include <utility>
 
@@ -208,26 +210,32 @@ std::wstring CWIZARD_ATLAS::TemplatePrefix(const std::wstring& kindKey) const {
 
 void CWIZARD_ATLAS::FillTemplateLists() {
     XGOMAP map = XgoGetCurrentMap();
-    for (const TemplateList& list : kTemplateLists) {
+    for (size_t i = 0; i < std::size(kTemplateLists); ++i) {
+        const TemplateList& list = kTemplateLists[i];
         resetContent(list.listId);
+        m_templateNames[i].clear();
         const std::wstring prefix = TemplatePrefix(list.kindKey);
-        for (long layout = map ? XgoGetFirstLayout(map) : 0; layout != 0; layout = XgoGetNextLayout(map, layout)) {
-            char buffer[1024] = {};
-            if (XgoGetLayoutName(map, layout, buffer, sizeof buffer) <= 0) continue;
-            const std::wstring name = plat::fromAnsi(buffer);
-            if (!prefix.empty() && name.find(prefix) != std::wstring::npos)
-                addString(list.listId, name.substr(std::min(prefix.size(), name.size())));
-        }
+        if (!prefix.empty())
+            for (MepTemplate& found : FindMepTemplates(map, prefix)) {
+                // The list sorts its entries: each one carries the index of its layout's real name.
+                const int at = addString(list.listId, found.shown);
+                setItemData(list.listId, at, static_cast<std::intptr_t>(m_templateNames[i].size()));
+                m_templateNames[i].push_back(std::move(found.name));
+            }
         if (getCount(list.listId) == 0) addString(list.listId, kNoTemplate);
     }
 }
 
-std::wstring CWIZARD_ATLAS::ChosenTemplate(int listId, const std::wstring& kindKey) const {
-    const int sel = getCurSel(listId);
-    if (sel < 0) return {};
-    const std::wstring entry = getItemText(listId, sel);
-    if (entry == kNoTemplate) return {};
-    return TemplatePrefix(kindKey) + entry;
+std::wstring CWIZARD_ATLAS::ChosenTemplate(int listId) const {
+    for (size_t i = 0; i < std::size(kTemplateLists); ++i) {
+        if (kTemplateLists[i].listId != listId) continue;
+        const int sel = getCurSel(listId);
+        if (sel < 0 || getItemText(listId, sel) == kNoTemplate) return {};
+        const std::intptr_t index = getItemData(listId, sel);
+        if (index < 0 || static_cast<size_t>(index) >= m_templateNames[i].size()) return {};
+        return m_templateNames[i][static_cast<size_t>(index)];
+    }
+    return {};
 }
 
 void CWIZARD_ATLAS::ShowTemplateList(int tab) {
@@ -386,10 +394,10 @@ void CWIZARD_ATLAS::Create() {
     atlas.SEX = std::max(x1, x2);
     atlas.NOY = std::min(y1, y2);
     atlas.SEY = std::max(y1, y2);
-    atlas.MEPPag = ChosenTemplate(IDC_WIZ_MODELES_PAGE, L"Page");
-    atlas.MEPTA = ChosenTemplate(IDC_WIZ_MODELES_TA, L"TableauAssemblage");
-    atlas.MEPME = ChosenTemplate(IDC_WIZ_MODELES_MODE_EMPLOI, L"ModeEmploi");
-    atlas.MEPLeg = ChosenTemplate(IDC_WIZ_MODELES_LEGENDE, L"Legende");
+    atlas.MEPPag = ChosenTemplate(IDC_WIZ_MODELES_PAGE);
+    atlas.MEPTA = ChosenTemplate(IDC_WIZ_MODELES_TA);
+    atlas.MEPME = ChosenTemplate(IDC_WIZ_MODELES_MODE_EMPLOI);
+    atlas.MEPLeg = ChosenTemplate(IDC_WIZ_MODELES_LEGENDE);
     atlas.BandeauV_NS = BandeauV_NS != 0;
     atlas.BandeauH_OE = BandeauH_OE != 0;
     atlas.BandeauExterieurDebord = isDlgButtonChecked(IDC_R_BAND_POS_EXT) == BST_CHECKED;

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 // Band side a strip of step 5 stands for, by binding option and
 // orientation; none when the strip is hidden.
@@ -27,6 +28,8 @@ public:
     uint8_t m_suppress = 0;  // set while the wizard rewrites the grid edits
     uint8_t m_bandNord = 1, m_bandEst = 0, m_bandOuest = 1, m_bandSud = 0;
     uint8_t BandeauH_OE = 1, BandeauV_NS = 1;
+    // Real layout names behind the entries of the four template lists (Page, TA, legend, instructions).
+    std::array<std::vector<std::wstring>, 4> m_templateNames;
 
     bool onInitDialog() override;
     bool onCommand(int id, int notifyCode) override;
@@ -54,7 +57,8 @@ private:
     void OrderOfMagnitude();
     void FillTemplateLists();
     std::wstring TemplatePrefix(const std::wstring& kindKey) const;
-    std::wstring ChosenTemplate(int listId, const std::wstring& kindKey) const;
+    // The real name of the layout chosen in a template list; empty when none.
+    std::wstring ChosenTemplate(int listId) const;
     void DrawPagePictures();
     void DrawStrips();
     void DrawArrows();

@@ -80,3 +80,14 @@ int KvWarningBox(const std::wstring& text, const std::wstring& caption = {});
 // Question box owned by the active window with a fixed caption (Yes/No or
 // OK/Cancel given in `style`).
 int KvQuestionBox(const std::wstring& text, const std::wstring& caption, uint32_t style);
+
+// Runs a command handler's body with the pattern above: a KvExcept shows its
+// message, anything else ends the command quietly.
+template <typename F>
+void RunShowingErrors(F&& body) {
+    try {
+        body();
+    } catch (const KvExcept& e) {
+        e.Show();
+    } catch (...) {}
+}

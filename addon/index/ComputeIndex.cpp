@@ -13,6 +13,9 @@
 #include <cstdio>
 #include <ctime>
 #include <memory>
+#include <algorithm>
+#include <string_view>
+#include <unordered_map>
 #include <unordered_set>
 
 namespace {
@@ -96,6 +99,13 @@ public:
     }
     ReferenceSearch(const ReferenceSearch&) = delete;
     ReferenceSearch& operator=(const ReferenceSearch&) = delete;
+
+    // False when no temporary list could be made: nothing is ever found.
+    bool ready() const { return m_list != 0; }
+    size_t entryCount() const { return m_entries.size(); }
+    // The entry at `i` when its query compiled; null for an entry that
+    // contributes an empty group.
+    const ReferenceEntry* usableEntry(size_t i) const { return m_entries[i].query ? &m_entries[i].reference : nullptr; }
 
     // The reference part of `tested`; empty when nothing was found.
     std::wstring Find(XGOOBJECT* tested) {
@@ -197,37 +207,201 @@ private:
     XGOOBJECT* m_point;
 };
 
+// Where the reference point of an object lies: the object itself (point,
+// text), a point of it (line, surface), or nowhere (any other kind).
+struct ReferencePoint {
+    enum Where { kNone, kItself, kPoint } where = kNone;
+    int32_t x = 0, y = 0;
+    long flags = 0;  // for XgoSetPointPosition
+};
+
+// Throws when the host cannot give the object's location or box.
+ReferencePoint referencePoint(XGOMAP map, XGOOBJECT* object) {
+    ReferencePoint point;
+    const short kind = XgoGetObjectKind(map, object);
+    if (kind == XGO_KIND_POINT || kind == XGO_KIND_TEXT) {
+        point.where = ReferencePoint::kItself;
+    } else if (kind == XGO_KIND_LINE) {
+        XGOLOCATION location{};
+        if (!XgoGetObjectLocation(map, object, &location)) throw std::runtime_error("location");
+        // The northern end; on a horizontal line the western one.
+        const bool second = location.y2 > location.y1 || (location.y2 == location.y1 && location.x2 < location.x1);
+        point = {ReferencePoint::kPoint, second ? location.x2 : location.x1, second ? location.y2 : location.y1, 1};
+    } else if (kind == XGO_KIND_SURFACE) {
+        int32_t x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+        if (!XgoGetObjectBox(map, object, &x1, &y1, &x2, &y2)) throw std::runtime_error("box");
+        point = {ReferencePoint::kPoint, static_cast<int32_t>((int64_t(x1) + x2) / 2),
+                 static_cast<int32_t>((int64_t(y1) + y2) / 2), 0};
+    }
+    return point;
+}
+
 std::wstring findByReferencePoint(CIdx& index, ReferenceSearch& search, XGOOBJECT* object) {
     XGOMAP map = index.m_map;
     try {
-        const short kind = XgoGetObjectKind(map, object);
-        if (kind == 1 || kind == 3) return search.Find(object);
-        if (kind != 2 && kind != 4) return {};
-        int32_t x = 0, y = 0;
-        long flags = 0;
-        if (kind == 2) {
-            XGOLOCATION location{};
-            if (!XgoGetObjectLocation(map, object, &location)) throw std::runtime_error("location");
-            // The northern end; on a horizontal line the western one.
-            const bool second = location.y2 > location.y1 || (location.y2 == location.y1 && location.x2 < location.x1);
-            x = second ? location.x2 : location.x1;
-            y = second ? location.y2 : location.y1;
-            flags = 1;
-        } else {
-            int32_t x1 = 0, y1 = 0, x2 = 0, y2 = 0;
-            if (!XgoGetObjectBox(map, object, &x1, &y1, &x2, &y2)) throw std::runtime_error("box");
-            x = static_cast<int32_t>((int64_t(x1) + x2) / 2);
-            y = static_cast<int32_t>((int64_t(y1) + y2) / 2);
-        }
+        const ReferencePoint at = referencePoint(map, object);
+        if (at.where == ReferencePoint::kNone) return {};
+        if (at.where == ReferencePoint::kItself) return search.Find(object);
         const TemporaryPoint point(map, object);
         if (!point.get()) throw std::runtime_error("duplicate");
-        XgoSetPointPosition(map, point.get(), x, y, flags, 0);
+        XgoSetPointPosition(map, point.get(), at.x, at.y, at.flags, 0);
         return search.Find(point.get());
     } catch (...) {
         KvAppMessageBox(kCentroidException);
         return {};
     }
 }
+
+// The reference parts of many objects at once: one batched spatial look-up
+// of the host per entry instead of one query per object and entry. Gives
+// what ReferenceSearch::Find gives for each object (reference points are
+// looked up as points, without temporary objects). The value written for a
+// reference object is read once per entry.
+class BatchReferenceSearch {
+public:
+    BatchReferenceSearch(CIdx& index, const ReferenceSearch& checked) : m_index(index), m_map(index.m_map) {
+        const std::string type = plat::toAnsi(index.m_typeName);
+        const std::string subtype = plat::toAnsi(index.m_subtypeName);
+        // An object is checked for inclusion by a query on its own subtype.
+        const bool inclusionPossible = XgoGetSubtypeNo(m_map, type.c_str(), subtype.c_str()) != 0;
+        for (size_t i = 0; i < checked.entryCount(); ++i) {
+            Entry entry;
+            const ReferenceEntry* reference = checked.ready() ? checked.usableEntry(i) : nullptr;
+            if (reference && (index.m_indexationType != kIndexInclusion || inclusionPossible)) {
+                entry.field = reference->field;
+                const std::string refType = plat::toAnsi(reference->type);
+                entry.type = XgoGetTypeNo(m_map, refType.c_str());
+                entry.subtype = XgoGetSubtypeNo(m_map, refType.c_str(), plat::toAnsi(reference->subtype).c_str());
+            }
+            m_entries.push_back(std::move(entry));
+        }
+    }
+
+    // Reference parts of `objects`, one per object.
+    std::vector<std::wstring> Find(const std::vector<XGOOBJECT*>& objects) {
+        // Probes: the objects, or their reference points.
+        std::vector<XGOPROBE> probes;
+        std::vector<long> probeOf(objects.size(), -1);
+        for (size_t k = 0; k < objects.size(); ++k) {
+            XGOPROBE probe{objects[k], 0, 0};
+            if (m_index.m_indexationType == kIndexReferencePoint) {
+                try {
+                    const ReferencePoint at = referencePoint(m_map, objects[k]);
+                    if (at.where == ReferencePoint::kNone) continue;
+                    if (at.where == ReferencePoint::kPoint) probe = {nullptr, at.x, at.y};
+                } catch (...) {
+                    KvAppMessageBox(kCentroidException);
+                    continue;
+                }
+            }
+            probeOf[k] = long(probes.size());
+            probes.push_back(probe);
+        }
+
+        const long relation =
+            m_index.m_indexationType == kIndexInclusion ? XGO_RELATION_COVERS : XGO_RELATION_INTERSECTS;
+        std::vector<Matches> matches(m_entries.size());
+        for (size_t e = 0; e < m_entries.size(); ++e) {
+            const Entry& entry = m_entries[e];
+            if (entry.subtype == 0 || probes.empty()) continue;
+            if (XgoFindIntersectingObjects(m_map, entry.type, entry.subtype, relation, probes.data(),
+                                           long(probes.size()), collect, &matches[e]) < 0)
+                throw std::runtime_error("spatial look-up");
+        }
+
+        std::vector<std::wstring> parts(objects.size());
+        std::vector<size_t> cursor(m_entries.size(), 0);
+        for (size_t k = 0; k < objects.size(); ++k) {
+            const long probe = probeOf[k];
+            if (probe < 0) continue;
+            std::wstring& result = parts[k];
+            bool any = false;
+            for (size_t e = 0; e < m_entries.size(); ++e) {
+                if (e > 0) result += m_index.m_columnSeparator;
+                const auto& found = matches[e].found;
+                bool first = true;
+                for (size_t& i = cursor[e]; i < found.size() && found[i].first == probe; ++i) {
+                    if (!first) result += m_index.m_valueSeparator;
+                    result += value(m_entries[e], found[i].second);
+                    first = false;
+                    any = true;
+                }
+            }
+            if (!any) result.clear();
+        }
+        return parts;
+    }
+
+private:
+    struct Entry {
+        short type = 0;
+        short subtype = 0;  // 0: the entry contributes an empty group
+        std::wstring field;
+        std::unordered_map<XGOOBJECT*, std::wstring> values;
+    };
+    struct Matches {
+        std::vector<std::pair<long, XGOOBJECT*>> found;  // (probe, object) in probe order
+    };
+
+    static int collect(long probe, XGOOBJECT* found, void* data) {
+        static_cast<Matches*>(data)->found.emplace_back(probe, found);
+        return 1;
+    }
+
+    const std::wstring& value(Entry& entry, XGOOBJECT* reference) {
+        auto [it, added] = entry.values.try_emplace(reference);
+        if (added) {
+            if (entry.field.empty())
+                it->second = objectName(m_map, reference);
+            else
+                GetObjectFieldText(m_map, reference, entry.field, it->second);
+        }
+        return it->second;
+    }
+
+    CIdx& m_index;
+    XGOMAP m_map;
+    std::vector<Entry> m_entries;
+};
+
+// The lines of the file so far, the header included, each once: a candidate
+// is appended to the text, and taken back when an equal line is there.
+class WrittenLines {
+public:
+    explicit WrittenLines(std::string& text) : m_text(text), m_lines(0, Hash{&text}, Equal{&text}) {}
+
+    // Appends `line` and its line end unless an equal line was written.
+    bool Add(std::string_view line) {
+        const size_t start = m_text.size();
+        m_text += line;
+        if (!m_lines.insert({start, line.size()}).second) {
+            m_text.resize(start);
+            return false;
+        }
+        m_text += "\r\n";
+        return true;
+    }
+
+private:
+    struct Line {
+        size_t start;
+        size_t length;
+    };
+    struct Hash {
+        const std::string* text;
+        size_t operator()(const Line& l) const { return std::hash<std::string_view>{}(view(*text, l)); }
+    };
+    struct Equal {
+        const std::string* text;
+        bool operator()(const Line& a, const Line& b) const { return view(*text, a) == view(*text, b); }
+    };
+    static std::string_view view(const std::string& text, const Line& l) {
+        return std::string_view(text).substr(l.start, l.length);
+    }
+
+    std::string& m_text;
+    std::unordered_set<Line, Hash, Equal> m_lines;
+};
 
 }  // namespace
 
@@ -273,7 +447,7 @@ int ComputeIndex(CIdx& index, const std::vector<std::wstring>& entries, const st
         // once complete; lines already written are remembered, not re-read.
         plat::AtomicFile file{std::filesystem::path(plat::toUtf8(outputFile))};
         std::string text;
-        std::unordered_set<std::string> written;
+        WrittenLines written(text);
 
         std::wstring header;
         std::vector<long> fields;
@@ -284,38 +458,40 @@ int ComputeIndex(CIdx& index, const std::vector<std::wstring>& entries, const st
         }
         for (const std::wstring& entry : entries)
             header += index.m_columnSeparator + entry;
-        std::string headerLine = plat::toAnsi(header);
-        text += headerLine + "\r\n";
-        written.insert(std::move(headerLine));
+        written.Add(plat::toAnsi(header));
 
         const xgo::ListScope objects(
             map, TrouverListObjetFromSelection(index.m_typeName, index.m_subtypeName, L"", L"", L"="));
         const long total = objects ? XgoGetListCount(map, objects.get()) : 0;
         if (total > 0) {
-            ReferenceSearch search(index, entries);
+            const ReferenceSearch checked(index, entries);  // each entry checked and reported once
+            BatchReferenceSearch search(index, checked);
             const xgo::ProgressScope progress(map, total, plat::toAnsi(L"Calcul de l'index").c_str(), 1);
-            for (long k = 1; k <= total; ++k) {
-                XGOOBJECT* object = XgoGetListItem(map, objects.get(), k);
-                if (object && !fields.empty()) {
+            // Objects go by batches: one host look-up per entry and batch,
+            // one progress step (and stop check) per batch.
+            constexpr long kBatch = 4096;
+            std::vector<XGOOBJECT*> batch;
+            std::vector<std::wstring> lines;
+            for (long first = 1; first <= total; first += kBatch) {
+                const long last = std::min(total, first + kBatch - 1);
+                batch.clear();
+                lines.clear();
+                for (long k = first; k <= last; ++k) {
+                    XGOOBJECT* object = XgoGetListItem(map, objects.get(), k);
+                    if (!object || fields.empty()) continue;
                     std::wstring line;
-                    {
-                        const xgo::RecordScope record(map, object);
-                        for (long field : fields)
-                            line += (record ? ReadRecordFieldText(map, record.get(), field) : std::wstring()) +
-                                    index.m_columnSeparator;
-                    }
-                    const std::wstring references = index.m_indexationType == kIndexReferencePoint
-                                                        ? findByReferencePoint(index, search, object)
-                                                        : search.Find(object);
-                    if (!references.empty()) {
-                        std::string bytes = plat::toAnsi(line + references);
-                        if (written.insert(bytes).second) {
-                            text += bytes + "\r\n";
-                            ++count;
-                        }
-                    }
+                    const xgo::RecordScope record(map, object);
+                    for (long field : fields)
+                        line += (record ? ReadRecordFieldText(map, record.get(), field) : std::wstring()) +
+                                index.m_columnSeparator;
+                    batch.push_back(object);
+                    lines.push_back(std::move(line));
                 }
-                if (!XgoProgressStep(map, 1)) return kIndexStopped;
+                const std::vector<std::wstring> references = search.Find(batch);
+                for (size_t i = 0; i < batch.size(); ++i) {
+                    if (!references[i].empty() && written.Add(plat::toAnsi(lines[i] + references[i]))) ++count;
+                }
+                if (!XgoProgressStep(map, last - first + 1)) return kIndexStopped;
             }
         }
         file.write(text);

@@ -3,6 +3,7 @@
 #include "addon/res/AtlasBitmaps.h"
 
 #include "addon/res/AtlasDialogTemplates.h"
+#include "addon/res/TileDialogTemplates.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -165,6 +166,122 @@ QImage arrowPicture(int dx, int dy) {
     return image;
 }
 
+// The folder chooser's tree images, 17 x 16 pixels each, side by side on a
+// white ground (its transparent colour): 0 open folder (selected), 1 folder,
+// 2 removable drive, 3 fixed drive, 4 network drive, 5 CD-ROM, 6 RAM disk,
+// 7 the network root, then network resources by display type + 7: 8 domain,
+// 9 server, 10 share, 11 other resource.
+constexpr int kTreeImageWidth = 17;
+constexpr int kTreeImages = 12;
+
+void drawFolder(QPainter& p, double x, bool open) {
+    const QColor body(230, 190, 80), edge(150, 110, 30);
+    p.setPen(QPen(edge, 1));
+    p.setBrush(body);
+    p.drawPolygon(QPolygonF({QPointF(x + 1.5, 3.5), QPointF(x + 6.5, 3.5), QPointF(x + 8, 5.5), QPointF(x + 14.5, 5.5),
+                             QPointF(x + 14.5, 13.5), QPointF(x + 1.5, 13.5)}));
+    if (open) {
+        p.setBrush(QColor(250, 220, 120));
+        p.drawPolygon(
+            QPolygonF({QPointF(x + 3.5, 7.5), QPointF(x + 16, 7.5), QPointF(x + 14.5, 13.5), QPointF(x + 1.5, 13.5)}));
+    }
+}
+
+// A drive: a box with a coloured light; `slot` marks removable media.
+void drawDrive(QPainter& p, double x, QColor light, bool slot) {
+    p.setPen(QPen(kInk, 1));
+    p.setBrush(QColor(200, 200, 205));
+    p.drawRect(QRectF(x + 1.5, 5.5, 14, 7));
+    p.setPen(Qt::NoPen);
+    p.setBrush(light);
+    p.drawRect(QRectF(x + 12, 9, 2, 2));
+    if (slot) {
+        p.setPen(QPen(kInk, 1));
+        p.drawLine(QPointF(x + 4, 8.5), QPointF(x + 10, 8.5));
+    }
+}
+
+// A network cable under a picture: the mark of remote things.
+void drawCable(QPainter& p, double x) {
+    p.setPen(QPen(QColor(40, 110, 40), 1.5));
+    p.drawLine(QPointF(x + 8.5, 12.5), QPointF(x + 8.5, 15));
+    p.drawLine(QPointF(x + 3, 15), QPointF(x + 14, 15));
+}
+
+void drawComputer(QPainter& p, double x, double y, double w) {
+    p.setPen(QPen(kInk, 1));
+    p.setBrush(QColor(120, 160, 210));
+    p.drawRect(QRectF(x, y, w, w * 0.75));
+    p.setBrush(QColor(200, 200, 205));
+    p.drawRect(QRectF(x + w / 4, y + w * 0.75, w / 2, 1.5));
+}
+
+QImage treeImages() {
+    QImage image(kTreeImageWidth * kTreeImages, 16, QImage::Format_RGB32);
+    image.fill(QColor(255, 255, 255));
+    QPainter p(&image);
+    for (int i = 0; i < kTreeImages; ++i) {
+        const double x = i * kTreeImageWidth;
+        switch (i) {
+            case 0:
+            case 1:
+                drawFolder(p, x, i == 0);
+                break;
+            case 2:
+                drawDrive(p, x, QColor(60, 160, 60), true);
+                break;
+            case 3:
+                drawDrive(p, x, QColor(60, 160, 60), false);
+                break;
+            case 4:
+                drawDrive(p, x, QColor(60, 160, 60), false);
+                drawCable(p, x);
+                break;
+            case 5:
+                p.setPen(QPen(kInk, 1));
+                p.setBrush(QColor(210, 210, 230));
+                p.drawEllipse(QRectF(x + 2, 1, 13, 13));
+                p.setBrush(QColor(255, 255, 255));
+                p.drawEllipse(QRectF(x + 7, 6, 3, 3));
+                break;
+            case 6:
+                p.setPen(QPen(kInk, 1));
+                p.setBrush(QColor(60, 130, 60));
+                p.drawRect(QRectF(x + 1.5, 5.5, 14, 6));
+                for (int pin = 0; pin < 5; ++pin)
+                    p.drawLine(QPointF(x + 3 + 3 * pin, 11.5), QPointF(x + 3 + 3 * pin, 14));
+                break;
+            case 7:
+                p.setPen(QPen(QColor(40, 90, 160), 1));
+                p.setBrush(QColor(150, 200, 240));
+                p.drawEllipse(QRectF(x + 2, 1, 13, 13));
+                p.drawLine(QPointF(x + 2, 7.5), QPointF(x + 15, 7.5));
+                p.drawEllipse(QRectF(x + 5.5, 1, 6, 13));
+                break;
+            case 8:
+                drawComputer(p, x + 1, 2, 7);
+                drawComputer(p, x + 9, 5, 7);
+                drawCable(p, x);
+                break;
+            case 9:
+                drawComputer(p, x + 3, 1, 11);
+                drawCable(p, x);
+                break;
+            case 10:
+                drawFolder(p, x, false);
+                drawCable(p, x);
+                break;
+            default:
+                p.setPen(QPen(kInk, 1));
+                p.setBrush(QColor(240, 240, 240));
+                p.drawRect(QRectF(x + 3.5, 1.5, 10, 11));
+                drawCable(p, x);
+                break;
+        }
+    }
+    return image;
+}
+
 }  // namespace
 
 QImage AtlasBitmap(int id) {
@@ -199,6 +316,8 @@ QImage AtlasBitmap(int id) {
             return arrowPicture(1, 0);
         case IDB_FLECHE_OUEST:
             return arrowPicture(-1, 0);
+        case IDB_DIR_IMAGES:
+            return treeImages();
         default:
             return {};
     }
@@ -209,7 +328,7 @@ const std::vector<int>& AtlasBitmapIds() {
         IDB_PAYSAGE_AVEC_DEBORD, IDB_PORTRAIT_AVEC_DEBORD, IDB_PAYSAGE_SANS_DEBORD, IDB_PORTRAIT_SANS_DEBORD,
         IDB_AUCUN_CHOIX,         IDB_BIENVENUE_ATLAS,      IDB_BIENVENUE_PAGES,     IDB_BANDE_H_PRESENTE,
         IDB_BANDE_H_ABSENTE,     IDB_BANDE_V_PRESENTE,     IDB_BANDE_V_ABSENTE,     IDB_FLECHE_SUD,
-        IDB_FLECHE_NORD,         IDB_FLECHE_EST,           IDB_FLECHE_OUEST,
+        IDB_FLECHE_NORD,         IDB_FLECHE_EST,           IDB_FLECHE_OUEST,        IDB_DIR_IMAGES,
     };
     return ids;
 }

@@ -1,6 +1,7 @@
 #pragma once
-// Bitmaps of the atlas definition dialogs, drawn on demand. Ids in
-// AtlasDialogTemplates.h.
+// Bitmaps of the add-on's dialogs, drawn on demand. Ids in
+// AtlasDialogTemplates.h and TileDialogTemplates.h (the folder chooser's
+// tree images).
 #include <QImage>
 
 #include <vector>

@@ -8,6 +8,8 @@
 #include "addon/res/RenumberingDialogTemplate.h"
 #include "addon/res/TileDialogTemplates.h"
 #include "addon/res/LargeTileDialogTemplates.h"
+#include "addon/res/MepDialogTemplates.h"
+#include "addon/res/PrintPageDialogTemplate.h"
 
 #include <map>
 
@@ -55,14 +57,27 @@ std::map<int, DialogTemplate> BuildTemplates() {
     AddTileDialogTemplates(all);
     AddRenumberingDialogTemplate(all);
     AddLargeTileDialogTemplates(all);
+    AddMepDialogTemplates(all);
     AddIndexDialogTemplate(all);
+    AddPrintPageDialogTemplate(all);
+    return all;
+}
+
+const std::map<int, DialogTemplate>& AllTemplates() {
+    static const std::map<int, DialogTemplate> all = BuildTemplates();
     return all;
 }
 
 }  // namespace
 
 const plat::ui::DialogTemplate* FindAddOnDialogTemplate(int id) {
-    static const std::map<int, DialogTemplate> all = BuildTemplates();
-    auto it = all.find(id);
-    return it == all.end() ? nullptr : &it->second;
+    auto it = AllTemplates().find(id);
+    return it == AllTemplates().end() ? nullptr : &it->second;
+}
+
+std::vector<int> AddOnDialogTemplateIds() {
+    std::vector<int> ids;
+    for (const auto& entry : AllTemplates())
+        ids.push_back(entry.first);
+    return ids;
 }

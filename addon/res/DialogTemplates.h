@@ -2,6 +2,8 @@
 // The add-on's dialog resources, by resource id.
 #include "platform/ui/DialogTemplate.h"
 
+#include <vector>
+
 // Every dialog resource of the add-on.
 enum : int {
     IDD_INDEX_CREATE = 100,      // CIdxDlgCreate (controls in IndexDialogTemplate.h)
@@ -10,6 +12,7 @@ enum : int {
     IDD_ATLAS_LIST = 168,        // AtlDlgAtlasList
     IDD_ATLAS_EMPRISE = 169,     // AtlAtlasExtent (controls in AtlasDialogTemplates.h)
     IDD_DIR_CHOOSER = 170,       // KvDirDlg (controls in TileDialogTemplates.h)
+    IDD_CREATE_MEP = 172,        // AtlDlgCreateMEP (controls in MepDialogTemplates.h)
     IDD_RENUM_TUILE = 181,       // AtlDlgRenumTuile (controls in RenumberingDialogTemplate.h)
     IDD_ABOUT = 195,             // KvDlgAbout
     IDD_WIZARD_ATLAS = 216,      // CWIZARD_ATLAS (controls in AtlasDialogTemplates.h)
@@ -28,3 +31,6 @@ enum : int {
 // Template of dialog resource `id`, or null when the add-on has none: the
 // one table of the add-on's dialogs, built on first use.
 const plat::ui::DialogTemplate* FindAddOnDialogTemplate(int id);
+
+// Ids of every dialog resource of the add-on, in increasing order.
+std::vector<int> AddOnDialogTemplateIds();

@@ -54,13 +54,14 @@ DialogTemplate CarroyageTemplate() {
         ctl::edit(IDC_CAR_PAS_H_BAS, {150, 182, 30, 12}, num),
         ctl::label(IDC_CAR_LBL_MOD_BAS, L"Modulo", {186, 184, 28, 8}),
         ctl::edit(IDC_CAR_MOD_BAS, {214, 182, 20, 12}, num),
-        // Left and right edges: vertical step and modulo.
+        // Left and right edges: vertical step and modulo, side by side (each
+        // label as wide as its text).
         ctl::label(IDC_CAR_LBL_PAS_V_GAUCHE, L"Pas vertical", {14, 120, 50, 8}),
         ctl::edit(IDC_CAR_PAS_V_GAUCHE, {14, 130, 30, 12}, num),
-        ctl::label(IDC_CAR_LBL_MOD_GAUCHE, L"Modulo", {50, 120, 28, 8}),
-        ctl::edit(IDC_CAR_MOD_GAUCHE, {50, 130, 20, 12}, num),
-        ctl::label(IDC_CAR_LBL_PAS_V_DROITE, L"Pas vertical", {250, 120, 50, 8}),
-        ctl::edit(IDC_CAR_PAS_V_DROITE, {250, 130, 30, 12}, num),
+        ctl::label(IDC_CAR_LBL_MOD_GAUCHE, L"Modulo", {64, 120, 28, 8}),
+        ctl::edit(IDC_CAR_MOD_GAUCHE, {64, 130, 20, 12}, num),
+        ctl::label(IDC_CAR_LBL_PAS_V_DROITE, L"Pas vertical", {236, 120, 50, 8}),
+        ctl::edit(IDC_CAR_PAS_V_DROITE, {236, 130, 30, 12}, num),
         ctl::label(IDC_CAR_LBL_MOD_DROITE, L"Modulo", {286, 120, 28, 8}),
         ctl::edit(IDC_CAR_MOD_DROITE, {286, 130, 20, 12}, num),
 

@@ -6,6 +6,10 @@
 #include "addon/base/CommandTable.h"
 #include "addon/base/DisplayRefresh.h"
 #include "addon/index/IdxDlgCreate.h"
+#include "addon/print/AtlDlgCreateMEP.h"
+#include "addon/print/AuxiliarySheets.h"
+#include "addon/print/DisplayTabs.h"
+#include "addon/print/PagePrintingCommand.h"
 #include "addon/shell/CarroyageApp.h"
 #include "addon/shell/ShellCommands.h"
 #include "addon/tiles/CrossReferences.h"
@@ -60,18 +64,18 @@ constexpr CommandEntry kCommands[] = {
     {201, L"mnuCar", Never, nullptr, kBuilt, true, Previous, 5},
     {200, L"mnuCarParam", ActiveAtlas, NewCarroyage, kBuilt, false, Previous, 9},
     {1320, L"mnuMef", AnyAtlas, nullptr, kBuilt, true, Previous, 5},
-    {1325, L"mnuMefSauv", ActiveAtlas, nullptr, kNotBuilt, false, Previous, 9},
-    {1326, L"mnuMefCharg", ActiveAtlas, nullptr, kNotBuilt, false, Previous, 1},
+    {1325, L"mnuMefSauv", ActiveAtlas, ExportDisplayCommand, kBuilt, false, Previous, 9},
+    {1326, L"mnuMefCharg", ActiveAtlas, ImportDisplayCommand, kBuilt, false, Previous, 1},
     {1330, L"mnuMep", StartedUp, nullptr, kBuilt, true, Previous, 5},
-    {1333, L"mnuMepPag", ActiveAtlas, nullptr, kNotBuilt, false, Previous, 9},
-    {1332, L"mnuMepLeg", ActiveAtlas, nullptr, kNotBuilt, false, Previous, 1},
-    {1331, L"mnuMepMod", ActiveAtlas, nullptr, kNotBuilt, false, Previous, 1},
-    {1334, L"mnuMepTA", ActiveAtlas, nullptr, kNotBuilt, false, Previous, 1},
+    {1333, L"mnuMepPag", ActiveAtlas, ChoosePageTemplate, kBuilt, false, Previous, 9},
+    {1332, L"mnuMepLeg", ActiveAtlas, ChooseLegendTemplate, kBuilt, false, Previous, 1},
+    {1331, L"mnuMepMod", ActiveAtlas, ChooseInstructionsTemplate, kBuilt, false, Previous, 1},
+    {1334, L"mnuMepTA", ActiveAtlas, ChooseAssemblyTableTemplate, kBuilt, false, Previous, 1},
     {1350, L"mnuImp", ActiveAtlas, nullptr, kBuilt, true, Previous, 5},
-    {1351, L"mnuImpPag", ActiveAtlas, nullptr, kNotBuilt, false, Previous, 9},
-    {1352, L"mnuImpLeg", ActiveAtlas, nullptr, kNotBuilt, false, Previous, 1},
-    {1353, L"mnuImpMe", ActiveAtlas, nullptr, kNotBuilt, false, Previous, 1},
-    {1354, L"mnuImpTA", ActiveAtlas, nullptr, kNotBuilt, false, Previous, 1},
+    {1351, L"mnuImpPag", ActiveAtlas, PrintPagesCommand, kBuilt, false, Previous, 9},
+    {1352, L"mnuImpLeg", ActiveAtlas, PrintLegendCommand, kBuilt, false, Previous, 1},
+    {1353, L"mnuImpMe", ActiveAtlas, PrintInstructionsCommand, kBuilt, false, Previous, 1},
+    {1354, L"mnuImpTA", ActiveAtlas, PrintAssemblyTableCommand, kBuilt, false, Previous, 1},
     {1360, L"mnuAdministration", Always, StartAdministration, kBuilt, true, Previous, 1},
     // Commands outside the tree: the host or a dialog sends them.
     {1311, L"mnuDecParam", StartedUp, SetAtlasParams, kBuilt, false, None, 0},
@@ -79,8 +83,8 @@ constexpr CommandEntry kCommands[] = {
     {1316, L"mnuDecSauv", ActiveAtlas, ExportAtlasCommand, kBuilt, false, None, 0},
     {1317, L"mnuDecCharg", StartedUp, ImportAtlasCommand, kBuilt, false, None, 0},
     {1321, L"mnuMefSelect", StartedUp, RunHostCommand60, kBuilt, false, None, 0},
-    {1322, L"mnuMefEnrPage", ActiveAtlas, nullptr, kNotBuilt, false, None, 0},
-    {1323, L"mnuMefEnrTA", ActiveAtlas, nullptr, kNotBuilt, false, None, 0},
+    {1322, L"mnuMefEnrPage", ActiveAtlas, NewDisplayCommand, kBuilt, false, None, 0},
+    {1323, L"mnuMefEnrTA", ActiveAtlas, SaveTADisplayCommand, kBuilt, false, None, 0},
     {1324, L"mnuMefModifApp", StartedUp, RunHostCommand50, kBuilt, false, None, 0},
     {1380, L"mnuAtlasAbout", Always, ShowAboutBox, kBuilt, false, None, 0},
 };

@@ -1,5 +1,6 @@
 // The add-on's entry point, called by the host for every event.
 #include "addon/host/AtlasSchema.h"
+#include "addon/res/AtlasBitmaps.h"
 #include "addon/shell/CarroyageApp.h"
 #include "platform/codepage/CodePage.h"
 
@@ -33,6 +34,21 @@ extern "C" __attribute__((visibility("default"))) long GeoConceptAdd(long event,
 extern "C" __attribute__((visibility("default"))) int OrvalisCreateAtlasStructure(const char* utf8Name) {
     try {
         return utf8Name && CreateAtlasStructure(plat::fromUtf8(utf8Name)) ? 1 : 0;
+    } catch (...) {
+        return 0;
+    }
+}
+
+// For drawing hosts: the bitmap resource `id` of the add-on's dialogs, as
+// the resources of a module are loaded by id. `image` is a QImage of the
+// host (the add-on and the host share the Qt library). Non-zero when found.
+extern "C" __attribute__((visibility("default"))) int OrvalisLoadBitmap(int id, void* image) {
+    try {
+        if (!image) return 0;
+        QImage found = AtlasBitmap(id);
+        if (found.isNull()) return 0;
+        *static_cast<QImage*>(image) = std::move(found);
+        return 1;
     } catch (...) {
         return 0;
     }

@@ -1,6 +1,7 @@
 #include "addon/tiles/CrossReferences.h"
 
 #include "addon/atlas/AtlasList.h"
+#include "addon/atlas/GenerationContext.h"
 #include "addon/base/KvExcept.h"
 #include "addon/base/Settings.h"
 #include "addon/host/AtlasSchema.h"
@@ -15,6 +16,7 @@
 
 #include <cwchar>
 #include <initializer_list>
+#include <memory>
 
 // ---- list fields -------------------------------------------------------------
 
@@ -341,11 +343,11 @@ void UpdateAtlasRenvoisCommand() {
 
 // ---- absorption update -------------------------------------------------------------
 
-namespace {
-
 struct AbsorbedTile {
     std::wstring n, g, visibility;
 };
+
+namespace {
 
 // The ";;" of a removed element are closed up: no empty element stays.
 std::wstring WithoutEmptyElements(const std::wstring& list) {
@@ -354,59 +356,126 @@ std::wstring WithoutEmptyElements(const std::wstring& list) {
 
 }  // namespace
 
+// What the absorption update needs, read once: the atlas's subtypes, the
+// field numbers of the sides and the absorbed tiles.
+struct Absorption {
+    XGOMAP map = nullptr;
+    long data = 0;
+    short type = 0, d = 0, gd = 0;
+    // D: Nord, Sud, Ouest, Est (the order of the first match), then the
+    // association. GD: Est, Ouest, Sud, Nord (the order of writing).
+    long dSides[4] = {}, dAssoc = 0;
+    long gdSides[4] = {};
+    std::vector<AbsorbedTile> absorbed;
+};
+
+namespace {
+
+const Absorption* g_absorption = nullptr;  // of the enumeration under way, if any
+
+long FieldOf(XGOMAP map, short type, short subtype, const wchar_t* setting) {
+    return subtype ? ResolveField(map, type, subtype, setting).number : 0;
+}
+
+// False when there is no map, no active atlas or no atlas type.
+bool ReadAbsorption(XGOMAP map, long data, Absorption& a) {
+    std::wstring atlas;
+    if (!ActiveAtlasName(map, atlas)) return false;
+    a.map = map;
+    a.data = data;
+    a.type = GetAtlasTypeNumber();
+    if (!a.type) return false;
+    a.d = GetAtlasSubTypeNumber(atlas, L"SousTypeD");
+    a.gd = GetAtlasSubTypeNumber(atlas, L"SousTypeGD");
+    const wchar_t* const dSides[] = {L"ChampDPageNord", L"ChampDPageSud", L"ChampDPageOuest", L"ChampDPageEst"};
+    const wchar_t* const gdSides[] = {L"ChampGDPageEst", L"ChampGDPageOuest", L"ChampGDPageSud", L"ChampGDPageNord"};
+    for (int i = 0; i < 4; ++i) {
+        a.dSides[i] = FieldOf(map, a.type, a.d, dSides[i]);
+        a.gdSides[i] = FieldOf(map, a.type, a.gd, gdSides[i]);
+    }
+    a.dAssoc = FieldOf(map, a.type, a.d, L"ChampDGrandeTuileAssocie");
+    for (XGOOBJECT* t : ListItems(map, data))
+        a.absorbed.push_back({Field(map, t, L"ChampDNumPage"), Field(map, t, L"ChampDGrandeTuileAssocie"),
+                              Field(map, t, L"ChampDIsInvisible")});
+    return true;
+}
+
+void WriteFields(XGOMAP map, XGOOBJECT* object, const long (&fields)[4], const std::wstring (&values)[4],
+                 const bool (&changed)[4]) {
+    xgo::RecordScope record(map, object);
+    if (!record) return;
+    for (int i = 0; i < 4; ++i)
+        if (changed[i] && fields[i]) XgoSetFieldText(map, record.get(), fields[i], values[i].c_str());
+    record.commit();
+}
+
+void Absorb(const Absorption& a, XGOOBJECT* object) {
+    const XGOMAP map = a.map;
+    if (XgoGetObjectTypeNo(map, object) != a.type) return;
+    const short subtype = XgoGetObjectSubtypeNo(map, object);
+    if (subtype != a.d && subtype != a.gd) return;
+    std::wstring read[4], written[4];
+    bool changed[4] = {};
+    for (int i = 0; i < 4; ++i)
+        read[i] = ReadObjectField(map, object, subtype == a.d ? a.dSides[i] : a.gdSides[i]);
+    if (subtype == a.d) {
+        // Each match compares the side as it was read; the last change wins.
+        const std::wstring pg = ReadObjectField(map, object, a.dAssoc);
+        for (const AbsorbedTile& t : a.absorbed) {
+            for (int i = 0; i < 4; ++i) {
+                if (read[i] != t.n) continue;
+                const bool sameLargeTile = RenvoiListHas(pg, t.g);
+                if (t.visibility == KvText::Invisible) {
+                    written[i] = sameLargeTile ? std::wstring() : t.g;
+                    changed[i] = true;
+                } else if (!sameLargeTile) {
+                    written[i] = read[i] + L";" + t.g;
+                    changed[i] = true;
+                }
+                break;
+            }
+        }
+        WriteFields(map, object, a.dSides, written, changed);
+    } else {
+        for (int i = 0; i < 4; ++i)
+            written[i] = read[i];
+        for (const AbsorbedTile& t : a.absorbed) {
+            for (std::wstring& f : written) {
+                if (RenvoiListHas(f, t.g)) {
+                    if (RenvoiListHas(f, t.n) && t.visibility != KvText::Visible)
+                        f = WithoutEmptyElements(RemoveRenvoi(f, t.n));
+                } else if (RenvoiListHas(f, t.n)) {
+                    f = t.visibility == KvText::Visible ? f + L";" + t.g : ReplaceRenvoi(f, t.n, t.g);
+                }
+            }
+        }
+        for (int i = 0; i < 4; ++i)
+            changed[i] = written[i] != read[i];
+        WriteFields(map, object, a.gdSides, written, changed);
+    }
+}
+
+}  // namespace
+
+AbsorptionRun::AbsorptionRun(XGOMAP map, long absorbedTiles) : m_absorption(std::make_unique<Absorption>()) {
+    if (!g_absorption && ReadAbsorption(map, absorbedTiles, *m_absorption)) g_absorption = m_absorption.get();
+}
+
+AbsorptionRun::~AbsorptionRun() {
+    if (g_absorption == m_absorption.get()) g_absorption = nullptr;
+}
+
 extern "C" int EnumTypeAtlasForRenumerotation(XGOOBJECT* object, long data) {
     try {
         const XGOMAP map = XgoGetCurrentMap();
-        std::wstring atlas;
-        if (!ActiveAtlasName(map, atlas) || !object) return 1;
-        const short type = GetAtlasTypeNumber();
-        if (!type || XgoGetObjectTypeNo(map, object) != type) return 1;
-        const short subtype = XgoGetObjectSubtypeNo(map, object);
-        const short d = GetAtlasSubTypeNumber(atlas, L"SousTypeD");
-        const short gd = GetAtlasSubTypeNumber(atlas, L"SousTypeGD");
-        if (subtype != d && subtype != gd) return 1;
-
-        std::vector<AbsorbedTile> absorbed;
-        for (XGOOBJECT* a : ListItems(map, data))
-            absorbed.push_back({Field(map, a, L"ChampDNumPage"), Field(map, a, L"ChampDGrandeTuileAssocie"),
-                                Field(map, a, L"ChampDIsInvisible")});
-
-        if (subtype == d) {
-            const wchar_t* const settings[] = {L"ChampDPageNord", L"ChampDPageSud", L"ChampDPageOuest",
-                                               L"ChampDPageEst"};
-            std::wstring read[4];
-            for (int i = 0; i < 4; ++i)
-                read[i] = Field(map, object, settings[i]);
-            const std::wstring pg = Field(map, object, L"ChampDGrandeTuileAssocie");
-            for (const AbsorbedTile& a : absorbed) {
-                for (int i = 0; i < 4; ++i) {
-                    if (read[i] != a.n) continue;
-                    const bool sameLargeTile = RenvoiListHas(pg, a.g);
-                    if (a.visibility == KvText::Invisible)
-                        SetObjectField(map, object, settings[i], sameLargeTile ? std::wstring() : a.g);
-                    else if (!sameLargeTile)
-                        SetObjectField(map, object, settings[i], read[i] + L";" + a.g);
-                    break;
-                }
-            }
+        if (!map || !object) return 1;
+        // Within a run the settings, schema and absorbed tiles are read once;
+        // called on its own, the callback reads them for this object.
+        if (g_absorption && g_absorption->map == map && g_absorption->data == data) {
+            Absorb(*g_absorption, object);
         } else {
-            const wchar_t* const settings[] = {L"ChampGDPageEst", L"ChampGDPageOuest", L"ChampGDPageSud",
-                                               L"ChampGDPageNord"};
-            std::wstring lists[4];
-            for (int i = 0; i < 4; ++i)
-                lists[i] = Field(map, object, settings[i]);
-            for (const AbsorbedTile& a : absorbed) {
-                for (std::wstring& f : lists) {
-                    if (RenvoiListHas(f, a.g)) {
-                        if (RenvoiListHas(f, a.n) && a.visibility != KvText::Visible)
-                            f = WithoutEmptyElements(RemoveRenvoi(f, a.n));
-                    } else if (RenvoiListHas(f, a.n)) {
-                        f = a.visibility == KvText::Visible ? f + L";" + a.g : ReplaceRenvoi(f, a.n, a.g);
-                    }
-                }
-            }
-            for (int i = 0; i < 4; ++i)
-                SetObjectField(map, object, settings[i], lists[i]);
+            Absorption a;
+            if (ReadAbsorption(map, data, a)) Absorb(a, object);
         }
     } catch (const KvExcept& e) {
         e.Show();

@@ -19,6 +19,7 @@
 // ";"), never as substrings: "112" does not contain "12".
 #include <xgo.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -86,6 +87,21 @@ void SupprimerRenvoiTuile(const std::wstring& number, long bandsAndCells = 0);
 
 // Clears each side of a small tile that names no existing small tile.
 void ClearDanglingRenvois(XGOOBJECT* smallTile);
+
+// While it lives, an enumeration with EnumTypeAtlasForRenumerotation over
+// the list `absorbedTiles` uses the settings, schema and absorbed tiles read
+// once here instead of reading them for each object.
+struct Absorption;
+class AbsorptionRun {
+public:
+    AbsorptionRun(XGOMAP map, long absorbedTiles);
+    ~AbsorptionRun();
+    AbsorptionRun(const AbsorptionRun&) = delete;
+    AbsorptionRun& operator=(const AbsorptionRun&) = delete;
+
+private:
+    std::unique_ptr<Absorption> m_absorption;
+};
 
 // ---- host enumeration callbacks ---------------------------------------------------
 

@@ -1,5 +1,6 @@
 #include "addon/tiles/Deletion.h"
 
+#include "addon/atlas/GenerationContext.h"
 #include "addon/host/AtlasSchema.h"
 #include "addon/host/FieldAccess.h"
 #include "addon/host/Finders.h"
@@ -15,6 +16,7 @@
 
 #include <array>
 #include <optional>
+#include <unordered_set>
 #include <vector>
 
 namespace {
@@ -27,32 +29,12 @@ std::vector<XGOOBJECT*> ListItems(XGOMAP map, long list) {
     return out;
 }
 
-std::wstring Field(XGOMAP map, XGOOBJECT* object, const wchar_t* setting) {
-    std::wstring text;
-    GetObjectField(map, object, setting, text);
-    return text;
-}
-
 void Status(XGOMAP map, const std::wstring& text) {
     XgoSetStatusText(map, plat::toAnsi(text).c_str());
 }
 
 void BeginProgress(XGOMAP map, long total, const std::wstring& text, bool stoppable) {
     XgoProgressBegin(map, total, plat::toAnsi(text).c_str(), stoppable ? 1 : 0);
-}
-
-// Objects of one subtype of the atlas whose number field equals `number`.
-long ObjectsNumbered(const std::wstring& atlas, const wchar_t* subtypeSetting, const wchar_t* numberSetting,
-                     const std::wstring& number) {
-    std::wstring fieldName;
-    GetTypesSettingPair(numberSetting, &fieldName, nullptr);
-    return TrouverListObjet(AtlasTypeName(), AtlasSubTypeName(atlas, subtypeSetting), fieldName, number, L"=",
-                            kSpatialNone);
-}
-
-// Every object of one subtype of the atlas.
-long AllObjects(const std::wstring& atlas, const wchar_t* subtypeSetting) {
-    return TrouverListObjet(AtlasTypeName(), AtlasSubTypeName(atlas, subtypeSetting), L"", L"", L"", kSpatialNone);
 }
 
 // The bands and cells of a small and of a large tile.
@@ -64,6 +46,27 @@ constexpr std::array<PieceKind, 2> kSmallPieces = {
     {{L"SousTypeB", L"ChampBNumTuile"}, {L"SousTypeC", L"ChampCNumTuile"}}};
 constexpr std::array<PieceKind, 2> kLargePieces = {
     {{L"SousTypeBGD", L"ChampBGDNumTuile"}, {L"SousTypeCGD", L"ChampCGDNumTuile"}}};
+
+// The objects of one band or cell subtype of the atlas numbered after a
+// tile, names resolved once for many look-ups.
+class NumberedPieces {
+public:
+    NumberedPieces(const std::wstring& atlas, const PieceKind& kind)
+        : m_type(AtlasTypeName()), m_subtype(AtlasSubTypeName(atlas, kind.subtype)) {
+        GetTypesSettingPair(kind.number, &m_field, nullptr);
+    }
+    long Find(const std::wstring& number) const {
+        return TrouverListObjet(m_type, m_subtype, m_field, number, L"=", kSpatialNone);
+    }
+
+private:
+    std::wstring m_type, m_subtype, m_field;
+};
+
+// Every object of one subtype of the atlas.
+long AllObjects(const std::wstring& atlas, const wchar_t* subtypeSetting) {
+    return TrouverListObjet(AtlasTypeName(), AtlasSubTypeName(atlas, subtypeSetting), L"", L"", L"", kSpatialNone);
+}
 
 void DeleteAll(XGOMAP map, long list) {
     for (XGOOBJECT* o : ListItems(map, list))
@@ -94,19 +97,34 @@ bool DestroyAtlasSelectedPages(const std::wstring& atlasName) {
             if ((d && subtype == d) || (gd && subtype == gd)) tiles.push_back(o);
         }
 
+        // The numbers of the doomed tiles, read once (field numbers resolved
+        // once): the references to them are all found in one reading.
+        const long dNumber = ResolveField(map, type, d, L"ChampDNumPage").number;
+        const long gdNumber = gd ? ResolveField(map, type, gd, L"ChampGDNumPage").number : 0;
+        std::vector<bool> isLarge(tiles.size());
+        std::vector<std::wstring> numbers(tiles.size());
+        for (std::size_t i = 0; i < tiles.size(); ++i) {
+            isLarge[i] = gd && XgoGetObjectSubtypeNo(map, tiles[i]) == gd;
+            numbers[i] = ReadObjectField(map, tiles[i], isLarge[i] ? gdNumber : dNumber);
+        }
+        std::array<NumberedPieces, 2> smallKinds = {NumberedPieces(atlas, kSmallPieces[0]),
+                                                    NumberedPieces(atlas, kSmallPieces[1])};
+        std::array<NumberedPieces, 2> largeKinds = {NumberedPieces(atlas, kLargePieces[0]),
+                                                    NumberedPieces(atlas, kLargePieces[1])};
+
         XgoProgressEnd(map);
         BeginProgress(map, static_cast<long>(tiles.size()), L"Suppression des tuiles", true);
         // The bands and cells of the small tiles a large tile shows again,
         // made only when a large tile goes.
         std::optional<xgo::ListScope> smallPieces;
-        RenvoiRemover renvois(map, atlas);
-        for (auto it = tiles.rbegin(); it != tiles.rend(); ++it) {
-            XGOOBJECT* tile = *it;
-            const bool large = XgoGetObjectSubtypeNo(map, tile) == gd && gd;
-            const std::wstring number = Field(map, tile, large ? L"ChampGDNumPage" : L"ChampDNumPage");
+        RenvoiRemover renvois(map, atlas, numbers);
+        for (std::size_t i = tiles.size(); i-- > 0;) {
+            XGOOBJECT* tile = tiles[i];
+            const bool large = isLarge[i];
+            const std::wstring& number = numbers[i];
             // Its bands and cells, found by number.
-            for (const PieceKind& kind : large ? kLargePieces : kSmallPieces) {
-                xgo::ListScope pieces(map, ObjectsNumbered(atlas, kind.subtype, kind.number, number));
+            for (const NumberedPieces& kind : large ? largeKinds : smallKinds) {
+                xgo::ListScope pieces(map, kind.Find(number));
                 DeleteAll(map, pieces.get());
             }
             if (large) {
@@ -145,9 +163,11 @@ void DeleteObjectsOfTiles(long tiles, const wchar_t* numberSetting, const wchar_
         std::wstring atlas;
         if (!GetCurrentAtlas(map, atlas) || atlas.empty()) return;
         xgo::ListScope collection(map, XgoCreateList(map));
+        const NumberedPieces pieces(atlas, PieceKind{subtypeSetting, numberSetting});
+        const short d = GetAtlasSubTypeNumber(atlas, L"SousTypeD");
+        const long dNumber = ResolveField(map, GetAtlasTypeNumber(), d, L"ChampDNumPage").number;
         for (XGOOBJECT* tile : ListItems(map, tiles)) {
-            xgo::ListScope found(
-                map, ObjectsNumbered(atlas, subtypeSetting, numberSetting, Field(map, tile, L"ChampDNumPage")));
+            xgo::ListScope found(map, pieces.Find(ReadObjectField(map, tile, dNumber)));
             XgoAppendList(map, collection.get(), found.get());
             XgoProgressStep(map, count);
         }
@@ -246,8 +266,26 @@ bool DestroySomeAtlasPages() {
         const std::vector<XGOOBJECT*> kept = ListItems(map, remaining.get());
         BeginProgress(map, static_cast<long>(kept.size()),
                       L"Mise à jour des renvois des tuiles de l'atlas (%ld tuiles traitées sur %ld)", false);
+        // ClearDanglingRenvois on every kept tile, with the numbers of the
+        // small tiles read once instead of one query per side.
+        const short type = GetAtlasTypeNumber();
+        const long dNumber = ResolveField(map, type, d, L"ChampDNumPage").number;
+        std::unordered_set<std::wstring> existing;
+        for (XGOOBJECT* tile : kept)
+            existing.insert(ReadObjectField(map, tile, dNumber));
+        const long sides[] = {
+            ResolveField(map, type, d, L"ChampDPageEst").number, ResolveField(map, type, d, L"ChampDPageOuest").number,
+            ResolveField(map, type, d, L"ChampDPageNord").number, ResolveField(map, type, d, L"ChampDPageSud").number};
         for (XGOOBJECT* tile : kept) {
-            ClearDanglingRenvois(tile);
+            std::optional<xgo::RecordScope> record;
+            for (const long side : sides) {
+                if (!side) continue;
+                const std::wstring value = ReadObjectField(map, tile, side);
+                if (value.empty() || existing.contains(value)) continue;
+                if (!record) record.emplace(map, tile);
+                if (*record) XgoSetFieldText(map, record->get(), side, L"");
+            }
+            if (record && *record) record->commit();
             XgoProgressStep(map, static_cast<long>(kept.size()));
         }
         Status(map, L"Fin du traitement...");

@@ -1,6 +1,7 @@
 #include "addon/tiles/KvDirDlg.h"
 
 #include "addon/res/TileDialogTemplates.h"
+#include "platform/codepage/CodePage.h"
 #include "platform/paths/Paths.h"
 
 #include <vector>
@@ -13,6 +14,9 @@ constexpr wchar_t kNetworkRootText[] = L"Network Neighborhood";
 constexpr int kNetworkImage = 7;
 constexpr int kFolderImage = 1;
 constexpr int kSelectedFolderImage = 0;
+// Network resources other than shares are shown with image display type + 7.
+constexpr int kServerDisplayType = 2;
+constexpr int kNetworkImageBase = 7;
 
 wchar_t Upper(wchar_t c) {
     if (c >= L'a' && c <= L'z') return static_cast<wchar_t>(c - 32);
@@ -120,8 +124,9 @@ bool KvDirDlg::IsUnderNetworkRoot(TreeItem item) const {
 
 void KvDirDlg::FillFolder(TreeItem item) {
     bool inserted = false;
-    // No network is browsed on this platform: the network root has no children.
-    if (!IsUnderNetworkRoot(item)) {
+    if (IsUnderNetworkRoot(item)) {
+        inserted = FillFromNetwork(item);
+    } else {
         for (const std::wstring& name : plat::listSubfolders(ItemPath(item))) {
             TreeInsert folder;
             folder.parent = item;
@@ -134,6 +139,69 @@ void KvDirDlg::FillFolder(TreeItem item) {
         }
     }
     if (!inserted) tvSetChildrenMark(IDC_DIR_TREE, item, false);
+}
+
+// The network here is what is mounted: the root lists the servers of the
+// mounted network file systems, a server its shares (inserted as folders,
+// named by the shared path), and a share or a folder below it the folders
+// of its mount point.
+bool KvDirDlg::FillFromNetwork(TreeItem item) {
+    bool inserted = false;
+    if (item == m_networkRoot) {
+        m_shares = plat::listNetworkShares();
+        std::vector<std::wstring> servers;
+        for (const plat::NetworkShare& share : m_shares) {
+            bool known = false;
+            for (const std::wstring& server : servers)
+                known = known || EqualNoCase(server, share.server);
+            if (known) continue;
+            servers.push_back(share.server);
+            NetworkResourceRecord record;
+            record.displayType = kServerDisplayType;
+            record.remoteName = L"\\\\" + share.server;
+            record.provider = plat::fromUtf8(share.fsType);
+            m_records.push_back(record);
+            TreeInsert server;
+            server.parent = item;
+            // The remote name without its two leading "\".
+            server.text = share.server;
+            server.image = server.selectedImage = kServerDisplayType + kNetworkImageBase;
+            server.childrenMark = true;
+            server.data = static_cast<std::intptr_t>(m_records.size());
+            tvInsertItem(IDC_DIR_TREE, server);
+            inserted = true;
+        }
+        return inserted;
+    }
+    if (tvGetParent(IDC_DIR_TREE, item) == m_networkRoot) {
+        const std::wstring server = tvGetItemText(IDC_DIR_TREE, item);
+        for (const plat::NetworkShare& share : m_shares) {
+            if (!EqualNoCase(share.server, server)) continue;
+            // "server\share" cut after its first "\": the share, as a folder.
+            TreeInsert folder;
+            folder.parent = item;
+            folder.text = share.share;
+            folder.image = kFolderImage;
+            folder.selectedImage = kSelectedFolderImage;
+            folder.childrenMark = true;
+            m_networkFolders[tvInsertItem(IDC_DIR_TREE, folder)] = share.mountPoint;
+            inserted = true;
+        }
+        return inserted;
+    }
+    const auto native = m_networkFolders.find(item);
+    if (native == m_networkFolders.end()) return false;
+    for (const std::wstring& name : plat::listSubfolders(plat::fromUtf8(native->second.string()))) {
+        TreeInsert folder;
+        folder.parent = item;
+        folder.text = DisplayedFolderName(name);
+        folder.image = kFolderImage;
+        folder.selectedImage = kSelectedFolderImage;
+        folder.childrenMark = true;
+        m_networkFolders[tvInsertItem(IDC_DIR_TREE, folder)] = native->second / plat::toUtf8(name);
+        inserted = true;
+    }
+    return inserted;
 }
 
 std::intptr_t KvDirDlg::onNotify(int id, int code, NotifyInfo& info) {
@@ -156,5 +224,7 @@ std::intptr_t KvDirDlg::onNotify(int id, int code, NotifyInfo& info) {
 void KvDirDlg::onDestroy() {
     if (const TreeItem selected = tvGetSelection(IDC_DIR_TREE)) m_path = ItemPath(selected);
     tvDeleteAllItems(IDC_DIR_TREE);
+    m_networkFolders.clear();
+    m_records.clear();
     Dialog::onDestroy();
 }

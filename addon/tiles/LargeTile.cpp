@@ -35,10 +35,16 @@ struct LargeTileGridWarning {
 
 // ---- shared helpers -------------------------------------------------------------
 
+bool RingFitsGridIndexes(int row, int column, int side) {
+    constexpr int64_t kLastIndex = 999;
+    return side >= 1 && row >= 1 && column >= 1 && int64_t(row) + side <= kLastIndex &&
+           int64_t(column) + side <= kLastIndex;
+}
+
 bool WriteLargeTileFields(XGOMAP map, XGOOBJECT* tile, const LargeTileFields& f) {
     const short type = XgoGetObjectTypeNo(map, tile);
     const short subtype = XgoGetObjectSubtypeNo(map, tile);
-    if (type == 0 || subtype == 0) return false;
+    if (type == 0 || subtype == 0 || !RingFitsGridIndexes(f.row, f.column, f.side)) return false;
     xgo::RecordScope record(map, tile);
     if (!record) return false;
     const int r0 = f.row - 1, c0 = f.column - 1, r3 = f.row + f.side, c3 = f.column + f.side;

@@ -28,3 +28,7 @@ struct LargeTileFields {
 // lists when asked) in one record. False when the record could not be opened
 // or written.
 bool WriteLargeTileFields(XGOMAP map, XGOOBJECT* tile, const LargeTileFields& fields);
+
+// Whether the ring of the square (north-west small tile at row, column; side
+// N) can be written as grid indexes: three digits, rows and columns 0 to 999.
+bool RingFitsGridIndexes(int row, int column, int side);

@@ -208,6 +208,12 @@ void ConcatenateAtlasTiles(int32_t ratio) {
                                   (atlas.OrientAtlas == kOrientPaysage && sameParity(t.row, b.blockRow));
                 if (swap) b.name.back() = b.name.back() == L'A' ? L'B' : L'A';
             }
+            // Grid indexes have three digits: a block whose ring passes row or
+            // column 999 could not be written.
+            if (!RingFitsGridIndexes(t.row, t.column, k))
+                throw KvExceptWarn(L"La grande tuile " + b.name +
+                                   L" dépasserait la ligne ou la colonne 999 de la grille des tuiles.\n"
+                                   L"Concaténation impossible.");
             if (pageNumbers.count(b.name) || !names.insert(b.name).second)
                 throw KvExceptWarn(L"La grande tuile " + b.name +
                                    L" existe déjà dans l'atlas.\nConcaténation impossible.");

@@ -204,6 +204,12 @@ void CreateLargeTileFromSelection() {
         const int c1 = g_selection.minColumn, c2 = g_selection.maxColumn;
         if (r1 > r2 || c1 > c2) throw KvExceptWarn(L"La sélection ne contient pas que des petites tuiles.");
         const int side = std::max(r2 - r1, c2 - c1) + 1;
+        // Grid indexes have three digits: a ring past row or column 999
+        // could not be written.
+        if (!RingFitsGridIndexes(r1, c1, side))
+            throw KvExceptStop(
+                L"La grande tuile en cours de création dépasserait la ligne ou la colonne 999 de la grille des "
+                L"tuiles.\nCréation impossible.");
 
         // The square, and the overlap refusal before anything is written.
         std::vector<SmallTile> square;
@@ -303,7 +309,10 @@ void CreateLargeTileFromSelection() {
         XgoAppendList(map, all.get(), smallList.get());
         XgoAppendList(map, all.get(), largeList.get());
         XgoAddToList(map, all.get(), tile);
-        XgoEnumList(map, all.get(), EnumTypeAtlasForRenumerotation, absorbed.get());
+        {
+            const AbsorptionRun run(map, absorbed.get());
+            XgoEnumList(map, all.get(), EnumTypeAtlasForRenumerotation, absorbed.get());
+        }
 
         XgoClearSelection(map);
         RefreshDisplay();

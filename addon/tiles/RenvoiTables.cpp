@@ -11,6 +11,8 @@
 
 #include <algorithm>
 #include <cwchar>
+#include <initializer_list>
+#include <unordered_set>
 
 namespace {
 
@@ -21,22 +23,36 @@ long FieldNo(XGOMAP map, short type, short subtype, const wchar_t* setting) {
     return XgoGetFieldNo(map, type, subtype, plat::toAnsi(name).c_str());
 }
 
-// One call for the usual short texts, a second one only for long ones.
-std::wstring Read(XGOMAP map, XGORECORD record, long field) {
-    if (!field) return {};
-    wchar_t buffer[64];
-    const long size = XgoGetFieldText(map, record, field, buffer, 64);
-    if (size <= 0) return {};
-    if (size <= 64) return std::wstring(buffer, wcsnlen(buffer, static_cast<std::size_t>(size)));
-    return ReadRecordFieldText(map, record, field);
-}
+// A field of an object read straight from the map (no record opened): one
+// call for the usual short texts, a second one only for long ones.
+class FieldReader {
+public:
+    explicit FieldReader(XGOMAP map) : m_map(map) {}
+    // Valid until the next call.
+    std::wstring_view View(XGOOBJECT* object, long field) {
+        if (!field) return {};
+        const long size = XgoGetObjectFieldText(m_map, object, field, m_buffer, kShort);
+        if (size <= 0) return {};
+        if (size <= kShort) return std::wstring_view(m_buffer, wcsnlen(m_buffer, static_cast<std::size_t>(size)));
+        m_long.assign(static_cast<std::size_t>(size), L'\0');
+        const long got = XgoGetObjectFieldText(m_map, object, field, m_long.data(), size);
+        if (got <= 0) return {};
+        return std::wstring_view(m_long.data(), wcsnlen(m_long.data(), m_long.size()));
+    }
+    std::wstring Text(XGOOBJECT* object, long field) { return std::wstring(View(object, field)); }
+
+private:
+    static constexpr long kShort = 64;
+    XGOMAP m_map;
+    wchar_t m_buffer[kShort];
+    std::wstring m_long;
+};
 
 void Write(XGOMAP map, XGORECORD record, long field, const std::wstring& text) {
     if (field) XgoSetFieldText(map, record, field, text.c_str());
 }
 
-// Every object of a subtype of the atlas, in the host's list order, each
-// handed to `read` with its open record.
+// Every object of a subtype of the atlas, in the host's list order.
 template <class ReadRow>
 void ForEachObject(const RenvoiSchema& s, const std::wstring& atlasName, const wchar_t* subtypeSetting, short subtype,
                    ReadRow read) {
@@ -44,11 +60,8 @@ void ForEachObject(const RenvoiSchema& s, const std::wstring& atlasName, const w
     xgo::ListScope list(s.map, TrouverListObjet(AtlasTypeName(), AtlasSubTypeName(atlasName, subtypeSetting), L"", L"",
                                                 L"", kSpatialNone));
     const long count = list ? XgoGetListCount(s.map, list.get()) : 0;
-    for (long i = 1; i <= count; ++i) {
-        XGOOBJECT* object = XgoGetListItem(s.map, list.get(), i);
-        xgo::RecordScope record(s.map, object);
-        if (record) read(object, record.get());
-    }
+    for (long i = 1; i <= count; ++i)
+        if (XGOOBJECT* object = XgoGetListItem(s.map, list.get(), i)) read(object);
 }
 
 // Row and column numbers a three-character field can hold.
@@ -63,6 +76,10 @@ bool SetIfChanged(std::wstring& field, const std::wstring& value) {
 }
 
 }  // namespace
+
+std::wstring ReadObjectField(XGOMAP map, XGOOBJECT* object, long field) {
+    return FieldReader(map).Text(object, field);
+}
 
 void RenvoiTables::MarkChanged(Table table, std::size_t row) {
     changed.emplace_back(table, row);
@@ -111,29 +128,29 @@ void LoadRenvoiTables(const RenvoiSchema& s, const std::wstring& atlasName, Renv
     t.cHasIndex = s.cIdent != 0;
     t.bgdHasIndex = s.bgdIdent != 0;
     t.cgdHasIndex = s.cgdIdent != 0;
-    const XGOMAP map = s.map;
+    FieldReader f(s.map);
     auto bands = [&](std::vector<BandRow>& rows, long num, long ident) {
-        return [&rows, map, num, ident](XGOOBJECT* object, XGORECORD record) {
-            rows.push_back({object, Read(map, record, num), Read(map, record, ident)});
+        return [&rows, &f, num, ident](XGOOBJECT* object) {
+            rows.push_back({object, f.Text(object, num), f.Text(object, ident)});
         };
     };
     if (withBandsAndCells) {
         ForEachObject(s, atlasName, L"SousTypeB", s.b, bands(t.b, s.bNum, s.bIdent));
         ForEachObject(s, atlasName, L"SousTypeC", s.c, bands(t.c, s.cNum, s.cIdent));
     }
-    ForEachObject(s, atlasName, L"SousTypeD", s.d, [&](XGOOBJECT* object, XGORECORD record) {
-        t.small.push_back({object, Read(map, record, s.dNum), Read(map, record, s.dIdent), Read(map, record, s.dNord),
-                           Read(map, record, s.dSud), Read(map, record, s.dEst), Read(map, record, s.dOuest),
-                           Read(map, record, s.dAssoc), Read(map, record, s.dVisibility)});
+    ForEachObject(s, atlasName, L"SousTypeD", s.d, [&](XGOOBJECT* object) {
+        t.small.push_back({object, f.Text(object, s.dNum), f.Text(object, s.dIdent), f.Text(object, s.dNord),
+                           f.Text(object, s.dSud), f.Text(object, s.dEst), f.Text(object, s.dOuest),
+                           f.Text(object, s.dAssoc), f.Text(object, s.dVisibility)});
     });
     if (withBandsAndCells) {
         ForEachObject(s, atlasName, L"SousTypeBGD", s.bgd, bands(t.bgd, s.bgdNum, s.bgdIdent));
         ForEachObject(s, atlasName, L"SousTypeCGD", s.cgd, bands(t.cgd, s.cgdNum, s.cgdIdent));
     }
-    ForEachObject(s, atlasName, L"SousTypeGD", s.gd, [&](XGOOBJECT* object, XGORECORD record) {
-        t.large.push_back({object, Read(map, record, s.gdNum), Read(map, record, s.gdNo), Read(map, record, s.gdSe),
-                           Read(map, record, s.gdNord), Read(map, record, s.gdSud), Read(map, record, s.gdEst),
-                           Read(map, record, s.gdOuest)});
+    ForEachObject(s, atlasName, L"SousTypeGD", s.gd, [&](XGOOBJECT* object) {
+        t.large.push_back({object, f.Text(object, s.gdNum), f.Text(object, s.gdNo), f.Text(object, s.gdSe),
+                           f.Text(object, s.gdNord), f.Text(object, s.gdSud), f.Text(object, s.gdEst),
+                           f.Text(object, s.gdOuest)});
     });
 }
 
@@ -481,24 +498,75 @@ bool RenvoiUpdater::Run(const std::function<bool(int)>& step) {
 
 // ---- RenvoiRemover ------------------------------------------------------------------
 
-RenvoiRemover::RenvoiRemover(XGOMAP map, const std::wstring& atlasName) {
+namespace {
+
+// Each ";"-separated element of a list (none for an empty list).
+template <class Visit>
+void ForEachElement(std::wstring_view list, Visit visit) {
+    if (list.empty()) return;
+    for (std::size_t start = 0;;) {
+        const std::size_t end = list.find(L';', start);
+        visit(list.substr(start, end == std::wstring_view::npos ? std::wstring_view::npos : end - start));
+        if (end == std::wstring_view::npos) break;
+        start = end + 1;
+    }
+}
+
+}  // namespace
+
+RenvoiRemover::RenvoiRemover(XGOMAP map, const std::wstring& atlasName, std::vector<std::wstring> numbers)
+    : m_numbers(std::move(numbers)) {
     if (!ResolveRenvoiSchema(map, atlasName, m_schema)) return;
-    LoadRenvoiTables(m_schema, atlasName, m_t, false);
-    auto index = [this](const std::wstring& value, long holder) {
-        for (const std::wstring& element : SplitRenvoiList(value))
-            m_holders[element].push_back(holder);
-        if (value.find(L';') != std::wstring::npos) m_holders[value].push_back(holder);
+    const RenvoiSchema& s = m_schema;
+    const std::unordered_set<std::wstring_view> doomed(m_numbers.begin(), m_numbers.end());
+    // The keys a field is found under: its elements, and the whole text when
+    // it holds several (a number may be compared whole).
+    auto keys = [&doomed](std::wstring_view value, auto&& visit) {
+        ForEachElement(value, [&](std::wstring_view element) {
+            if (doomed.contains(element)) visit(element);
+        });
+        if (value.find(L';') != std::wstring_view::npos && doomed.contains(value)) visit(value);
     };
-    for (std::size_t i = 0; i < m_t.small.size(); ++i) {
-        const SmallTileRow& r = m_t.small[i];
+    auto index = [this, &keys](const std::wstring& value, long holder) {
+        keys(value, [&](std::wstring_view key) { m_holders[std::wstring(key)].push_back(holder); });
+    };
+    FieldReader f(map);
+    auto namesOne = [&](XGOOBJECT* object, std::initializer_list<long> fields) {
+        bool found = false;
+        for (long field : fields)
+            if (!found) keys(f.View(object, field), [&](std::wstring_view) { found = true; });
+        return found;
+    };
+    ForEachObject(s, atlasName, L"SousTypeD", s.d, [&](XGOOBJECT* object) {
+        if (!namesOne(object, {s.dEst, s.dOuest, s.dNord, s.dSud, s.dAssoc})) return;
+        SmallTileRow r;
+        r.object = object;
+        r.num = f.Text(object, s.dNum);
+        r.est = f.Text(object, s.dEst);
+        r.ouest = f.Text(object, s.dOuest);
+        r.nord = f.Text(object, s.dNord);
+        r.sud = f.Text(object, s.dSud);
+        r.assoc = f.Text(object, s.dAssoc);
+        r.visibility = f.Text(object, s.dVisibility);
+        const long holder = static_cast<long>(m_t.small.size()) + 1;
         for (const std::wstring* v : {&r.est, &r.ouest, &r.nord, &r.sud, &r.assoc})
-            index(*v, static_cast<long>(i) + 1);
-    }
-    for (std::size_t i = 0; i < m_t.large.size(); ++i) {
-        const LargeTileRow& r = m_t.large[i];
+            index(*v, holder);
+        m_t.small.push_back(std::move(r));
+    });
+    ForEachObject(s, atlasName, L"SousTypeGD", s.gd, [&](XGOOBJECT* object) {
+        if (!namesOne(object, {s.gdEst, s.gdOuest, s.gdNord, s.gdSud})) return;
+        LargeTileRow r;
+        r.object = object;
+        r.num = f.Text(object, s.gdNum);
+        r.est = f.Text(object, s.gdEst);
+        r.ouest = f.Text(object, s.gdOuest);
+        r.nord = f.Text(object, s.gdNord);
+        r.sud = f.Text(object, s.gdSud);
+        const long holder = -(static_cast<long>(m_t.large.size()) + 1);
         for (const std::wstring* v : {&r.est, &r.ouest, &r.nord, &r.sud})
-            index(*v, -(static_cast<long>(i) + 1));
-    }
+            index(*v, holder);
+        m_t.large.push_back(std::move(r));
+    });
 }
 
 void RenvoiRemover::Forget(XGOOBJECT* tile) {

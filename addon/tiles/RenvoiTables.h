@@ -72,6 +72,9 @@ void LoadRenvoiTables(const RenvoiSchema& schema, const std::wstring& atlasName,
 // Writes the changed rows back (one record per object) and forgets them.
 void WriteDirtyRows(const RenvoiSchema& schema, RenvoiTables& tables);
 
+// A field of an object as text, read without opening a record (0: empty).
+std::wstring ReadObjectField(XGOMAP map, XGOOBJECT* object, long field);
+
 // The ring of a large tile read from its NO and SE corners.
 struct Ring {
     int r0 = 0, c0 = 0, r3 = 0, c3 = 0;
@@ -158,13 +161,17 @@ bool ApplyRingRuleTo(int r, int c, std::wstring& nord, std::wstring& sud, std::w
 // name it. Gives the fields SupprimerRenvoiTuile gives, page after page.
 class RenvoiRemover {
 public:
-    RenvoiRemover(XGOMAP map, const std::wstring& atlasName);
+    // `numbers`: every page number Remove will be given. Only the tiles that
+    // name one of them are kept (and indexed by those numbers), so reading
+    // the atlas costs no allocation for the others.
+    RenvoiRemover(XGOMAP map, const std::wstring& atlasName, std::vector<std::wstring> numbers);
     // SupprimerRenvoiTuile(number, bandsAndCells).
     void Remove(const std::wstring& number, long bandsAndCells);
     // The tile was deleted: its fields are no longer updated.
     void Forget(XGOOBJECT* tile);
 
 private:
+    std::vector<std::wstring> m_numbers;
     RenvoiSchema m_schema;
     RenvoiTables m_t;
     // Element -> holders, small tiles as row + 1, large tiles as -(row + 1).

@@ -518,8 +518,13 @@ private:
             m_activityShown = count;
         } else if (what == "selection") {
             m_user.note(L"selection " + std::to_wstring(XgoGetSelectionCount(currentMap(c))) + L" objects");
+        } else if (what == "extent") {
+            XGORECT e{};
+            XgoGetMapExtent(currentMap(c), &e);
+            m_user.note(L"extent " + std::to_wstring(e.x1) + L" " + std::to_wstring(e.y1) + L" " +
+                        std::to_wstring(e.x2) + L" " + std::to_wstring(e.y2));
         } else {
-            Fail(c, "show: menus | states | state ID | activity | selection");
+            Fail(c, "show: menus | states | state ID | activity | selection | extent");
         }
     }
 
@@ -567,6 +572,7 @@ RunResult runScript(const std::vector<ScriptStep>& steps, const Options& options
     auto previousSink = plat::processSink();
     plat::setProcessSink(std::make_shared<TranscriptProcessSink>(user));
     TranscriptHooks hooks(user);
+    if (options.progressToStderr) hooks.progressOut = stderr;
     Runner runner(user, hooks);
     const ScriptLine* current = nullptr;
 

@@ -13,6 +13,8 @@ struct Options {
     std::vector<std::string> addOnDirs;  // where modules are looked for
     // Every status text in the transcript (else a long run keeps its ends).
     bool keepEveryStatusText = false;
+    // Progress runs and status texts also go to standard error as they come.
+    bool progressToStderr = false;
 };
 
 struct RunResult {

@@ -41,15 +41,28 @@ XgoHostHooks TranscriptHooks::hostHooks() {
     return h;
 }
 
+void TranscriptHooks::mirror(const std::wstring& text, bool force) {
+    if (!progressOut) return;
+    const auto now = std::chrono::steady_clock::now();
+    if (!force && now - m_lastMirror < std::chrono::milliseconds(250)) return;
+    m_lastMirror = now;
+    std::fprintf(progressOut, "  %s\n", plat::toUtf8(text).c_str());
+    std::fflush(progressOut);
+}
+
 void TranscriptHooks::progressBegin(long total, const std::wstring& text, bool cancellable) {
     m_steps = 0;
     m_stopSent = false;
+    m_progressText = text;
+    if (!text.empty()) mirror(text, true);
     m_user.progressLine(L"begin " + quoteForTranscript(text) + L" total " + std::to_wstring(total) +
                         (cancellable ? L" cancellable" : L""));
 }
 
-void TranscriptHooks::progressStep(long, long, const std::wstring&) {
+void TranscriptHooks::progressStep(long current, long total, const std::wstring&) {
     ++m_steps;
+    if (progressOut && total > 0)
+        mirror(m_progressText + L" " + std::to_wstring(current * 100 / total) + L" %", current >= total);
 }
 
 void TranscriptHooks::progressEnd() {
@@ -66,6 +79,7 @@ bool TranscriptHooks::stopRequested() {
 
 void TranscriptHooks::statusText(const std::wstring& text) {
     m_user.statusText(text);
+    mirror(text, false);
 }
 
 void TranscriptHooks::showMessage(const std::wstring& text) {

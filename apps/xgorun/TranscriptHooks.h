@@ -4,6 +4,8 @@
 // A script can have the next cancellable progress run stopped after some
 // steps, pick the display tab of host command 60 and answer the appearance
 // editor of host command 50.
+#include <chrono>
+#include <cstdio>
 #include <optional>
 #include <string>
 #include <utility>
@@ -28,6 +30,9 @@ public:
     std::wstring tabToChoose;
     // Host command 50: whether the user changes something in the editor.
     bool appearanceEdited = false;
+    // Where progress and status texts are mirrored as they come (a terminal
+    // watching a long job); null for none. At most a few lines a second.
+    std::FILE* progressOut = nullptr;
 
     void progressBegin(long total, const std::wstring& text, bool cancellable);
     void progressStep(long current, long total, const std::wstring& text);
@@ -40,7 +45,13 @@ public:
     bool editAppearance();
 
 private:
+    // Mirrors one line to progressOut; a line within the throttle interval of
+    // the previous one is dropped unless forced.
+    void mirror(const std::wstring& text, bool force);
+
     plat::ui::ScriptedUser& m_user;
+    std::chrono::steady_clock::time_point m_lastMirror{};
+    std::wstring m_progressText;
     long m_steps = 0;
     bool m_stopSent = false;
 };

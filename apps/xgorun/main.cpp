@@ -17,12 +17,13 @@
 namespace {
 
 void Usage() {
-    std::cerr
-        << "usage: xgorun [--addons LIST | --no-addons] [--temp-registry] [--transcript FILE] [--verbose] SCRIPT\n"
-           "  LIST        add-on list (default: addons.ini of the config directory)\n"
-           "  --temp-registry    runs on a fresh registry file, removed at the end\n"
-           "  --transcript FILE  writes the transcript there (UTF-8)\n"
-           "  --verbose   prints the transcript on success too, with every status text\n";
+    std::cerr << "usage: xgorun [--addons LIST | --no-addons] [--temp-registry] [--transcript FILE] [--verbose] "
+                 "[--progress] SCRIPT\n"
+                 "  LIST        add-on list (default: addons.ini of the config directory)\n"
+                 "  --temp-registry    runs on a fresh registry file, removed at the end\n"
+                 "  --transcript FILE  writes the transcript there (UTF-8)\n"
+                 "  --verbose   prints the transcript on success too, with every status text\n"
+                 "  --progress  shows progress and status texts on standard error while it runs\n";
 }
 
 void WriteTranscript(std::ostream& out, const std::vector<std::wstring>& lines) {
@@ -49,6 +50,8 @@ int main(int argc, char** argv) {
         } else if (arg == "--verbose" || arg == "-v") {
             verbose = true;
             options.keepEveryStatusText = true;
+        } else if (arg == "--progress") {
+            options.progressToStderr = true;
         } else if (arg == "--help" || arg == "-h") {
             Usage();
             return 0;

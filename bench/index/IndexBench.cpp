@@ -1,8 +1,10 @@
-// Index of streets against 5 000 pages and 125 000 cells, for each
-// indexation type: ComputeIndex over all the streets, beside the plain loop
-// (a reference search per object, the file re-read for every line) over the
-// first streets. Both must give the same lines; the ratio per street is
-// printed. Usage: bench_index [streets] [plain-loop streets]
+// Index of streets against pages of 25 cells each (5 000 pages and 125 000
+// cells by default), for each indexation type: ComputeIndex over all the
+// streets, beside the plain loop (a query per object and entry, the file
+// re-read for every line) over the first streets. Both must give the same
+// lines; the ratio per street is printed. Wall and CPU time of this thread
+// are given (the CPU figure is the steadier one on a shared machine).
+// Usage: bench_index [streets] [plain-loop streets] [pages]
 #include "addon/index/ComputeIndex.h"
 #include "tests/support/ScopedRegistry.h"
 #include "tests/support/ScopedSession.h"
@@ -12,6 +14,8 @@
 #include <xgo_scopes.h>
 
 #include <chrono>
+#include <cmath>
+#include <ctime>
 #include <cstdio>
 #include <cstdlib>
 #include <random>
@@ -24,6 +28,11 @@ namespace {
 using Clock = std::chrono::steady_clock;
 double since(Clock::time_point t) {
     return std::chrono::duration<double>(Clock::now() - t).count();
+}
+double cpuNow() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
 }
 
 void square(XGOMAP map, std::pair<short, short> st, int32_t x, int32_t y, int32_t side, const wchar_t* field,
@@ -77,7 +86,11 @@ std::string plainLoop(CIdx& index, XGOMAP map, const std::vector<XGOOBJECT*>& st
 
 int main(int argc, char** argv) {
     const size_t streetCount = argc > 1 ? std::strtoul(argv[1], nullptr, 10) : 100000;
-    const size_t plainCount = argc > 2 ? std::strtoul(argv[2], nullptr, 10) : 5000;
+    const size_t plainCount = std::min(streetCount, argc > 2 ? std::strtoul(argv[2], nullptr, 10) : size_t(5000));
+    const size_t pageCount = argc > 3 ? std::strtoul(argv[3], nullptr, 10) : 5000;
+    // Pages of 1000 x 1000 in rows twice as long as the columns are high.
+    const int columns = std::max(1, int(std::lround(std::sqrt(2.0 * double(pageCount)))));
+    const int rows = std::max(1, int(pageCount) / columns);
     testsupport::ScopedRegistry reg{true};
     testsupport::ScopedSession session;
     XGOMAP map = session.map();
@@ -87,17 +100,17 @@ int main(int argc, char** argv) {
     std::vector<XGOOBJECT*> streetObjects;
     {
         const xgo::BulkCreationScope bulk(map);
-        for (int r = 0; r < 50; ++r)
-            for (int c = 0; c < 100; ++c) {
-                const int32_t x = c * 1000, y = 50000 - r * 1000;
-                square(map, pages, x, y, 1000, L"NumPage", std::to_wstring(r * 100 + c));
+        for (int r = 0; r < rows; ++r)
+            for (int c = 0; c < columns; ++c) {
+                const int32_t x = c * 1000, y = rows * 1000 - r * 1000;
+                square(map, pages, x, y, 1000, L"NumPage", std::to_wstring(r * columns + c));
                 for (int cr = 0; cr < 5; ++cr)
                     for (int cc = 0; cc < 5; ++cc)
                         square(map, cells, x + cc * 200, y - cr * 200, 200, L"NumCarro",
                                std::to_wstring(cr * 5 + cc + 1));
             }
         std::mt19937 random(7);
-        std::uniform_int_distribution<int32_t> px(0, 99000), py(1000, 49000), d(-700, 700);
+        std::uniform_int_distribution<int32_t> px(0, columns * 1000 - 1000), py(1000, rows * 1000 - 1000), d(-700, 700);
         for (size_t i = 0; i < streetCount; ++i) {
             const int32_t move[] = {d(random), d(random)};
             XGOOBJECT* o = XgoCreateObject(map, streets.first, streets.second, px(random), py(random), 1, move);
@@ -121,22 +134,25 @@ int main(int argc, char** argv) {
         index.m_subtypeName = L"Rue";
         select(map, streetObjects, plainCount);
         auto t = Clock::now();
-        const std::string plain =
-            plainLoop(index, map, streetObjects, std::min(plainCount, streetCount), entries, header);
-        const double plainTime = since(t);
+        double cpu = cpuNow();
+        const std::string plain = plainLoop(index, map, streetObjects, plainCount, entries, header);
+        const double plainTime = since(t), plainCpu = cpuNow() - cpu;
         ComputeIndex(index, entries, L"Rues/Rue", {L"Nom"}, file);
         const bool same = testsupport::readFile(folder / "index.txt") == plain;
         if (!same) status = 1;
 
         select(map, streetObjects, streetCount);
         t = Clock::now();
+        cpu = cpuNow();
         const int lines = ComputeIndex(index, entries, L"Rues/Rue", {L"Nom"}, file);
-        const double fastTime = since(t);
-        const double ratio = (plainTime / double(plainCount)) / (fastTime / double(streetCount));
+        const double fastTime = since(t), fastCpu = cpuNow() - cpu;
+        const double ratio = (plainCpu / double(plainCount)) / (fastCpu / double(streetCount));
         std::printf(
-            "%-16s %zu streets: %.3f s (%d lines); plain loop %zu streets: %.3f s; same lines: %s; "
-            "ratio per street %.1f\n",
-            names[type], streetCount, fastTime, lines, plainCount, plainTime, same ? "yes" : "NO", ratio);
+            "%-16s %zu streets, %d pages: %.3f s (CPU %.3f s, %d lines); plain loop %zu streets: %.3f s "
+            "(CPU %.3f s); same lines: %s; CPU ratio per street %.0f\n",
+            names[type], streetCount, rows * columns, fastTime, fastCpu, lines, plainCount, plainTime, plainCpu,
+            same ? "yes" : "NO", ratio);
+        std::fflush(stdout);
     }
     return status;
 }

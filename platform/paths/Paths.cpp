@@ -7,7 +7,9 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <fstream>
 #include <set>
+#include <sstream>
 #include <system_error>
 
 namespace fs = std::filesystem;
@@ -289,6 +291,114 @@ std::wstring fromNative(const fs::path& native) {
         best = {depth, text};
     }
     return best ? best->second : fromUtf8(native.string());
+}
+
+namespace {
+
+// "\\040" and the like: the mount table escapes blanks and backslashes.
+std::string unescapeMountField(std::string_view field) {
+    const auto octal = [](char c) { return c >= '0' && c <= '7'; };
+    std::string out;
+    for (size_t i = 0; i < field.size(); ++i) {
+        if (field[i] == '\\' && i + 3 < field.size() && octal(field[i + 1]) && octal(field[i + 2]) &&
+            octal(field[i + 3])) {
+            out += static_cast<char>((field[i + 1] - '0') * 64 + (field[i + 2] - '0') * 8 + (field[i + 3] - '0'));
+            i += 3;
+        } else {
+            out += field[i];
+        }
+    }
+    return out;
+}
+
+bool isNetworkFileSystem(std::string_view type) {
+    static const std::set<std::string_view> kTypes = {"nfs",   "nfs4",  "cifs",      "smb3",           "smbfs",
+                                                      "afs",   "ceph",  "glusterfs", "fuse.glusterfs", "fuse.sshfs",
+                                                      "davfs", "ncpfs", "fuse.s3fs", "fuse.rclone"};
+    return kTypes.count(type) > 0;
+}
+
+std::string trimSlashes(std::string text) {
+    while (!text.empty() && text.front() == '/')
+        text.erase(text.begin());
+    while (!text.empty() && text.back() == '/')
+        text.pop_back();
+    return text;
+}
+
+// Server and shared path of a mount source: "//server/share" (SMB),
+// "scheme://server/path" (WebDAV), "[v6]:/path", "user@server:path" (NFS,
+// SSHFS, GlusterFS, Ceph).
+std::pair<std::string, std::string> splitMountSource(const std::string& source) {
+    std::string server, path;
+    bool bracketed = false;
+    if (source.rfind("//", 0) == 0) {
+        const size_t slash = source.find('/', 2);
+        server = source.substr(2, slash == std::string::npos ? std::string::npos : slash - 2);
+        path = slash == std::string::npos ? std::string() : source.substr(slash);
+    } else if (const size_t scheme = source.find("://"); scheme != std::string::npos) {
+        const size_t start = scheme + 3, slash = source.find('/', start);
+        server = source.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
+        path = slash == std::string::npos ? std::string() : source.substr(slash);
+    } else if (source.rfind("[", 0) == 0 && source.find("]:") != std::string::npos) {
+        const size_t close = source.find("]:");
+        server = source.substr(1, close - 1);
+        path = source.substr(close + 2);
+        bracketed = true;
+    } else if (const size_t colon = source.find(':'); colon != std::string::npos) {
+        server = source.substr(0, colon);
+        path = source.substr(colon + 1);
+    } else {
+        server = source;
+    }
+    if (const size_t at = server.rfind('@'); at != std::string::npos) server.erase(0, at + 1);
+    if (!bracketed) {
+        if (const size_t port = server.find(':'); port != std::string::npos) server.erase(port);
+    }
+    path = trimSlashes(path);
+    return {server, path.empty() ? std::string("/") : path};
+}
+
+}  // namespace
+
+std::vector<NetworkShare> parseNetworkMounts(std::string_view table) {
+    std::vector<NetworkShare> shares;
+    size_t start = 0;
+    while (start < table.size()) {
+        size_t end = table.find('\n', start);
+        if (end == std::string_view::npos) end = table.size();
+        const std::string_view line = table.substr(start, end - start);
+        start = end + 1;
+        std::vector<std::string_view> fields;
+        for (size_t i = 0; i < line.size();) {
+            while (i < line.size() && (line[i] == ' ' || line[i] == '\t'))
+                ++i;
+            const size_t from = i;
+            while (i < line.size() && line[i] != ' ' && line[i] != '\t')
+                ++i;
+            if (i > from) fields.push_back(line.substr(from, i - from));
+        }
+        if (fields.size() < 3 || fields[0].front() == '#' || !isNetworkFileSystem(fields[2])) continue;
+        const auto [server, path] = splitMountSource(unescapeMountField(fields[0]));
+        if (server.empty()) continue;
+        NetworkShare share;
+        share.server = fromUtf8(server);
+        share.share = fromUtf8(path);
+        share.mountPoint = fs::path(unescapeMountField(fields[1]));
+        share.fsType = std::string(fields[2]);
+        shares.push_back(std::move(share));
+    }
+    return shares;
+}
+
+std::vector<NetworkShare> listNetworkShares() {
+    const char* configured = std::getenv("ATLAS_MOUNTS_TABLE");
+    const fs::path table = configured && *configured ? fs::path(configured) : fs::path("/proc/self/mounts");
+    std::ifstream in(table);
+    if (!in) return {};
+    std::stringstream text;
+    text << in.rdbuf();
+    return parseNetworkMounts(text.str());
 }
 
 std::vector<std::wstring> listSubfolders(std::wstring_view folder) {

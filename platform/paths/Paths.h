@@ -57,6 +57,26 @@ PLAT_API DriveType driveType(wchar_t letter);
 // folder does not exist or cannot be read.
 PLAT_API std::vector<std::wstring> listSubfolders(std::wstring_view folder);
 
+// ---- Network shares
+// What stands for the Windows network neighbourhood here: the network file
+// systems mounted on this machine (NFS, SMB/CIFS, SSHFS, WebDAV, ...), read
+// from the mount table ($ATLAS_MOUNTS_TABLE when set, else /proc/self/mounts),
+// in the table's order. Each names its server and the shared path, and is
+// browsed through its mount point. Nothing is discovered on the network
+// itself: a share that is not mounted is not listed.
+struct NetworkShare {
+    std::wstring server;  // host name, without user name or port
+    std::wstring share;   // the shared path, without leading or trailing "/"; "/" for the root
+    std::filesystem::path mountPoint;
+    std::string fsType;
+};
+
+// The network mounts of a mount table's text (fstab/mtab format, octal
+// escapes decoded); other lines are ignored.
+std::vector<NetworkShare> parseNetworkMounts(std::string_view table);
+// The mounted network shares of this machine.
+std::vector<NetworkShare> listNetworkShares();
+
 // ---- A file inside a folder
 // The one way to build a path from a folder setting (export, import, index,
 // print, layout, appearance and style sheet folders...) and a file name that

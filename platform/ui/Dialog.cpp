@@ -569,6 +569,11 @@ CustomControl* Dialog::customControl(int id) const {
     return ctlOf(id, {ControlKind::Custom}, "customControl").custom.get();
 }
 
+void Dialog::customControlChanged(int id, Change what) {
+    ctlOf(id, {ControlKind::Custom}, "customControlChanged");
+    changed(id, what);
+}
+
 void Dialog::notifyParentCommand(int id, int notifyCode) {
     if (m_created) dispatchCommand(id, notifyCode);
 }

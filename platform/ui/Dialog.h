@@ -278,6 +278,9 @@ public:
     CustomControl* customControl(int id) const;
     // Used by a custom control to tell its dialog about a user action.
     void notifyParentCommand(int id, int notifyCode);
+    // Used by a custom control whose content or selection changed, so that a
+    // drawing backend shows it again.
+    void customControlChanged(int id, Change what);
     std::intptr_t notifyParent(int id, NotifyInfo& info);
 
     // ---- Backends ------------------------------------------------------------

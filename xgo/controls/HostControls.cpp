@@ -101,6 +101,7 @@ std::intptr_t SchemaControl::sendMessage(unsigned message, std::uintptr_t wParam
     switch (message) {
         case XGOCTL_FILL:
             fill();
+            m_dialog.customControlChanged(m_id, plat::ui::Change::Items);
             return 1;
         case XGOCTL_SET_MAP:
             m_map = reinterpret_cast<XGOMAP>(lParam);
@@ -133,6 +134,7 @@ std::intptr_t SchemaControl::sendMessage(unsigned message, std::uintptr_t wParam
             if (!in) return 0;
             m_currentType = in[0];
             m_currentSubtype = in[0] != 0 ? in[1] : 0;
+            m_dialog.customControlChanged(m_id, plat::ui::Change::Selection);
             return 1;
         }
         case XGOCTL_GET_CURRENT: {
@@ -172,17 +174,22 @@ std::optional<std::size_t> SchemaControl::findPath(const std::wstring& path) con
 
 void SchemaControl::selectItem(std::size_t index, bool add) {
     HostItem& item = m_items.at(index);
-    if (!add || !(m_style & XGOCTL_STYLE_MULTIPLE)) clearSelection();
+    if (!add || !(m_style & XGOCTL_STYLE_MULTIPLE))
+        for (HostItem& other : m_items)
+            other.selected = false;
     item.selected = true;
+    m_dialog.customControlChanged(m_id, plat::ui::Change::Selection);
 }
 
 void SchemaControl::unselectItem(std::size_t index) {
     m_items.at(index).selected = false;
+    m_dialog.customControlChanged(m_id, plat::ui::Change::Selection);
 }
 
 void SchemaControl::clearSelection() {
     for (HostItem& item : m_items)
         item.selected = false;
+    m_dialog.customControlChanged(m_id, plat::ui::Change::Selection);
 }
 
 void SchemaControl::chooseItem(std::size_t index) {
@@ -190,6 +197,7 @@ void SchemaControl::chooseItem(std::size_t index) {
     if (item.level != 1 && item.level != 2) throw UiError(L"only a type or a subtype can be chosen: " + pathOf(index));
     m_currentType = item.id.type;
     m_currentSubtype = item.id.subtype;
+    m_dialog.customControlChanged(m_id, plat::ui::Change::Selection);
     m_dialog.notifyParentCommand(m_id, plat::ui::CBN_SELCHANGE);
 }
 

@@ -3,6 +3,11 @@
 #include "xgo/engine/QueryBridge.h"
 #include "xgo/query/Query.h"
 
+#include <algorithm>
+#include <memory>
+#include <optional>
+#include <unordered_map>
+
 using namespace xgo;
 using namespace xgo::api;
 
@@ -18,6 +23,28 @@ long characterOffset(std::string_view text, int bytes) {
     }
     return chars;
 }
+
+// Whether `found` covers a probe, tested as a Topo (IncludedIn) query over
+// the probe's subtype tests it; the shapes of found objects are prepared once
+// for all the probes of a call.
+class CoverTest {
+public:
+    explicit CoverTest(Map& map) : map_(map) {}
+
+    bool operator()(std::uint32_t found, int kind, std::span<const Point> points, const Box& box) {
+        auto& shape = shapes_[found];
+        if (!shape) {
+            const Object& o = map_.object(found);
+            shape = std::make_unique<spatial::PreparedShape>(map_.session().geos(), o.kind, map_.points(o));
+        }
+        if (!shape->valid() || !shape->box().intersects(box)) return false;
+        return (shape->isRectangle() && shape->box().contains(box)) || shape->covers(kind, points, box);
+    }
+
+private:
+    Map& map_;
+    std::unordered_map<std::uint32_t, std::unique_ptr<spatial::PreparedShape>> shapes_;
+};
 
 }  // namespace
 
@@ -91,6 +118,43 @@ long XgoGetQueryError(long errorCode, long errorPosition, char* buffer, long siz
         }
         if (text.empty()) return 0L;
         return copyAnsiWithNul(text, buffer, size);
+    });
+}
+
+long XgoFindIntersectingObjects(XGOMAP map, short type, short subtype, long relation, const XGOPROBE* probes,
+                                long count, XGOMATCHPROC proc, void* data) {
+    return guarded(-1L, [&]() -> long {
+        Map* m = mapOf(map);
+        if (!m || !proc || count < 0 || (count > 0 && !probes)) return -1;
+        if (relation != XGO_RELATION_INTERSECTS && relation != XGO_RELATION_COVERS) return -1;
+        Subtype* s = m->schema().subtype(type, subtype);
+        if (!s || s->isVirtual) return -1;
+        CoverTest covers(*m);
+        long reported = 0;
+        for (long p = 0; p < count; ++p) {
+            const XGOPROBE& probe = probes[p];
+            Point at{probe.x, probe.y};
+            int kind = XGO_KIND_POINT;
+            std::span<const Point> points(&at, 1);
+            Box box{at.x, at.y, at.x, at.y};
+            if (probe.object) {
+                const auto index = objectOf(*m, probe.object);
+                if (!index) continue;
+                const Object& o = m->object(*index);
+                kind = o.kind;
+                points = m->points(o);
+                box = o.box;
+            }
+            const spatial::PreparedShape shape(m->session().geos(), kind, points);
+            std::vector<std::uint32_t> found = m->intersecting(*s, shape);
+            std::sort(found.begin(), found.end());  // creation order
+            for (std::uint32_t f : found) {
+                if (relation == XGO_RELATION_COVERS && !covers(f, kind, points, box)) continue;
+                ++reported;
+                if (!proc(p, m->handleOf(f), data)) return reported;
+            }
+        }
+        return reported;
     });
 }
 

@@ -137,6 +137,23 @@ long XgoGetFieldText(XGOMAP map, XGORECORD record, long field, wchar_t* buffer, 
     });
 }
 
+long XgoGetObjectFieldText(XGOMAP map, XGOOBJECT* object, long field, wchar_t* buffer, long size) {
+    return guarded(0L, [&] {
+        Map* m = mapOf(map);
+        if (!m) return 0L;
+        auto i = objectOf(*m, object);
+        if (!i) return 0L;
+        if (isSystemField(field)) {
+            std::optional<std::string> t = m->text(*i, int(field));
+            return t ? copyWideWithNul(*t, buffer, size) : 0L;
+        }
+        const Object& o = m->object(*i);
+        const Subtype& s = m->subtypeOf(o);
+        if (!s.field(int(field))) return 0L;
+        return copyWideWithNul(m->value(o, int(field)), buffer, size);
+    });
+}
+
 int XgoSetFieldText(XGOMAP map, XGORECORD record, long field, const wchar_t* text) {
     return guarded(0, [&] {
         Open o = openRecord(map, record);

@@ -45,8 +45,7 @@ void ObjectList::append(const ObjectList& other) {
     if (&other == this) return;
     if (items_.empty()) {
         items_ = other.items_;
-        set_.clear();
-        setBuilt_ = false;
+        dropSet();
         return;
     }
     items_.reserve(items_.size() + other.items_.size());
@@ -56,7 +55,17 @@ void ObjectList::append(const ObjectList& other) {
 
 void ObjectList::clear() {
     items_.clear();
-    set_.clear();
+    dropSet();
+}
+
+void ObjectList::dropSet() {
+    // Give the buckets back: clearing in place would keep (and wipe on every
+    // later clear) the bucket array of the largest content the list ever had.
+    if (set_.bucket_count() > 64) {
+        std::unordered_set<std::uint32_t>().swap(set_);
+    } else {
+        set_.clear();
+    }
     setBuilt_ = false;
 }
 

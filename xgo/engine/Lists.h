@@ -30,14 +30,14 @@ public:
         }
         if (kept.size() != items_.size()) {
             items_ = std::move(kept);
-            set_.clear();
-            setBuilt_ = false;
+            dropSet();
         }
     }
 
 private:
     static constexpr std::size_t kLinearLimit = 16;
     void ensureSet() const;
+    void dropSet();
 
     std::vector<std::uint32_t> items_;
     // Membership set, built once the list outgrows a linear scan.

@@ -400,6 +400,13 @@ XGOAPI int XgoGetFieldNumber(XGOMAP map, XGORECORD record, long field, double* v
  * fields receive the shortest decimal text). Non-zero on success. */
 XGOAPI int XgoSetFieldNumber(XGOMAP map, XGORECORD record, long field, double value);
 
+/* Field text (wide) of an object read from the map without opening a record,
+ * two-call pattern as XgoGetFieldText, with the same answers as a record just
+ * opened on the object (system fields included). For readers of many objects:
+ * no copy of the object's other fields is made. 0 on failure (unknown object
+ * or field). */
+XGOAPI long XgoGetObjectFieldText(XGOMAP map, XGOOBJECT* object, long field, wchar_t* buffer, long size);
+
 /* ======================================================================== */
 /* Lists and selection                                                      */
 /* ======================================================================== */
@@ -492,6 +499,36 @@ XGOAPI int XgoFreeQuery(XGOQUERY query);
  * text of the last failed compilation is given when code and position match
  * it, else the generic text of the code. 0 for code 0 or an unknown code. */
 XGOAPI long XgoGetQueryError(long errorCode, long errorPosition, char* buffer, long size);
+
+/* One probe of XgoFindIntersectingObjects: an object, or the point (x, y)
+ * (stored coordinates) when `object` is null. */
+typedef struct XGOPROBE {
+    XGOOBJECT* object;
+    int32_t x;
+    int32_t y;
+} XGOPROBE;
+
+/* Receives one match of XgoFindIntersectingObjects: the probe's position in
+ * the array (from 0), the object found and the caller's value; answers 1 to
+ * go on, 0 to stop. It must not change the map. */
+typedef int (*XGOMATCHPROC)(long probe, XGOOBJECT* found, void* data);
+
+/* Relations of XgoFindIntersectingObjects. */
+enum { XGO_RELATION_INTERSECTS = 1, XGO_RELATION_COVERS = 2 };
+
+/* Many spatial look-ups in one call, answered from the subtype's spatial
+ * index. For each probe in array order, reports the live objects of
+ * (type, subtype) whose geometry intersects the probe's (boundary contact
+ * counts), in creation order: what
+ *   Select From "type", "subtype" Topo (Intersecting "list")
+ * finds when the named list holds the probe alone. With XGO_RELATION_COVERS
+ * only those that also cover the probe: the probe is among what
+ * Topo (IncludedIn "list") finds when the list holds the found object.
+ * A deleted or foreign probe object finds nothing. Answers the number of
+ * matches reported (the call ends early when `proc` answers 0); -1 on
+ * failure (map, subtype, relation, null probes or callback). */
+XGOAPI long XgoFindIntersectingObjects(XGOMAP map, short type, short subtype, long relation, const XGOPROBE* probes,
+                                       long count, XGOMATCHPROC proc, void* data);
 
 /* ======================================================================== */
 /* Display state: visibility, views, styles, label layers, tabs             */

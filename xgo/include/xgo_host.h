@@ -105,6 +105,15 @@ XGOAPI int XgoHostWriteSnapshot(XGOMAP map, const XgoSnapshotOptions* options, c
  * most `size` bytes written including the NUL. */
 XGOAPI long XgoHostGetSnapshotError(char* buffer, long size);
 
+/* Draws `region` (stored coordinates) of a map as the host shows it into a
+ * caller's 32-bit pixel buffer, premultiplied ARGB in native byte order
+ * (QImage::Format_ARGB32_Premultiplied), `width` x `height` pixels,
+ * `bytesPerLine` apart. The region is stretched to the buffer: callers keep
+ * its shape. Safe to call off the interface thread while nothing changes the
+ * map. Non-zero on success; XgoHostGetSnapshotError tells why not. */
+XGOAPI int XgoHostRenderPixels(XGOMAP map, const XGORECT* region, long width, long height, void* pixels,
+                               long bytesPerLine, XgoSnapshotStats* stats);
+
 /* ---- Import of vector data */
 
 /* Options of XgoHostImportVector; texts are UTF-8, null or "" = default. */

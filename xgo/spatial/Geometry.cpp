@@ -160,9 +160,14 @@ Geometry makeGeometry(const GeosContext& context, int kind, std::span<const Poin
 }
 
 PreparedShape::PreparedShape(const GeosContext& ctx, int kind, std::span<const Point> points)
-    : ctx_(ctx), box_(boxOf(points)) {
+    : ctx_(ctx), kind_(kind), box_(boxOf(points)) {
     isRectangle_ = kind == XGO_KIND_SURFACE && isAxisRectangle(points, box_);
     if (isRectangle_) return;
+    if (!points.empty() && kind != XGO_KIND_SURFACE) {
+        points_.assign(points.begin(), points.end());
+        lazy_ = true;
+        return;
+    }
     geom_ = makeGeometry(ctx, kind, points);
     if (geom_) prepared_ = GEOSPrepare_r(ctx_.handle(), geom_.get());
 }
@@ -171,12 +176,24 @@ PreparedShape::~PreparedShape() {
     if (prepared_) GEOSPreparedGeom_destroy_r(ctx_.handle(), prepared_);
 }
 
+bool PreparedShape::prepare() const {
+    if (lazy_) {
+        lazy_ = false;
+        geom_ = makeGeometry(ctx_, kind_, points_);
+        if (geom_) prepared_ = GEOSPrepare_r(ctx_.handle(), geom_.get());
+    }
+    return prepared_ != nullptr;
+}
+
 bool PreparedShape::intersects(int kind, std::span<const Point> points, const Box& box) const {
     if (!valid() || points.empty() || !box_.intersects(box)) return false;
     // Anything whose box lies in a rectangle touches it; other outlines are
-    // tested exactly against the rectangle's edges.
+    // tested exactly against the rectangle's edges, whichever of the two is
+    // the rectangle.
     if (isRectangle_) return box_.contains(box) || rectMeetsOutline(box_, kind, points);
-    if (!prepared_) return false;
+    if (!points_.empty() && kind == XGO_KIND_SURFACE && isAxisRectangle(points, box))
+        return rectMeetsOutline(box, kind_, points_);
+    if (!prepare()) return false;
     Geometry other = makeGeometry(ctx_, kind, points);
     if (!other) return false;
     char r = GEOSPreparedIntersects_r(ctx_.handle(), prepared_, other.get());
@@ -192,7 +209,7 @@ bool PreparedShape::intersects(int kind, std::span<const Point> points, const Bo
 bool PreparedShape::covers(int kind, std::span<const Point> points, const Box& box) const {
     if (!valid() || points.empty() || !box_.contains(box)) return false;
     if (isRectangle_) return true;
-    if (!prepared_) return false;
+    if (!prepare()) return false;
     Geometry other = makeGeometry(ctx_, kind, points);
     if (!other) return false;
     char r = GEOSPreparedCovers_r(ctx_.handle(), prepared_, other.get());

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <span>
+#include <vector>
 
 #include <xgo.h>
 #include "xgo/spatial/BoxTree.h"
@@ -68,20 +69,27 @@ public:
     PreparedShape(const PreparedShape&) = delete;
     PreparedShape& operator=(const PreparedShape&) = delete;
 
-    bool valid() const { return isRectangle_ || bool(geom_); }
+    bool valid() const { return isRectangle_ || lazy_ || bool(geom_); }
     bool isRectangle() const { return isRectangle_; }
     const Box& box() const { return box_; }
 
     // A rectangle is answered without GEOS; other shapes are prepared once.
+    // A point, text or line meets a rectangle by the same exact integer test,
+    // so such a shape is only prepared when an outline of another form comes.
     // Does the shape intersect (boundary contact counts) the other outline?
     bool intersects(int kind, std::span<const Point> points, const Box& box) const;
     // Does the shape cover the other outline (other included in shape)?
     bool covers(int kind, std::span<const Point> points, const Box& box) const;
 
 private:
+    bool prepare() const;  // false when GEOS refused the outline
+
     const GeosContext& ctx_;
-    Geometry geom_;
-    const GEOSPreparedGeometry* prepared_ = nullptr;
+    int kind_ = 0;
+    std::vector<Point> points_;  // kept for a shape prepared on demand
+    mutable Geometry geom_;
+    mutable const GEOSPreparedGeometry* prepared_ = nullptr;
+    mutable bool lazy_ = false;  // a point, text or line not prepared yet
     Box box_;
     bool isRectangle_ = false;  // an axis-aligned rectangle equal to its box
 };

@@ -1,8 +1,11 @@
 // The drawn bitmaps of the atlas dialogs.
 #include "addon/res/AtlasBitmaps.h"
 #include "addon/res/AtlasDialogTemplates.h"
+#include "addon/res/TileDialogTemplates.h"
 
 #include <gtest/gtest.h>
+
+#include <vector>
 
 namespace {
 
@@ -38,6 +41,30 @@ TEST(AtlasBitmaps, PagesLieSideBySideInPortraitAndStackedInLandscape) {
     EXPECT_FALSE(near(portrait.pixelColor(30, 60)));
     EXPECT_TRUE(near(paysage.pixelColor(65, 60)));
     EXPECT_FALSE(near(paysage.pixelColor(65, 30)));
+}
+
+// The folder chooser's tree: images 17 pixels wide, one for each index it
+// uses (folders 0-1, drive types 2-6, the network root 7, network resources
+// 8-11), each drawn on the white that is its transparent colour, no two alike.
+TEST(AtlasBitmaps, FolderTreeImagesAreCutEvery17Pixels) {
+    const QImage strip = AtlasBitmap(IDB_DIR_IMAGES);
+    ASSERT_FALSE(strip.isNull());
+    ASSERT_EQ(strip.width() % 17, 0);
+    const int count = strip.width() / 17;
+    ASSERT_GE(count, 12);
+    std::vector<QImage> images;
+    for (int i = 0; i < count; ++i) {
+        const QImage image = strip.copy(17 * i, 0, 17, strip.height());
+        int white = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                white += image.pixel(x, y) == qRgb(255, 255, 255);
+        EXPECT_GT(white, 0) << i;
+        EXPECT_LT(white, image.width() * image.height()) << i;
+        for (const QImage& before : images)
+            EXPECT_NE(before, image) << i;
+        images.push_back(image);
+    }
 }
 
 }  // namespace

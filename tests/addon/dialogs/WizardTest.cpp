@@ -4,6 +4,8 @@
 #include "addon/atlas/CWizardAtlas.h"
 #include "addon/res/AtlasDialogTemplates.h"
 #include "tests/addon/dialogs/DialogFixture.h"
+#include "tests/support/TempFolder.h"
+#include "xgo/include/xgo_host.h"
 
 using namespace plat::ui;
 
@@ -279,6 +281,40 @@ TEST_F(Wizard, CreationTakesTheOrderedCornersAndTheDefaultFirstNumbers) {
     GetTypesSettingPair(L"ChampDNumPage", &numberField, nullptr);
     EXPECT_NE(TrouverObjet(AtlasTypeName(), AtlasSubTypeName(L"Nord", L"SousTypeD"), numberField, L"1012B", L"="),
               nullptr);
+}
+
+// A template whose prefix sits inside its layout's name is stored under
+// the layout's real name (the list shows the name cut by the prefix's length).
+TEST_F(Wizard, ChosenTemplatesKeepTheirLayoutsRealNames) {
+    testsupport::TempFolder folder;
+    for (const char* name : {"Old_Modele_Page_A4_Portrait", "Modele_TableauAssemblage_A4_Portrait"}) {
+        const auto path = folder / "layout.xml";
+        testsupport::writeFile(path, std::string("<layout name=\"") + name + "\" width=\"210\" height=\"297\"/>");
+        ASSERT_NE(XgoHostImportLayout(map, path.c_str(), nullptr), 0);
+    }
+    toStep4(true, false);
+    next();
+    UserInput::typeText(*wiz, IDC_WIZ_NOMBRE_HAUTEUR, L"1");
+    UserInput::typeText(*wiz, IDC_WIZ_NOMBRE_LARGEUR, L"1");
+    UserInput::click(*wiz, IDC_B_CALCULER);
+    next();
+    next();
+    UserInput::typeText(*wiz, IDC_WIZ_X1, L"0");
+    UserInput::typeText(*wiz, IDC_WIZ_Y1, L"0");
+    UserInput::typeText(*wiz, IDC_WIZ_X2, L"1000");
+    UserInput::typeText(*wiz, IDC_WIZ_Y2, L"1000");
+    next();
+    ASSERT_EQ(wiz->getItemText(IDC_WIZ_MODELES_PAGE, 0), L"rait");
+    ASSERT_EQ(wiz->getItemText(IDC_WIZ_MODELES_TA, 0), L"");
+    wiz->setCurSel(IDC_WIZ_MODELES_PAGE, 0);
+    wiz->setCurSel(IDC_WIZ_MODELES_TA, 0);
+    user.answerMessageBox(IDNO, L"L'Atlas a été créé avec succès.");
+    next();
+    ASSERT_FALSE(user.failure()) << std::string(user.failure()->begin(), user.failure()->end());
+    const CATLAS atlas = readAtlas(L"Nord");
+    EXPECT_EQ(atlas.MEPPag, L"Old_Modele_Page_A4_Portrait");
+    EXPECT_EQ(atlas.MEPTA, L"Modele_TableauAssemblage_A4_Portrait");
+    EXPECT_TRUE(atlas.MEPLeg.empty());
 }
 
 TEST_F(Wizard, LoadedAtlasComesBackWithItsExtentTenUnitsInside) {

@@ -10,6 +10,9 @@
 #include <gtest/gtest.h>
 #include <xgo_scopes.h>
 
+#include <algorithm>
+#include <random>
+#include <set>
 #include <vector>
 
 namespace {
@@ -192,6 +195,86 @@ TEST_F(ComputeIndexTest, HostListsAreLeftAsTheyWere) {
     EXPECT_EQ(memorizedCount(), 1);
     EXPECT_EQ(XgoGetListItem(map, XGO_LIST_MEMORIZED, 1), kept);
     EXPECT_EQ(streetCount(), 1);
+}
+
+// The index file as the per-object searches give it: one query per object
+// and entry, a line kept when no equal line was written before.
+std::string perObjectIndex(CIdx& index, XGOMAP map, const std::vector<XGOOBJECT*>& objects,
+                           const std::vector<std::wstring>& entries, const std::wstring& header) {
+    std::string out = plat::toAnsi(header) + "\r\n";
+    std::set<std::string> written{plat::toAnsi(header)};
+    for (XGOOBJECT* object : objects) {
+        std::wstring name;
+        GetObjectFieldText(map, object, L"Nom", name);
+        const std::wstring references = index.m_indexationType == kIndexReferencePoint
+                                            ? GetIncludeCentroidObjectList(index, object, entries)
+                                            : GetIntersectedObjectList(index, object, entries);
+        const std::string line = plat::toAnsi(name + index.m_columnSeparator + references);
+        if (!references.empty() && written.insert(line).second) out += line + "\r\n";
+    }
+    return out;
+}
+
+TEST_F(ComputeIndexTest, SameFileAsTheSearchOfEachObject) {
+    // Random streets and blocks against pages, cells, non-rectangular zones
+    // and a named grid, with shared names so that duplicates occur.
+    const auto blocks = createSubtype(map, L"Rues", L"Ilot", 4, {{L"Nom", 1}});
+    const auto zones = createSubtype(map, L"Atlas", L"Zones", 4, {{L"NumZone", 1}});
+    std::mt19937 random(11);
+    std::uniform_int_distribution<int32_t> at(-500, 4500), step(-900, 900), side(1, 700);
+    auto rectangle = [&](std::pair<short, short> subtype, int32_t x, int32_t y, int32_t side, const wchar_t* field,
+                         const std::wstring& value) {
+        const int32_t moves[] = {side, 0, 0, -side, -side, 0, 0, side};
+        SetObjectFieldText(map, XgoCreateObject(map, subtype.first, subtype.second, x, y, 4, moves), field, value);
+    };
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c) {
+            rectangle(pages, c * 1000, r * 1000 + 1000, 1000, L"NumPage", std::to_wstring(100 * r + c));
+            for (int k = 0; k < 4; ++k)
+                rectangle(cells, c * 1000 + (k % 2) * 500, r * 1000 + 1000 - (k / 2) * 500, 500, L"NumCarro",
+                          std::to_wstring(k + 1));
+        }
+    for (int k = 0; k < 20; ++k) {
+        const int32_t triangle[] = {side(random), 0, -side(random), side(random)};
+        XGOOBJECT* zone = XgoCreateObject(map, zones.first, zones.second, at(random), at(random), 2, triangle);
+        SetObjectFieldText(map, zone, L"NumZone", L"Z" + std::to_wstring(k));
+    }
+    square(grid, 1000, nullptr, L"", 3000);
+    std::vector<XGOOBJECT*> streetObjects, blockObjects;
+    for (int k = 0; k < 300; ++k) {
+        const int32_t moves[] = {step(random), step(random), step(random), step(random)};
+        XGOOBJECT* o = XgoCreateObject(map, streets.first, streets.second, at(random), at(random), 2, moves);
+        SetObjectFieldText(map, o, L"Nom", L"Rue " + std::to_wstring(k % 40));
+        streetObjects.push_back(o);
+        const int32_t outline[] = {side(random), 0, 0, -side(random), -side(random), side(random) / 2};
+        XGOOBJECT* b = XgoCreateObject(map, blocks.first, blocks.second, at(random), at(random), 3, outline);
+        SetObjectFieldText(map, b, L"Nom", L"Ilot " + std::to_wstring(k % 40));
+        blockObjects.push_back(b);
+    }
+    const std::vector<std::wstring> entries{L"Atlas/Pages[NumPage]", L"Atlas/Carreaux[NumCarro]",
+                                            L"Atlas/Zones[NumZone]", L"Atlas/Grille"};
+    std::wstring header = L"Nom";
+    for (const std::wstring& entry : entries)
+        header += L";" + entry;
+    const xgo::ListScope selection(map, XgoCreateList(map));
+    for (const auto* objects : {&streetObjects, &blockObjects})
+        for (XGOOBJECT* o : *objects)
+            XgoAddToList(map, selection.get(), o);
+    XgoAddToHostList(map, XGO_LIST_SELECTION, selection.get());
+    for (const auto& [indexed, objects] :
+         {std::pair{L"Rues/Rue", streetObjects}, std::pair{L"Rues/Ilot", blockObjects}}) {
+        for (int type : {kIndexReferencePoint, kIndexIntersection, kIndexInclusion}) {
+            CIdx index(map);
+            index.m_indexationType = type;
+            const int n = ComputeIndex(index, entries, indexed, {L"Nom"}, file.wstring());
+            const std::string batched = testsupport::readFile(file);
+            const std::string expected = perObjectIndex(index, map, objects, entries, header);
+            EXPECT_EQ(batched, expected) << plat::toAnsi(indexed) << " type " << type;
+            EXPECT_EQ(n, std::count(expected.begin(), expected.end(), '\n') - 1);
+            EXPECT_GT(n, 10);
+        }
+    }
+    EXPECT_TRUE(ui.boxes.empty());
 }
 
 // Stops a cancellable progress run once it has been polled `stopAfter` times.

@@ -363,6 +363,51 @@ TEST_F(LargeTileTest, RingAssociationsAreComparedAsWholeNumbers) {
     EXPECT_EQ(field(tile, L"ChampGDPageSud"), L"2220;2221");
 }
 
+// Grid indexes hold three digits: a square whose ring would pass row or
+// column 999 is refused before anything is written; one that ends on 999
+// is made.
+TEST_F(LargeTileTest, RingsPastRowOrColumn999AreRefused) {
+    ASSERT_TRUE(atlas.CRE_GenererStructure());
+    ASSERT_TRUE(atlas.CreateAtlasPObject());
+    SetCurrentMap(map, atlas.NomAtlas);
+    auto small = [&](int row, int column) {
+        return createSquare(atlas.NomAtlas, L"SousTypeD", (column - 1) * 1000, -(row - 1) * 1000, 1000,
+                            {{L"ChampDNumPage", L"P" + FormatGridIndex(row, column)},
+                             {L"ChampDIndentInterne", FormatGridIndex(row, column)},
+                             {L"ChampDIsInvisible", L"Visible"}});
+    };
+    const std::wstring refused =
+        L"La grande tuile en cours de création dépasserait la ligne ou la colonne 999 de la grille des tuiles.\n"
+        L"Création impossible." +
+        kAbort;
+    struct Case {
+        int r1, c1, r2, c2;
+        const wchar_t* number;
+        std::wstring box;
+        const wchar_t* se;  // of the large tile made, if any
+    };
+    const Case cases[] = {
+        {998, 1, 999, 1, L"5000", refused, nullptr},
+        {1, 998, 1, 999, L"5001", refused, nullptr},
+        {997, 10, 998, 10, L"5002", L"", L"999012"},
+    };
+    for (const Case& c : cases) {
+        XGOOBJECT* a = small(c.r1, c.c1);
+        XGOOBJECT* b = small(c.r2, c.c2);
+        XgoClearSelection(map);
+        select({a, b});
+        fromSelection(c.number, c.box);
+        XGOOBJECT* tile = largeTile(c.number);
+        EXPECT_EQ(tile != nullptr, c.se != nullptr) << c.number;
+        if (tile) {
+            EXPECT_EQ(field(tile, L"ChampGDIndentRenvoiSE"), c.se);
+        }
+        for (XGOOBJECT* o : {a, b})
+            EXPECT_EQ(field(o, L"ChampDGrandeTuileAssocie"), tile ? c.number : L"") << c.number;
+    }
+    EXPECT_EQ(largeTiles().size(), 1u);
+}
+
 // ---- command 1307 ----------------------------------------------------------------
 
 // 5 x 5 small tiles, K = 2: nine large tiles; those of the last block row
@@ -423,6 +468,30 @@ TEST_F(LargeTileTest, BatchRatioIsCappedAtTheGrid) {
     EXPECT_EQ(field(tile, L"ChampGDIndentRenvoiSE"), L"006006");
     const XGORECT b = box(tile);
     EXPECT_EQ(std::vector<int32_t>({b.x1, b.y1, b.x2, b.y2}), std::vector<int32_t>({0, -25000, 85000, 100000}));
+}
+
+// The last block row of a grid 999 rows high would have its ring on row
+// 1 001: the batch is refused before any change.
+TEST_F(LargeTileTest, BatchRefusesRingsPastRow999) {
+    ASSERT_TRUE(atlas.CRE_GenererStructure());
+    ASSERT_TRUE(atlas.CreateAtlasPObject());
+    SetCurrentMap(map, atlas.NomAtlas);
+    std::vector<XGOOBJECT*> tiles;
+    for (int row = 997; row <= 999; ++row)
+        for (int column = 1; column <= 2; ++column)
+            tiles.push_back(createSquare(atlas.NomAtlas, L"SousTypeD", (column - 1) * 17000, -(row - 1) * 25000, 1000,
+                                         {{L"ChampDNumPage", FormatGridIndex(row, column)},
+                                          {L"ChampDIndentInterne", FormatGridIndex(row, column)},
+                                          {L"ChampDIsInvisible", L"Visible"}}));
+    ui.boxes.clear();
+    ConcatenateAtlasTiles(2);
+    ASSERT_EQ(ui.boxes.size(), 1u);
+    EXPECT_EQ(ui.boxes[0].text,
+              L"La grande tuile GD_999001 dépasserait la ligne ou la colonne 999 de la grille des tuiles.\n"
+              L"Concaténation impossible.");
+    EXPECT_TRUE(largeTiles().empty());
+    for (XGOOBJECT* t : tiles)
+        EXPECT_EQ(field(t, L"ChampDIsInvisible"), L"Visible");
 }
 
 // A second run, or names that are already pages, are refused before any

@@ -23,7 +23,7 @@ const std::set<int> kNeedAnyAtlas = {1320, 1370};
 const std::set<int> kFlagOnly = {1300, 1310, 1311, 1317, 1321, 1324, 1330, 1340, 1342, 1375};
 
 // Commands of subsystems not written yet: greyed whatever the map holds.
-const std::set<int> kNotBuilt = {1322, 1323, 1325, 1326, 1331, 1332, 1333, 1334, 1351, 1352, 1353, 1354};
+const std::set<int> kNotBuilt = {};
 
 // Expected answer of event 38 for `id` after a successful start-up.
 int ExpectedState(int id, bool activeAtlas, bool anyAtlas, bool wizardOpen) {

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <utility>
 
@@ -97,6 +98,44 @@ TEST_F(KvDirDlgTest, TheNetworkRootCannotBeChosen) {
         user.act(DialogAction::selectItem(IDC_DIR_TREE, L"D:"));
         EXPECT_TRUE(d.isEnabled(IDOK));
         EXPECT_EQ(d.getText(IDC_DIR_PATH), L"D:\\");
+    };
+    user.queue(DialogAction::cancel().in(IDD_DIR_CHOOSER));
+    EXPECT_EQ(dlg.doModal(), IDCANCEL);
+    EXPECT_FALSE(user.failure().has_value()) << *user.failure();
+}
+
+// The network root lists the servers of the mounted network shares; a
+// server lists its shares as folders, a share the folders of its mount
+// point. Nothing under the network root can be chosen.
+TEST_F(KvDirDlgTest, TheNetworkRootBrowsesTheMountedShares) {
+    const std::filesystem::path cartes = drives.folder() / "mnt-cartes", plans = drives.folder() / "mnt-plans";
+    std::filesystem::create_directories(cartes / "ZONES" / "nord");
+    std::filesystem::create_directories(cartes / "archives");
+    std::filesystem::create_directories(plans);
+    std::ofstream(drives.mountsTable()) << "/dev/sda1 / ext4 rw 0 0\n"
+                                        << "//files.lan/Cartes " << cartes.string() << " cifs rw 0 0\n"
+                                        << "nas:/export/plans " << plans.string() << " nfs4 rw 0 0\n"
+                                        << "//FILES.LAN/Vide " << (drives.folder() / "absent").string()
+                                        << " smb3 rw 0 0\n";
+    KvDirDlg dlg(L"\\\\files.lan\\Cartes\\zones\\", L"Choix");
+    user.probe = [&](Dialog& d) {
+        // The starting path "\\server\share\folder" opens along the network root.
+        const TreeItem zones = d.tvGetSelection(IDC_DIR_TREE);
+        EXPECT_EQ(dlg.ItemPath(zones), L"Network Neighborhood\\files.lan\\Cartes\\Zones\\");
+        EXPECT_FALSE(d.isEnabled(IDOK));
+        const TreeItem share = d.tvGetParent(IDC_DIR_TREE, zones);
+        const TreeItem server = d.tvGetParent(IDC_DIR_TREE, share);
+        const TreeItem root = d.tvGetParent(IDC_DIR_TREE, server);
+        EXPECT_EQ(children(d, root), (std::vector<std::wstring>{L"files.lan", L"nas"}));
+        EXPECT_EQ(children(d, server), (std::vector<std::wstring>{L"Cartes", L"Vide"}));
+        EXPECT_EQ(children(d, share), (std::vector<std::wstring>{L"Archives", L"Zones"}));
+        EXPECT_EQ(children(d, zones), (std::vector<std::wstring>{L"Nord"}));
+        // A share whose mount point cannot be read loses its expand button.
+        user.act(DialogAction::expand(IDC_DIR_TREE, L"Network Neighborhood\\files.lan\\Vide"));
+        EXPECT_FALSE(d.tvItemHasChildren(IDC_DIR_TREE, d.tvGetSelection(IDC_DIR_TREE)));
+        user.act(DialogAction::expand(IDC_DIR_TREE, L"Network Neighborhood\\nas"));
+        EXPECT_EQ(children(d, d.tvGetSelection(IDC_DIR_TREE)), (std::vector<std::wstring>{L"export/plans"}));
+        EXPECT_FALSE(d.isEnabled(IDOK));
     };
     user.queue(DialogAction::cancel().in(IDD_DIR_CHOOSER));
     EXPECT_EQ(dlg.doModal(), IDCANCEL);

@@ -197,4 +197,45 @@ TEST_F(PathsTest, SubfoldersAreListedForAFolderChooser) {
     EXPECT_EQ(plat::listSubfolders(plat::fromUtf8((drives_ / "C").string())), (std::vector<std::wstring>{L"Atlas"}));
 }
 
+// Network shares are the mounted network file systems: server and shared
+// path from the mount source, blanks unescaped, other file systems skipped.
+TEST_F(PathsTest, MountedNetworkFileSystemsAreTheNetworkShares) {
+    const std::string table =
+        "/dev/sda1 / ext4 rw 0 0\n"
+        "proc /proc proc rw 0 0\n"
+        "//files.lan/Cartes /mnt/cartes cifs rw 0 0\n"
+        "nas:/export/atlas/ /mnt/atlas nfs4 rw 0 0\n"
+        "[fe80::1]:/vol /mnt/v6 nfs rw 0 0\n"
+        "jean@calcul.lan:projets /home/jean/Mes\\040projets fuse.sshfs rw 0 0\n"
+        "https://dav.lan:8443/partage /mnt/dav davfs rw 0 0\n"
+        "nas:/ /mnt/root nfs rw 0 0\n"
+        "# //commented/out /mnt/x cifs rw 0 0\n"
+        "broken\n";
+    struct Expected {
+        const wchar_t *server, *share;
+        const char *mountPoint, *type;
+    };
+    const Expected expected[] = {
+        {L"files.lan", L"Cartes", "/mnt/cartes", "cifs"},
+        {L"nas", L"export/atlas", "/mnt/atlas", "nfs4"},
+        {L"fe80::1", L"vol", "/mnt/v6", "nfs"},
+        {L"calcul.lan", L"projets", "/home/jean/Mes projets", "fuse.sshfs"},
+        {L"dav.lan", L"partage", "/mnt/dav", "davfs"},
+        {L"nas", L"/", "/mnt/root", "nfs"},
+    };
+    const std::vector<plat::NetworkShare> shares = plat::parseNetworkMounts(table);
+    ASSERT_EQ(shares.size(), std::size(expected));
+    for (size_t i = 0; i < shares.size(); ++i) {
+        EXPECT_EQ(shares[i].server, expected[i].server) << i;
+        EXPECT_EQ(shares[i].share, expected[i].share) << i;
+        EXPECT_EQ(shares[i].mountPoint, fs::path(expected[i].mountPoint)) << i;
+        EXPECT_EQ(shares[i].fsType, expected[i].type) << i;
+    }
+
+    // The table in use is the one configured; none readable: no share.
+    EXPECT_TRUE(plat::listNetworkShares().empty());
+    std::ofstream(scope_->mountsTable()) << table;
+    EXPECT_EQ(plat::listNetworkShares().size(), std::size(expected));
+}
+
 }  // namespace

@@ -94,9 +94,20 @@ TEST_F(HostControlsTest, ContentFlagsAndFilterChooseTheItems) {
     }
 }
 
+// What a drawing backend is told.
+struct ChangeLog : DialogObserver {
+    std::vector<std::pair<int, Change>> changes;
+    void dialogChanged(Dialog&, int id, Change what) override { changes.push_back({id, what}); }
+};
+
 TEST_F(HostControlsTest, SelectedItemsAreReadIntoTheCallersRoom) {
+    ChangeLog log;
+    dialog.setObserver(&log);
     dialog.sendMessage(1, XGOCTL_SET_CONTENT, 35);
     dialog.sendMessage(1, XGOCTL_FILL);
+    UserInput::customAction(dialog, 1, L"select Atlas\\Pages");
+    EXPECT_EQ(log.changes, (std::vector<std::pair<int, Change>>{{1, Change::Items}, {1, Change::Selection}}));
+    dialog.setObserver(nullptr);
     // One item at a time until the style allows several.
     UserInput::customAction(dialog, 1, L"select Rues\\Rue\\Nom");
     UserInput::customAction(dialog, 1, L"select Atlas\\Pages");

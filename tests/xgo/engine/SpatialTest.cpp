@@ -1,3 +1,5 @@
+#include <geos_c.h>
+
 #include <algorithm>
 #include <random>
 
@@ -140,4 +142,156 @@ TEST_F(SpatialTest, IndexStaysRightThroughCreationsMovesAndDeletions) {
     XgoSetBulkCreation(map, 1);
     XgoEndBulkCreation(map);
     XgoEndBulkCreation(map);  // an extra end is harmless
+}
+
+namespace {
+
+struct Match {
+    long probe;
+    XGOOBJECT* found;
+    bool operator==(const Match&) const = default;
+};
+
+int collectMatch(long probe, XGOOBJECT* found, void* data) {
+    static_cast<std::vector<Match>*>(data)->push_back({probe, found});
+    return 1;
+}
+
+// Exact intersection by GEOS alone, of an outline given by its points.
+bool geosIntersects(GEOSContextHandle_t ctx, const std::vector<std::pair<int, int>>& a,
+                    const std::vector<std::pair<int, int>>& ring) {
+    auto sequence = [&](const std::vector<std::pair<int, int>>& pts) {
+        GEOSCoordSequence* seq = GEOSCoordSeq_create_r(ctx, unsigned(pts.size()), 2);
+        for (unsigned i = 0; i < pts.size(); ++i)
+            GEOSCoordSeq_setXY_r(ctx, seq, i, pts[i].first, pts[i].second);
+        return seq;
+    };
+    GEOSGeometry* g = a.size() == 1 ? GEOSGeom_createPointFromXY_r(ctx, a[0].first, a[0].second)
+                                    : GEOSGeom_createLineString_r(ctx, sequence(a));
+    GEOSGeometry* r = GEOSGeom_createPolygon_r(ctx, GEOSGeom_createLinearRing_r(ctx, sequence(ring)), nullptr, 0);
+    const char answer = GEOSIntersects_r(ctx, g, r);
+    GEOSGeom_destroy_r(ctx, g);
+    GEOSGeom_destroy_r(ctx, r);
+    return answer == 1;
+}
+
+}  // namespace
+
+TEST_F(SpatialTest, BatchedLookUpAnswersAsTheTopoQueries) {
+    // Zones: rectangles and triangles; probes: lines, points (as objects and
+    // as bare positions) and surfaces, many on the zones' edges and corners.
+    XgoClearSelection(map);
+    std::mt19937 rng(5);
+    std::uniform_int_distribution<int> pos(0, 40), len(-12, 12), size(1, 12);
+    auto grid = [&] { return pos(rng) * 10; };
+    std::vector<XGOOBJECT*> zoneObjects;
+    std::vector<std::vector<std::pair<int, int>>> rings;
+    for (int i = 0; i < 60; ++i) {
+        const int x = grid(), y = grid(), w = size(rng) * 10, h = size(rng) * 10;
+        if (i % 3 == 0) {
+            const int32_t tri[] = {w, 0, -w, h};
+            zoneObjects.push_back(XgoCreateObject(map, t, surfaces, x, y, 2, tri));
+            rings.push_back({{x, y}, {x + w, y}, {x, y + h}, {x, y}});
+        } else {
+            zoneObjects.push_back(rect(t, surfaces, x, y, w, h));
+            rings.push_back({{x, y}, {x + w, y}, {x + w, y + h}, {x, y + h}, {x, y}});
+        }
+    }
+    std::vector<XGOPROBE> probes;
+    std::vector<XGOOBJECT*> probeObjects;  // the object each probe stands for
+    std::vector<std::vector<std::pair<int, int>>> probeOutlines;
+    for (int i = 0; i < 150; ++i) {
+        const int x = grid(), y = grid();
+        if (i % 3 == 0) {
+            XGOOBJECT* p = XgoCreateObject(map, t, points, x, y, 0, nullptr);
+            probes.push_back({i % 2 ? p : nullptr, x, y});
+            probeObjects.push_back(p);
+            probeOutlines.push_back({{x, y}});
+        } else if (i % 3 == 1) {
+            const int dx1 = len(rng) * 5, dy1 = len(rng) * 5, dx2 = len(rng) * 5, dy2 = len(rng) * 5;
+            probeObjects.push_back(line(t, lines, x, y, {dx1, dy1, dx2, dy2}));
+            probes.push_back({probeObjects.back(), 0, 0});
+            probeOutlines.push_back({{x, y}, {x + dx1, y + dy1}, {x + dx1 + dx2, y + dy1 + dy2}});
+        } else {
+            probeObjects.push_back(rect(t, zones, x, y, size(rng) * 5, size(rng) * 5));
+            probes.push_back({probeObjects.back(), 0, 0});
+            probeOutlines.push_back({});
+        }
+    }
+    std::vector<Match> intersecting, covering;
+    const long hits = XgoFindIntersectingObjects(map, t, surfaces, XGO_RELATION_INTERSECTS, probes.data(),
+                                                 long(probes.size()), collectMatch, &intersecting);
+    const long inside = XgoFindIntersectingObjects(map, t, surfaces, XGO_RELATION_COVERS, probes.data(),
+                                                   long(probes.size()), collectMatch, &covering);
+    EXPECT_EQ(hits, long(intersecting.size()));
+    EXPECT_EQ(inside, long(covering.size()));
+
+    std::vector<Match> wantIntersecting, wantCovering;
+    const long list = XgoCreateNamedList(map, "probe");
+    GEOSContextHandle_t ctx = GEOS_init_r();
+    for (size_t p = 0; p < probes.size(); ++p) {
+        XgoAddToNamedList(map, list, probeObjects[p]);
+        const auto found = runMemorizingQuery(
+            map, "Select From \"T\", \"Surfaces\" Options (Memorize, NoMenu) Topo (Intersecting \"probe\");");
+        XgoRemoveFromNamedList(map, list, probeObjects[p]);
+        char subtypeName[64] = {};
+        XgoGetSubtypeName(map, t, XgoGetObjectSubtypeNo(map, probeObjects[p]), subtypeName, sizeof subtypeName);
+        for (XGOOBJECT* zone : found) {
+            wantIntersecting.push_back({long(p), zone});
+            XgoAddToNamedList(map, list, zone);
+            const auto inside =
+                runMemorizingQuery(map, std::string("Select From \"T\", \"") + subtypeName +
+                                            "\" Options (Memorize, NoMenu) Topo (IncludedIn \"probe\");");
+            XgoRemoveFromNamedList(map, list, zone);
+            if (std::count(inside.begin(), inside.end(), probeObjects[p])) wantCovering.push_back({long(p), zone});
+        }
+        // Lines and points against every zone, by GEOS alone.
+        if (probeOutlines[p].empty()) continue;
+        for (size_t z = 0; z < zoneObjects.size(); ++z) {
+            EXPECT_EQ(std::count(found.begin(), found.end(), zoneObjects[z]) == 1,
+                      geosIntersects(ctx, probeOutlines[p], rings[z]))
+                << "probe " << p << " zone " << z;
+        }
+    }
+    GEOS_finish_r(ctx);
+    EXPECT_EQ(intersecting, wantIntersecting);
+    EXPECT_EQ(covering, wantCovering);
+    EXPECT_GT(intersecting.size(), 100u);
+    EXPECT_GT(covering.size(), 20u);
+    EXPECT_LT(covering.size(), intersecting.size());
+}
+
+TEST_F(SpatialTest, BatchedLookUpRefusals) {
+    XGOOBJECT* gone = line(t, lines, 10, 10, {10, 10});
+    XgoDeleteObject(map, gone);
+    std::vector<Match> matches;
+    const XGOPROBE probes[] = {{gone, 0, 0}, {nullptr, 50, 50}, {nullptr, 500, 500}};
+    struct Case {
+        const char* what;
+        short subtype;
+        long relation;
+        const XGOPROBE* probes;
+        long count;
+        XGOMATCHPROC proc;
+        long answer;
+    } cases[] = {
+        {"deleted probe and far point find nothing", zones, XGO_RELATION_INTERSECTS, probes, 3, collectMatch, 1},
+        {"no probe", zones, XGO_RELATION_COVERS, probes, 0, collectMatch, 0},
+        {"unknown subtype", 99, XGO_RELATION_INTERSECTS, probes, 3, collectMatch, -1},
+        {"unknown relation", zones, 3, probes, 3, collectMatch, -1},
+        {"null probes", zones, XGO_RELATION_INTERSECTS, nullptr, 3, collectMatch, -1},
+        {"null callback", zones, XGO_RELATION_INTERSECTS, probes, 3, nullptr, -1},
+    };
+    for (const Case& c : cases) {
+        matches.clear();
+        EXPECT_EQ(XgoFindIntersectingObjects(map, t, c.subtype, c.relation, c.probes, c.count, c.proc, &matches),
+                  c.answer)
+            << c.what;
+    }
+    EXPECT_EQ(XgoFindIntersectingObjects(nullptr, t, zones, XGO_RELATION_INTERSECTS, probes, 3, collectMatch, &matches),
+              -1);
+    // The callback stops the look-up.
+    rect(t, zones, 40, 40, 20, 20);
+    const auto stop = [](long, XGOOBJECT*, void*) { return 0; };
+    EXPECT_EQ(XgoFindIntersectingObjects(map, t, zones, XGO_RELATION_INTERSECTS, probes, 3, stop, nullptr), 1);
 }

@@ -1,0 +1,309 @@
+#include "apps/xgohost/MapCanvas.h"
+
+#include <QKeyEvent>
+#include <QMetaObject>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPointer>
+#include <QWheelEvent>
+
+#include <cmath>
+
+#include "xgo/session/Services.h"
+
+#include <xgo_host.h>
+
+namespace xgohost {
+
+namespace {
+
+xgo::Services& services() {
+    return xgo::Services::current();
+}
+
+}  // namespace
+
+MapCanvas::MapCanvas(QWidget* parent) : QWidget(parent) {
+    setMouseTracking(true);
+    setFocusPolicy(Qt::StrongFocus);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setMinimumSize(200, 150);
+}
+
+MapCanvas::~MapCanvas() {
+    waitForRender();
+}
+
+void MapCanvas::setMap(XGOMAP map) {
+    waitForRender();
+    m_map = map;
+    m_picture = QImage();
+    if (m_map) {
+        services().setViewport(m_map, std::max(1, width()), std::max(1, height()));
+        services().setViewWindow(this);
+        // The display state is made here, not by the first drawing on the worker.
+        services().display(m_map);
+        m_view = services().view(m_map);
+    }
+    updateCursor();
+    requestRender();
+}
+
+void MapCanvas::setBusy(bool busy) {
+    m_busy = busy;
+    if (!busy && m_renderWanted) startRender();
+}
+
+void MapCanvas::requestRender() {
+    m_renderWanted = true;
+    if (!m_busy) startRender();
+    update();
+}
+
+void MapCanvas::waitForRender() {
+    if (m_rendering.valid()) {
+        m_picture = m_rendering.get();
+        update();
+    }
+}
+
+void MapCanvas::startRender() {
+    if (m_rendering.valid()) return;  // the next one starts when this one ends
+    m_renderWanted = false;
+    if (!m_map || width() <= 0 || height() <= 0) {
+        m_picture = QImage();
+        update();
+        return;
+    }
+    const xgo::ViewTransform view = services().view(m_map);
+    m_view = view;
+    const int w = width(), h = height();
+    XGORECT region{};
+    region.x1 = static_cast<int32_t>(std::llround(view.centreX - w / 2.0 * view.unitsPerPixel));
+    region.x2 = static_cast<int32_t>(std::llround(view.centreX + w / 2.0 * view.unitsPerPixel));
+    region.y1 = static_cast<int32_t>(std::llround(view.centreY - h / 2.0 * view.unitsPerPixel));
+    region.y2 = static_cast<int32_t>(std::llround(view.centreY + h / 2.0 * view.unitsPerPixel));
+    // Selection outlines, read here on the interface thread.
+    std::vector<QRect> selected;
+    for (long i = 1, n = XgoGetSelectionCount(m_map); i <= n && i <= 5000; ++i) {
+        int32_t x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+        if (XgoGetObjectBox(m_map, XgoGetSelectedObject(m_map, i), &x1, &y1, &x2, &y2)) {
+            const XGORECT r = view.toWindow(XGORECT{x1, y1, x2, y2});
+            selected.push_back(QRect(QPoint(r.x1, r.y1), QPoint(r.x2, r.y2)).adjusted(-2, -2, 2, 2));
+        }
+    }
+    XGOMAP map = m_map;
+    QPointer<MapCanvas> self(this);
+    m_rendering = std::async(std::launch::async, [map, region, w, h, selected, self]() {
+        QImage image(w, h, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::white);
+        XgoHostRenderPixels(map, &region, w, h, image.bits(), image.bytesPerLine(), nullptr);
+        QPainter painter(&image);
+        painter.setPen(QPen(QColor(230, 0, 90), 2));
+        painter.setBrush(QColor(230, 0, 90, 40));
+        for (const QRect& r : selected)
+            painter.drawRect(r);
+        painter.end();
+        QMetaObject::invokeMethod(
+            self.data(),
+            [self] {
+                if (self) self->renderFinished();
+            },
+            Qt::QueuedConnection);
+        return image;
+    });
+}
+
+void MapCanvas::renderFinished() {
+    if (!m_rendering.valid()) return;  // already collected by waitForRender
+    m_picture = m_rendering.get();
+    update();
+    if (onRendered) onRendered();
+    if (m_renderWanted && !m_busy) startRender();
+}
+
+QPoint MapCanvas::toWindow(int32_t x, int32_t y) const {
+    if (!m_map) return {};
+    // The copy taken on this thread: the worker may be reading the session.
+    const XGOPOINT p = m_view.toWindow(x, y);
+    return {p.x, p.y};
+}
+
+void MapCanvas::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.fillRect(rect(), Qt::white);
+    if (!m_picture.isNull()) painter.drawImage(0, 0, m_picture);
+    if (m_dragFrom) {
+        // Rubber band of the rectangle being dragged.
+        painter.setPen(QPen(Qt::black, 1, Qt::DashLine));
+        painter.setBrush(Qt::NoBrush);
+        painter.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
+        painter.setPen(QPen(Qt::white, 1, Qt::DashLine));
+        painter.drawRect(QRect(*m_dragFrom, m_dragTo).normalized());
+    }
+}
+
+void MapCanvas::resizeEvent(QResizeEvent*) {
+    if (!m_map) return;
+    waitForRender();
+    services().setViewport(m_map, std::max(1, width()), std::max(1, height()));
+    m_view = services().view(m_map);
+    requestRender();
+}
+
+void MapCanvas::sendMouse(unsigned message, QPoint point) {
+    if (!m_map) return;
+    waitForRender();
+    services().mouseInput(m_map, message, XGOPOINT{point.x(), point.y()});
+}
+
+void MapCanvas::updateCursor() {
+    // The host's selection tool keeps the arrow; an add-on's mode draws with a cross.
+    setCursor(m_map && services().mouseModes().current() != 0 ? Qt::CrossCursor : Qt::ArrowCursor);
+}
+
+void MapCanvas::mousePressEvent(QMouseEvent* event) {
+    const QPoint p = event->position().toPoint();
+    if (event->button() == Qt::MiddleButton || event->button() == Qt::RightButton) {
+        m_panFrom = p;
+        setCursor(Qt::ClosedHandCursor);
+        return;
+    }
+    if (event->button() != Qt::LeftButton) return;
+    m_dragFrom = p;
+    m_dragTo = p;
+    sendMouse(xgo::kMouseDown, p);
+    update();
+}
+
+void MapCanvas::mouseMoveEvent(QMouseEvent* event) {
+    const QPoint p = event->position().toPoint();
+    if (m_map && onCursorMoved) {
+        int32_t x = 0, y = 0;
+        m_view.toMap(XGOPOINT{p.x(), p.y()}, &x, &y);
+        onCursorMoved(x, y);
+    }
+    if (m_panFrom) {
+        panBy(p - *m_panFrom);
+        m_panFrom = p;
+        return;
+    }
+    if (m_dragFrom) {
+        m_dragTo = p;
+        update();
+    }
+    if (m_map && (m_dragFrom || services().mouseModes().current() != 0)) sendMouse(xgo::kMouseMove, p);
+}
+
+void MapCanvas::mouseReleaseEvent(QMouseEvent* event) {
+    const QPoint p = event->position().toPoint();
+    if (m_panFrom && event->button() != Qt::LeftButton) {
+        m_panFrom.reset();
+        updateCursor();
+        return;
+    }
+    if (event->button() != Qt::LeftButton || !m_dragFrom) return;
+    m_dragFrom.reset();
+    sendMouse(xgo::kMouseUp, p);
+    updateCursor();
+    requestRender();
+}
+
+void MapCanvas::mouseDoubleClickEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton && m_map) {
+        waitForRender();
+        services().notifyMouseMode(m_map, xgo::kModeDoubleClick);
+    }
+}
+
+void MapCanvas::wheelEvent(QWheelEvent* event) {
+    const int steps = event->angleDelta().y() / 120;
+    if (steps != 0) zoomBy(std::pow(1.25, steps), event->position().toPoint());
+}
+
+void MapCanvas::keyPressEvent(QKeyEvent* event) {
+    const int step = 64;
+    switch (event->key()) {
+        case Qt::Key_Escape:
+            if (m_map) {
+                waitForRender();
+                m_dragFrom.reset();
+                services().notifyMouseMode(m_map, xgo::kModeCancelled);
+                updateCursor();
+                update();
+            }
+            return;
+        case Qt::Key_Left:
+            return panBy({step, 0});
+        case Qt::Key_Right:
+            return panBy({-step, 0});
+        case Qt::Key_Up:
+            return panBy({0, step});
+        case Qt::Key_Down:
+            return panBy({0, -step});
+        case Qt::Key_Plus:
+            return zoomBy(1.25, rect().center());
+        case Qt::Key_Minus:
+            return zoomBy(0.8, rect().center());
+        default:
+            QWidget::keyPressEvent(event);
+    }
+}
+
+void MapCanvas::leaveEvent(QEvent*) {
+    if (m_map && !m_dragFrom) services().notifyMouseMode(m_map, xgo::kModeCaptureLost);
+}
+
+void MapCanvas::zoomBy(double factor, QPoint around) {
+    if (!m_map || factor <= 0) return;
+    waitForRender();
+    xgo::ViewTransform& view = services().view(m_map);
+    // The map point under `around` stays under it.
+    const double mx = view.centreX + (around.x() - width() / 2.0) * view.unitsPerPixel;
+    const double my = view.centreY - (around.y() - height() / 2.0) * view.unitsPerPixel;
+    view.unitsPerPixel = std::clamp(view.unitsPerPixel / factor, 1e-3, 1e9);
+    view.centreX = mx - (around.x() - width() / 2.0) * view.unitsPerPixel;
+    view.centreY = my + (around.y() - height() / 2.0) * view.unitsPerPixel;
+    m_view = view;
+    // The last picture, stretched, stands in until the new one arrives.
+    if (!m_picture.isNull()) {
+        QImage preview(m_picture.size(), m_picture.format());
+        preview.fill(Qt::white);
+        QPainter p(&preview);
+        p.translate(around);
+        p.scale(factor, factor);
+        p.translate(-around);
+        p.drawImage(0, 0, m_picture);
+        p.end();
+        m_picture = preview;
+    }
+    requestRender();
+}
+
+void MapCanvas::panBy(QPoint pixels) {
+    if (!m_map) return;
+    waitForRender();
+    xgo::ViewTransform& view = services().view(m_map);
+    view.centreX -= pixels.x() * view.unitsPerPixel;
+    view.centreY += pixels.y() * view.unitsPerPixel;
+    m_view = view;
+    if (!m_picture.isNull()) {
+        QImage moved(m_picture.size(), m_picture.format());
+        moved.fill(Qt::white);
+        QPainter p(&moved);
+        p.drawImage(pixels, m_picture);
+        p.end();
+        m_picture = moved;
+    }
+    requestRender();
+}
+
+void MapCanvas::fitMap() {
+    if (!m_map) return;
+    waitForRender();
+    services().fitView(m_map);
+    m_view = services().view(m_map);
+    requestRender();
+}
+
+}  // namespace xgohost
