@@ -13,13 +13,11 @@
 #include <QProgressDialog>
 #include <QStatusBar>
 
-#include <dlfcn.h>
+#include <optional>
 
 #include "apps/xgohost/MapCanvas.h"
 #include "platform/codepage/CodePage.h"
 #include "platform/registry/Registry.h"
-#include "xgo/session/HostHooks.h"
-#include "xgo/session/Services.h"
 
 #include <xgo_host.h>
 
@@ -27,25 +25,84 @@ namespace xgohost {
 
 namespace {
 
-xgo::Services& services() {
-    return xgo::Services::current();
-}
-
 QString qs(const std::wstring& text) {
     return QString::fromStdWString(text);
+}
+
+QString fromUtf8(const char* text) {
+    return QString::fromUtf8(text ? text : "");
 }
 
 // What modules export to hand their bitmap resources to a drawing host.
 constexpr char kBitmapEntry[] = "OrvalisLoadBitmap";
 
+// A text answered by a host call of the (buffer, size) kind.
+template <typename Call>
+std::string hostText(Call call) {
+    std::string text(static_cast<size_t>(std::max(call(nullptr, 0L), 0L)) + 1, '\0');
+    text.resize(static_cast<size_t>(std::max(call(text.data(), static_cast<long>(text.size())), 0L)));
+    return text;
+}
+
+struct MenuEntry {
+    XgoMenuItemInfo info{};
+    QString caption;
+};
+
+std::optional<MenuEntry> menuEntry(long handle) {
+    MenuEntry entry;
+    const std::string caption =
+        hostText([&](char* buffer, long size) { return XgoHostGetMenuEntry(handle, &entry.info, buffer, size); });
+    if (XgoHostGetMenuEntry(handle, &entry.info, nullptr, 0) < 0) return std::nullopt;
+    entry.caption = QString::fromStdString(caption);
+    return entry;
+}
+
+std::vector<long> menuChildren(long parent) {
+    std::vector<long> handles(static_cast<size_t>(std::max(XgoHostGetMenuChildren(parent, nullptr, 0), 0L)));
+    handles.resize(static_cast<size_t>(
+        std::clamp(XgoHostGetMenuChildren(parent, handles.data(), static_cast<long>(handles.size())), 0L,
+                   static_cast<long>(handles.size()))));
+    return handles;
+}
+
 }  // namespace
 
-// How the session's progress, status texts and messages reach the user.
-class DesktopHooks : public xgo::HostHooks {
+// How the session's progress, status texts and messages reach the user
+// (installed as the host's hooks, XgoHostSetHooks).
+class DesktopHooks {
 public:
     explicit DesktopHooks(HostWindow& window) : m_window(window) {}
 
-    void progressBegin(long total, const std::wstring& text, bool cancellable) override {
+    XgoHostHooks hostHooks() {
+        XgoHostHooks h{};
+        h.context = this;
+        h.progressBegin = [](void* c, long total, const char* text, int cancellable) {
+            self(c).progressBegin(total, fromUtf8(text), cancellable != 0);
+        };
+        h.progressStep = [](void* c, long current, long total, const char* text) {
+            self(c).progressStep(current, total, fromUtf8(text));
+        };
+        h.progressEnd = [](void* c) { self(c).progressEnd(); };
+        h.stopRequested = [](void* c) { return self(c).stopRequested() ? 1 : 0; };
+        h.statusText = [](void* c, const char* text) { self(c).statusText(fromUtf8(text)); };
+        h.showMessage = [](void* c, const char* text) { self(c).showMessage(fromUtf8(text)); };
+        h.chooseDisplayTab = [](void* c, long count, const long* numbers, const char* const* names) {
+            std::vector<std::pair<long, QString>> tabs;
+            for (long i = 0; i < count; ++i)
+                tabs.emplace_back(numbers[i], fromUtf8(names[i]));
+            return self(c).chooseDisplayTab(tabs);
+        };
+        h.editAppearance = [](void* c) { return self(c).editAppearance() ? 1 : 0; };
+        h.mapRedrawn = [](void* c) { self(c).m_window.m_canvas->requestRender(); };
+        h.interfaceUpdated = [](void* c) { self(c).m_window.m_canvas->updateCursor(); };
+        return h;
+    }
+
+private:
+    static DesktopHooks& self(void* context) { return *static_cast<DesktopHooks*>(context); }
+
+    void progressBegin(long total, const QString& text, bool cancellable) {
         auto*& dialog = m_window.m_progress;
         delete dialog;
         dialog = new QProgressDialog(&m_window);
@@ -54,7 +111,7 @@ public:
         dialog->setMinimumDuration(0);
         dialog->setAutoClose(false);
         dialog->setAutoReset(false);
-        dialog->setLabelText(qs(text));
+        dialog->setLabelText(text);
         dialog->setRange(0, static_cast<int>(std::clamp<long>(total, 0, 1 << 30)));
         dialog->setValue(0);
         if (cancellable)
@@ -64,34 +121,34 @@ public:
         dialog->show();
         QCoreApplication::processEvents();
     }
-    void progressStep(long current, long total, const std::wstring& text) override {
+    void progressStep(long current, long total, const QString& text) {
         QProgressDialog* dialog = m_window.m_progress;
         if (!dialog) return;
         if (dialog->maximum() != total) dialog->setMaximum(static_cast<int>(std::clamp<long>(total, 0, 1 << 30)));
         dialog->setValue(static_cast<int>(std::clamp<long>(current, 0, dialog->maximum())));
-        dialog->setLabelText(qs(text));
+        dialog->setLabelText(text);
         // The stop button and repaints work while the add-on computes.
         QCoreApplication::processEvents();
     }
-    void progressEnd() override {
+    void progressEnd() {
         if (QProgressDialog* dialog = m_window.m_progress) {
             m_window.m_progress = nullptr;
             dialog->hide();
             dialog->deleteLater();
         }
     }
-    bool stopRequested() override {
+    bool stopRequested() {
         QCoreApplication::processEvents();
         return m_window.m_progress && m_window.m_progress->wasCanceled();
     }
-    void statusText(const std::wstring& text) override { m_window.statusBar()->showMessage(qs(text)); }
-    void showMessage(const std::wstring& text) override {
-        QMessageBox::information(m_window.isVisible() ? &m_window : nullptr, QStringLiteral("Information"), qs(text));
+    void statusText(const QString& text) { m_window.statusBar()->showMessage(text); }
+    void showMessage(const QString& text) {
+        QMessageBox::information(m_window.isVisible() ? &m_window : nullptr, QStringLiteral("Information"), text);
     }
-    long chooseDisplayTab(const std::vector<std::pair<long, std::wstring>>& tabs) override {
+    long chooseDisplayTab(const std::vector<std::pair<long, QString>>& tabs) {
         QStringList names;
         for (const auto& tab : tabs)
-            names << qs(tab.second);
+            names << tab.second;
         bool ok = false;
         const QString chosen = QInputDialog::getItem(&m_window, QStringLiteral("Onglets d'affichage"),
                                                      QStringLiteral("Onglet :"), names, 0, false, &ok);
@@ -99,22 +156,20 @@ public:
         const auto index = names.indexOf(chosen);
         return index >= 0 ? tabs[static_cast<std::size_t>(index)].first : 0;
     }
-    bool editAppearance() override {
+    bool editAppearance() {
         QMessageBox::information(&m_window, QStringLiteral("Apparence"),
                                  QStringLiteral("L'éditeur d'apparence n'est pas disponible dans cette version."));
         return false;
     }
-    void mapRedrawn() override { m_window.m_canvas->requestRender(); }
-    void interfaceUpdated() override { m_window.m_canvas->updateCursor(); }
 
-private:
     HostWindow& m_window;
 };
 
 HostWindow::HostWindow() {
     if (!XgoSessionCreate()) throw std::runtime_error("a host session already exists");
     m_hooks = std::make_unique<DesktopHooks>(*this);
-    xgo::Services::setHooks(m_hooks.get());
+    const XgoHostHooks hooks = m_hooks->hostHooks();
+    XgoHostSetHooks(&hooks);
     plat::installFirstRunSettings();
 
     setWindowTitle(QStringLiteral("xgohost"));
@@ -146,7 +201,7 @@ HostWindow::~HostWindow() {
     m_canvas->setMap(nullptr);
     for (plat::ui::Dialog* dialog : plat::ui::openDialogs())
         if (!dialog->isModal()) dialog->destroyWindow();
-    xgo::Services::setHooks(nullptr);
+    XgoHostSetHooks(nullptr);
     // No picture of a module may outlive it: the session unloads the modules.
     plat::ui::qt::setBitmapSource(nullptr);
     XgoSessionDestroy();
@@ -155,24 +210,27 @@ HostWindow::~HostWindow() {
 
 std::vector<std::string> HostWindow::startAddOns(const HostOptions& options) {
     std::vector<std::string> errors;
-    if (!options.addOnList.empty()) services().loadAddOnList(options.addOnList, options.addOnDirs, &errors);
+    if (!options.addOnList.empty()) {
+        std::vector<const char*> dirs;
+        for (const std::string& dir : options.addOnDirs)
+            dirs.push_back(dir.c_str());
+        XgoHostLoadAddOnList(options.addOnList.c_str(), dirs.data(), static_cast<long>(dirs.size()));
+        const QString failures = QString::fromStdString(hostText(XgoHostGetAddOnErrors));
+        for (const QString& line : failures.split('\n', Qt::SkipEmptyParts))
+            errors.push_back(line.toStdString());
+    }
     // Dialog pictures come from the modules that own the dialogs.
     plat::ui::qt::setBitmapSource([](int id) {
         QImage image;
-        for (const auto& addOn : services().addOns().addOns()) {
-            if (!addOn.module) continue;
+        for (long i = 1, n = XgoHostGetAddOnCount(); i <= n; ++i) {
             using Load = int (*)(int, void*);
-            if (auto load = reinterpret_cast<Load>(::dlsym(addOn.module, kBitmapEntry)); load && load(id, &image))
+            if (auto load = reinterpret_cast<Load>(XgoHostGetAddOnSymbol(i, kBitmapEntry)); load && load(id, &image))
                 return image;
         }
         return QImage();
     });
     setBusy(true);
-    try {
-        services().startAddOns();
-    } catch (const std::exception& e) {
-        errors.push_back(e.what());
-    }
+    XgoHostStartAddOns();
     setBusy(false);
     buildMenus();
     return errors;
@@ -192,13 +250,13 @@ void HostWindow::setBusy(bool busy) {
 void HostWindow::buildMenus() {
     menuBar()->clear();
     m_commands.clear();
-    const auto& menus = services().menus();
-    for (int32_t handle : menus.children(xgo::MenuTree::kMenuBar)) {
-        const xgo::MenuTree::Item* item = menus.find(handle);
+    for (long handle : menuChildren(0)) {
+        const std::optional<MenuEntry> item = menuEntry(handle);
         if (!item) continue;
-        QMenu* menu = menuBar()->addMenu(qs(item->caption));
+        const bool hostMenu = item->info.hostMenu != 0;
+        QMenu* menu = menuBar()->addMenu(item->caption);
         connect(menu, &QMenu::aboutToShow, this, [this, menu] { refreshMenuStates(menu); });
-        if (item->host && handle == 1) {
+        if (hostMenu && handle == 1) {
             menu->addAction(QStringLiteral("&Nouvelle carte"), this, [this] { newMap(QStringLiteral("carte")); });
             menu->addAction(QStringLiteral("&Ouvrir..."), QKeySequence::Open, this, [this] {
                 const QString path =
@@ -220,40 +278,39 @@ void HostWindow::buildMenus() {
                 if (!path.isEmpty()) saveDocument(path.endsWith(".gpkg") ? path : path + ".gpkg");
             });
             menu->addSeparator();
-        } else if (item->host && handle == 3) {
+        } else if (hostMenu && handle == 3) {
             menu->addAction(QStringLiteral("&Toute la carte"), this, [this] { m_canvas->fitMap(); });
             menu->addAction(QStringLiteral("Zoom &avant"), QKeySequence::ZoomIn, this,
                             [this] { m_canvas->zoomBy(1.25, m_canvas->rect().center()); });
             menu->addAction(QStringLiteral("Zoom a&rrière"), QKeySequence::ZoomOut, this,
                             [this] { m_canvas->zoomBy(0.8, m_canvas->rect().center()); });
             menu->addAction(QStringLiteral("Outil de &sélection"), this, [this] {
-                services().setMouseMode(0);
+                XgoSetMouseMode(0, 0);
                 m_canvas->updateCursor();
             });
             menu->addSeparator();
         }
         addAddOnItems(menu, handle);
-        if (item->host && handle == 1) {
+        if (hostMenu && handle == 1) {
             menu->addSeparator();
             menu->addAction(QStringLiteral("&Quitter"), QKeySequence::Quit, this, [this] { close(); });
         }
     }
 }
 
-void HostWindow::addAddOnItems(QMenu* menu, int32_t parentHandle) {
-    const auto& menus = services().menus();
-    for (int32_t handle : menus.children(parentHandle)) {
-        const xgo::MenuTree::Item* item = menus.find(handle);
-        if (!item || item->host) continue;
-        if (item->separator) {
+void HostWindow::addAddOnItems(QMenu* menu, long parentHandle) {
+    for (long handle : menuChildren(parentHandle)) {
+        const std::optional<MenuEntry> item = menuEntry(handle);
+        if (!item || item->info.hostMenu) continue;
+        if (item->info.separator) {
             menu->addSeparator();
-        } else if (item->popup) {
-            QMenu* sub = menu->addMenu(qs(item->caption));
+        } else if (item->info.popup) {
+            QMenu* sub = menu->addMenu(item->caption);
             connect(sub, &QMenu::aboutToShow, this, [this, sub] { refreshMenuStates(sub); });
             addAddOnItems(sub, handle);
         } else {
-            QAction* action = menu->addAction(qs(item->caption));
-            const int id = item->id;
+            QAction* action = menu->addAction(item->caption);
+            const int id = static_cast<int>(item->info.id);
             action->setData(id);
             connect(action, &QAction::triggered, this, [this, id] { runCommand(id); });
             m_commands.emplace(id, action);
@@ -264,10 +321,10 @@ void HostWindow::addAddOnItems(QMenu* menu, int32_t parentHandle) {
 void HostWindow::refreshMenuStates(QMenu* menu) {
     for (QAction* action : menu->actions()) {
         if (!action->data().isValid()) continue;
-        const long state = services().menuState(action->data().toInt());
-        action->setEnabled(state != xgo::kMenuGreyed);
-        action->setCheckable(state == xgo::kMenuChecked);
-        action->setChecked(state == xgo::kMenuChecked);
+        const long state = XgoHostGetMenuState(action->data().toInt());
+        action->setEnabled(state != XGO_MENU_GREYED);
+        action->setCheckable(state == XGO_MENU_CHECKED);
+        action->setChecked(state == XGO_MENU_CHECKED);
     }
 }
 
@@ -278,11 +335,7 @@ QAction* HostWindow::commandAction(int id) const {
 
 void HostWindow::runCommand(int id) {
     setBusy(true);
-    try {
-        services().runMenuCommand(id);
-    } catch (const std::exception& e) {
-        showError(QString::fromUtf8(e.what()));
-    }
+    XgoHostRunMenuCommand(id);
     setBusy(false);
     followCurrentMap();
 }
@@ -325,8 +378,7 @@ bool HostWindow::openDocument(const QString& path) {
     XGOMAP map = XgoHostOpenDocument(path.toUtf8().constData());
     setBusy(false);
     if (!map) {
-        std::string why(static_cast<size_t>(std::max(XgoHostGetDocumentError(nullptr, 0), 0L)) + 1, '\0');
-        why.resize(static_cast<size_t>(std::max(XgoHostGetDocumentError(why.data(), long(why.size())), 0L)));
+        const std::string why = hostText(XgoHostGetDocumentError);
         showError(QStringLiteral("%1 n'a pas pu être ouvert :\n%2").arg(path, QString::fromStdString(why)));
         return false;
     }
@@ -344,8 +396,7 @@ bool HostWindow::saveDocument(const QString& path) {
     const bool saved = XgoHostSaveDocument(map, path.toUtf8().constData()) != 0;
     setBusy(false);
     if (!saved) {
-        std::string why(static_cast<size_t>(std::max(XgoHostGetDocumentError(nullptr, 0), 0L)) + 1, '\0');
-        why.resize(static_cast<size_t>(std::max(XgoHostGetDocumentError(why.data(), long(why.size())), 0L)));
+        const std::string why = hostText(XgoHostGetDocumentError);
         showError(QStringLiteral("%1 n'a pas pu être enregistré :\n%2").arg(path, QString::fromStdString(why)));
         return false;
     }
@@ -363,8 +414,7 @@ bool HostWindow::importVector(const QString& path) {
         const XgoVectorImportOptions options{nullptr, nullptr, nullptr};
         created = XgoHostImportVector(map, path.toUtf8().constData(), &options);
     }
-    std::string report(static_cast<size_t>(std::max(XgoHostGetImportReport(nullptr, 0), 0L)) + 1, '\0');
-    report.resize(static_cast<size_t>(std::max(XgoHostGetImportReport(report.data(), long(report.size())), 0L)));
+    const std::string report = hostText(XgoHostGetImportReport);
     if (created < 0 && fresh && map) XgoHostCloseMap(map);
     setBusy(false);
     if (created < 0) {

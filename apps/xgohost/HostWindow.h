@@ -62,7 +62,7 @@ public:
 private:
     friend class DesktopHooks;
     void buildMenus();
-    void addAddOnItems(QMenu* menu, int32_t parentHandle);
+    void addAddOnItems(QMenu* menu, long parentHandle);
     void showError(const QString& text);
     void updateTitle();
     void setBusy(bool busy);

@@ -9,19 +9,9 @@
 
 #include <cmath>
 
-#include "xgo/session/Services.h"
-
 #include <xgo_host.h>
 
 namespace xgohost {
-
-namespace {
-
-xgo::Services& services() {
-    return xgo::Services::current();
-}
-
-}  // namespace
 
 MapCanvas::MapCanvas(QWidget* parent) : QWidget(parent) {
     setMouseTracking(true);
@@ -39,11 +29,9 @@ void MapCanvas::setMap(XGOMAP map) {
     m_map = map;
     m_picture = QImage();
     if (m_map) {
-        services().setViewport(m_map, std::max(1, width()), std::max(1, height()));
-        services().setViewWindow(this);
+        XgoHostSetViewWindow(this);
         // The display state is made here, not by the first drawing on the worker.
-        services().display(m_map);
-        m_view = services().view(m_map);
+        resizeView();
     }
     updateCursor();
     requestRender();
@@ -75,7 +63,8 @@ void MapCanvas::startRender() {
         update();
         return;
     }
-    const xgo::ViewTransform view = services().view(m_map);
+    XgoHostView view{};
+    XgoHostGetView(m_map, &view);
     m_view = view;
     const int w = width(), h = height();
     XGORECT region{};
@@ -87,10 +76,10 @@ void MapCanvas::startRender() {
     std::vector<QRect> selected;
     for (long i = 1, n = XgoGetSelectionCount(m_map); i <= n && i <= 5000; ++i) {
         int32_t x1 = 0, y1 = 0, x2 = 0, y2 = 0;
-        if (XgoGetObjectBox(m_map, XgoGetSelectedObject(m_map, i), &x1, &y1, &x2, &y2)) {
-            const XGORECT r = view.toWindow(XGORECT{x1, y1, x2, y2});
-            selected.push_back(QRect(QPoint(r.x1, r.y1), QPoint(r.x2, r.y2)).adjusted(-2, -2, 2, 2));
-        }
+        XGOPOINT a{}, b{};
+        if (XgoGetObjectBox(m_map, XgoGetSelectedObject(m_map, i), &x1, &y1, &x2, &y2) &&
+            XgoHostViewToWindow(&view, x1, y1, &a) && XgoHostViewToWindow(&view, x2, y2, &b))
+            selected.push_back(QRect(QPoint(a.x, a.y), QPoint(b.x, b.y)).normalized().adjusted(-2, -2, 2, 2));
     }
     XGOMAP map = m_map;
     QPointer<MapCanvas> self(this);
@@ -125,7 +114,8 @@ void MapCanvas::renderFinished() {
 QPoint MapCanvas::toWindow(int32_t x, int32_t y) const {
     if (!m_map) return {};
     // The copy taken on this thread: the worker may be reading the session.
-    const XGOPOINT p = m_view.toWindow(x, y);
+    XGOPOINT p{};
+    XgoHostViewToWindow(&m_view, x, y, &p);
     return {p.x, p.y};
 }
 
@@ -146,20 +136,28 @@ void MapCanvas::paintEvent(QPaintEvent*) {
 void MapCanvas::resizeEvent(QResizeEvent*) {
     if (!m_map) return;
     waitForRender();
-    services().setViewport(m_map, std::max(1, width()), std::max(1, height()));
-    m_view = services().view(m_map);
+    resizeView();
     requestRender();
+}
+
+void MapCanvas::resizeView() {
+    XgoHostView view{};
+    if (!XgoHostGetView(m_map, &view)) return;
+    view.width = std::max(1, width());
+    view.height = std::max(1, height());
+    XgoHostSetView(m_map, &view);
+    m_view = view;
 }
 
 void MapCanvas::sendMouse(unsigned message, QPoint point) {
     if (!m_map) return;
     waitForRender();
-    services().mouseInput(m_map, message, XGOPOINT{point.x(), point.y()});
+    XgoHostMouseInput(m_map, message, point.x(), point.y());
 }
 
 void MapCanvas::updateCursor() {
     // The host's selection tool keeps the arrow; an add-on's mode draws with a cross.
-    setCursor(m_map && services().mouseModes().current() != 0 ? Qt::CrossCursor : Qt::ArrowCursor);
+    setCursor(m_map && XgoGetMouseMode() != 0 ? Qt::CrossCursor : Qt::ArrowCursor);
 }
 
 void MapCanvas::mousePressEvent(QMouseEvent* event) {
@@ -172,7 +170,7 @@ void MapCanvas::mousePressEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton) return;
     m_dragFrom = p;
     m_dragTo = p;
-    sendMouse(xgo::kMouseDown, p);
+    sendMouse(XGO_MOUSE_DOWN, p);
     update();
 }
 
@@ -180,7 +178,7 @@ void MapCanvas::mouseMoveEvent(QMouseEvent* event) {
     const QPoint p = event->position().toPoint();
     if (m_map && onCursorMoved) {
         int32_t x = 0, y = 0;
-        m_view.toMap(XGOPOINT{p.x(), p.y()}, &x, &y);
+        XgoHostViewToMap(&m_view, XGOPOINT{p.x(), p.y()}, &x, &y);
         onCursorMoved(x, y);
     }
     if (m_panFrom) {
@@ -192,7 +190,7 @@ void MapCanvas::mouseMoveEvent(QMouseEvent* event) {
         m_dragTo = p;
         update();
     }
-    if (m_map && (m_dragFrom || services().mouseModes().current() != 0)) sendMouse(xgo::kMouseMove, p);
+    if (m_map && (m_dragFrom || XgoGetMouseMode() != 0)) sendMouse(XGO_MOUSE_MOVE, p);
 }
 
 void MapCanvas::mouseReleaseEvent(QMouseEvent* event) {
@@ -204,7 +202,7 @@ void MapCanvas::mouseReleaseEvent(QMouseEvent* event) {
     }
     if (event->button() != Qt::LeftButton || !m_dragFrom) return;
     m_dragFrom.reset();
-    sendMouse(xgo::kMouseUp, p);
+    sendMouse(XGO_MOUSE_UP, p);
     updateCursor();
     requestRender();
 }
@@ -212,7 +210,7 @@ void MapCanvas::mouseReleaseEvent(QMouseEvent* event) {
 void MapCanvas::mouseDoubleClickEvent(QMouseEvent* event) {
     if (event->button() == Qt::LeftButton && m_map) {
         waitForRender();
-        services().notifyMouseMode(m_map, xgo::kModeDoubleClick);
+        XgoHostNotifyMouseMode(m_map, XGO_MODE_DOUBLE_CLICK);
     }
 }
 
@@ -228,7 +226,7 @@ void MapCanvas::keyPressEvent(QKeyEvent* event) {
             if (m_map) {
                 waitForRender();
                 m_dragFrom.reset();
-                services().notifyMouseMode(m_map, xgo::kModeCancelled);
+                XgoHostNotifyMouseMode(m_map, XGO_MODE_CANCELLED);
                 updateCursor();
                 update();
             }
@@ -251,19 +249,21 @@ void MapCanvas::keyPressEvent(QKeyEvent* event) {
 }
 
 void MapCanvas::leaveEvent(QEvent*) {
-    if (m_map && !m_dragFrom) services().notifyMouseMode(m_map, xgo::kModeCaptureLost);
+    if (m_map && !m_dragFrom) XgoHostNotifyMouseMode(m_map, XGO_MODE_CAPTURE_LOST);
 }
 
 void MapCanvas::zoomBy(double factor, QPoint around) {
     if (!m_map || factor <= 0) return;
     waitForRender();
-    xgo::ViewTransform& view = services().view(m_map);
+    XgoHostView view{};
+    if (!XgoHostGetView(m_map, &view)) return;
     // The map point under `around` stays under it.
     const double mx = view.centreX + (around.x() - width() / 2.0) * view.unitsPerPixel;
     const double my = view.centreY - (around.y() - height() / 2.0) * view.unitsPerPixel;
     view.unitsPerPixel = std::clamp(view.unitsPerPixel / factor, 1e-3, 1e9);
     view.centreX = mx - (around.x() - width() / 2.0) * view.unitsPerPixel;
     view.centreY = my + (around.y() - height() / 2.0) * view.unitsPerPixel;
+    XgoHostSetView(m_map, &view);
     m_view = view;
     // The last picture, stretched, stands in until the new one arrives.
     if (!m_picture.isNull()) {
@@ -283,9 +283,11 @@ void MapCanvas::zoomBy(double factor, QPoint around) {
 void MapCanvas::panBy(QPoint pixels) {
     if (!m_map) return;
     waitForRender();
-    xgo::ViewTransform& view = services().view(m_map);
+    XgoHostView view{};
+    if (!XgoHostGetView(m_map, &view)) return;
     view.centreX -= pixels.x() * view.unitsPerPixel;
     view.centreY += pixels.y() * view.unitsPerPixel;
+    XgoHostSetView(m_map, &view);
     m_view = view;
     if (!m_picture.isNull()) {
         QImage moved(m_picture.size(), m_picture.format());
@@ -301,8 +303,8 @@ void MapCanvas::panBy(QPoint pixels) {
 void MapCanvas::fitMap() {
     if (!m_map) return;
     waitForRender();
-    services().fitView(m_map);
-    m_view = services().view(m_map);
+    XgoHostFitView(m_map);
+    XgoHostGetView(m_map, &m_view);
     requestRender();
 }
 

@@ -14,9 +14,7 @@
 #include <future>
 #include <optional>
 
-#include <xgo.h>
-
-#include "xgo/session/ViewTransform.h"
+#include <xgo_host.h>
 
 namespace xgohost {
 
@@ -66,9 +64,11 @@ private:
     void startRender();
     void renderFinished();
     void sendMouse(unsigned message, QPoint point);
+    // The map's view takes the widget's size (m_view follows).
+    void resizeView();
 
     XGOMAP m_map = nullptr;
-    xgo::ViewTransform m_view;  // as last drawn or changed on the interface thread
+    XgoHostView m_view{};  // as last drawn or changed on the interface thread
     QImage m_picture;
     std::future<QImage> m_rendering;
     bool m_renderWanted = false;

@@ -5,6 +5,7 @@
 #include "xgo/controls/HostControls.h"
 #include "xgo/engine/Api.h"
 #include "xgo/engine/Units.h"
+#include "xgo/layout/LayoutDocument.h"
 #include "xgo_host.h"
 
 using namespace xgo;
@@ -20,6 +21,8 @@ int XgoSessionCreate(void) {
         Session::create();
         // Add-on dialogs place the host's controls by class name.
         controls::registerHostControls();
+        // Map documents keep the print layouts.
+        layout::registerLayoutDocumentSection();
         return 1;
     });
 }

@@ -248,6 +248,9 @@ typedef struct XgoMenuItemInfo {
     long flags;     /* insertion flags as the add-on gave them */
     int separator;
     int popup;
+    long handle;       /* the entry's handle (XgoHostGetMenuChildren) */
+    long parentHandle; /* handle of the menu holding it; 0 for the bar */
+    int hostMenu;      /* non-zero for one of the host's own menus */
 } XgoMenuItemInfo;
 
 /* Items the add-ons inserted, in insertion order: their count, and the i-th
@@ -263,6 +266,13 @@ XGOAPI long XgoHostGetMenuState(long id);
 /* Runs a command as a click on its menu item would: answers the add-on's
  * result, 0 when nobody inserted it. */
 XGOAPI long XgoHostRunMenuCommand(long id);
+/* The entries of a menu in display order, the host's own menus included
+ * (what a host draws): `parent` is 0 for the bar, else the handle of a
+ * submenu. Answers their number; the first `size` handles are written to
+ * `handles` (may be null). */
+XGOAPI long XgoHostGetMenuChildren(long parent, long* handles, long size);
+/* One entry by handle, host menus included: like XgoHostGetMenuItem. */
+XGOAPI long XgoHostGetMenuEntry(long handle, XgoMenuItemInfo* info, char* caption, long size);
 
 /* ---- Mouse */
 
@@ -270,6 +280,51 @@ XGOAPI long XgoHostRunMenuCommand(long id);
  * down at one corner, `moves` moves, button up at the other (stored
  * coordinates; moves 0 means 3). Non-zero on success. */
 XGOAPI int XgoHostDragRectangle(XGOMAP map, const XGORECT* rect, long moves);
+
+/* Messages of XgoHostMouseInput and XgoHostNotifyMouseMode: what a mouse
+ * mode's procedure receives. */
+#define XGO_MOUSE_MOVE 512U
+#define XGO_MOUSE_DOWN 513U
+#define XGO_MOUSE_UP 514U
+#define XGO_MODE_CAPTURE_LOST 1126U
+#define XGO_MODE_DOUBLE_CLICK 1127U
+#define XGO_MODE_CANCELLED 1128U
+
+/* The user's mouse at a window point (pixels) of a map's view: XGO_MOUSE_*.
+ * The current mouse mode receives it; mode 0, the host's selection tool,
+ * selects by click or rectangle. Answers the mode's result, 0 when the map
+ * is not open. */
+XGOAPI int XgoHostMouseInput(XGOMAP map, unsigned int message, long x, long y);
+/* A host notice (XGO_MODE_*) to the current mouse mode; 0 when none is. */
+XGOAPI int XgoHostNotifyMouseMode(XGOMAP map, unsigned int message);
+/* The window handle mouse-mode procedures receive (the host's map view;
+ * null for none). */
+XGOAPI void XgoHostSetViewWindow(void* window);
+
+/* ---- Map views: what part of a map the host's window shows. Window y
+ * grows downwards, map y upwards. */
+
+typedef struct XgoHostView {
+    double centreX; /* stored coordinates at the window's centre */
+    double centreY;
+    double unitsPerPixel; /* > 0 */
+    long width;           /* window size in pixels, > 0 */
+    long height;
+} XgoHostView;
+
+/* The view of an open map; the first use makes it (the screen's size, the
+ * whole map). Non-zero on success. */
+XGOAPI int XgoHostGetView(XGOMAP map, XgoHostView* view);
+/* Changes the view of an open map. A scale or size that is not positive
+ * keeps the current one. Non-zero on success. */
+XGOAPI int XgoHostSetView(XGOMAP map, const XgoHostView* view);
+/* Centres the view on the whole map at the scale that shows it with a small
+ * margin. Non-zero on success. */
+XGOAPI int XgoHostFitView(XGOMAP map);
+/* Window pixel of a map position, and the stored position of a pixel's
+ * centre, through a view (a copy: any thread). Non-zero on success. */
+XGOAPI int XgoHostViewToWindow(const XgoHostView* view, double x, double y, XGOPOINT* point);
+XGOAPI int XgoHostViewToMap(const XgoHostView* view, XGOPOINT point, int32_t* x, int32_t* y);
 
 /* ---- What the host did on the add-ons' behalf, one line per action in
  * order ("update interface", "host command 7", "redraw map", "event 32901

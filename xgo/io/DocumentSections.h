@@ -3,9 +3,10 @@
 // the map document stores every registered section in its table
 // `xgo_documents` and hands it back when the map is opened.
 //
-// Register once per process (e.g. from a static initialiser or when the
-// subsystem starts). Loading happens after the schema, objects and display
-// state are restored; a loader that throws makes the whole open fail.
+// Register once per process, when the subsystem starts (not from a static
+// initialiser: the engine is linked statically, which drops it). Loading
+// happens after the schema, objects and display state are restored; a
+// loader that throws makes the whole open fail.
 #pragma once
 
 #include <functional>

@@ -1,15 +1,16 @@
 // Print layouts travel with their map document: each layout is kept as its
 // description text (the same format as the description files), with its
 // number, in the document's section "layouts".
+#include "xgo/layout/LayoutDocument.h"
+
 #include "xgo/engine/Map.h"
 #include "xgo/io/DocumentSections.h"
 #include "xgo/layout/LayoutStore.h"
 #include "xgo/layout/LayoutXml.h"
 
 namespace xgo::layout {
-namespace {
 
-const bool registered = [] {
+void registerLayoutDocumentSection() {
     io::registerDocumentSection({
         "layouts",
         [](Map& map) {
@@ -28,8 +29,6 @@ const bool registered = [] {
             }
         },
     });
-    return true;
-}();
+}
 
-}  // namespace
 }  // namespace xgo::layout

@@ -3,6 +3,9 @@
 // activity log. No exception leaves these functions.
 
 #include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -77,6 +80,41 @@ const xgo::AddOnRegistry::AddOn* addOnAt(long index) {
     if (index < 1 || static_cast<size_t>(index) > addOns.size()) return nullptr;
     return &addOns[static_cast<size_t>(index - 1)];
 }
+
+void describeMenuItem(const xgo::MenuTree& menus, const xgo::MenuTree::Item& item, XgoMenuItemInfo* info) {
+    if (!info) return;
+    const auto* parent = menus.find(item.parent);
+    const bool inHost = !parent || parent->host;
+    info->id = item.id;
+    info->parentId = inHost ? 0 : parent->id;
+    info->inHostMenu = inHost ? 1 : 0;
+    info->flags = static_cast<long>(item.flags);
+    info->separator = item.separator ? 1 : 0;
+    info->popup = item.popup ? 1 : 0;
+    info->handle = item.handle;
+    info->parentHandle = item.parent;
+    info->hostMenu = item.host ? 1 : 0;
+}
+
+// A caller's view, checked: a bad one converts nothing.
+bool validView(const XgoHostView* view) {
+    return view && std::isfinite(view->centreX) && std::isfinite(view->centreY) && std::isfinite(view->unitsPerPixel) &&
+           view->unitsPerPixel > 0 && view->width > 0 && view->height > 0;
+}
+
+xgo::ViewTransform transformOf(const XgoHostView& view) {
+    xgo::ViewTransform t;
+    t.centreX = view.centreX;
+    t.centreY = view.centreY;
+    t.unitsPerPixel = view.unitsPerPixel;
+    t.width = static_cast<int>(std::min(view.width, long{INT32_MAX}));
+    t.height = static_cast<int>(std::min(view.height, long{INT32_MAX}));
+    return t;
+}
+
+static_assert(XGO_MOUSE_MOVE == xgo::kMouseMove && XGO_MOUSE_DOWN == xgo::kMouseDown && XGO_MOUSE_UP == xgo::kMouseUp &&
+              XGO_MODE_CAPTURE_LOST == xgo::kModeCaptureLost && XGO_MODE_DOUBLE_CLICK == xgo::kModeDoubleClick &&
+              XGO_MODE_CANCELLED == xgo::kModeCancelled);
 
 static_assert(XGO_MENU_ENABLED == xgo::kMenuEnabled && XGO_MENU_GREYED == xgo::kMenuGreyed &&
               XGO_MENU_CHECKED == xgo::kMenuChecked);
@@ -167,16 +205,7 @@ XGOAPI long XgoHostGetMenuItem(long index, XgoMenuItemInfo* info, char* caption,
         long seen = 0;
         for (const auto& item : menus.items()) {
             if (item.host || ++seen != index) continue;
-            if (info) {
-                const auto* parent = menus.find(item.parent);
-                const bool inHost = !parent || parent->host;
-                info->id = item.id;
-                info->parentId = inHost ? 0 : parent->id;
-                info->inHostMenu = inHost ? 1 : 0;
-                info->flags = static_cast<long>(item.flags);
-                info->separator = item.separator ? 1 : 0;
-                info->popup = item.popup ? 1 : 0;
-            }
+            describeMenuItem(menus, item, info);
             return copyUtf8(plat::toUtf8(item.caption), caption, size);
         }
         return -1L;
@@ -195,12 +224,105 @@ XGOAPI long XgoHostRunMenuCommand(long id) {
     return guarded<long>(0, [&] { return Services::current().runMenuCommand(static_cast<int>(id)); });
 }
 
+XGOAPI long XgoHostGetMenuChildren(long parent, long* handles, long size) {
+    return guarded<long>(0, [&] {
+        const auto& menus = Services::current().menus();
+        if (parent != xgo::MenuTree::kMenuBar && !menus.find(static_cast<int32_t>(parent))) return 0L;
+        const std::vector<int32_t> children = menus.children(static_cast<int32_t>(parent));
+        for (long i = 0; handles && i < size && i < static_cast<long>(children.size()); ++i)
+            handles[i] = children[static_cast<size_t>(i)];
+        return static_cast<long>(children.size());
+    });
+}
+
+XGOAPI long XgoHostGetMenuEntry(long handle, XgoMenuItemInfo* info, char* caption, long size) {
+    return guarded<long>(-1, [&] {
+        const auto& menus = Services::current().menus();
+        const auto* item = handle == xgo::MenuTree::kMenuBar ? nullptr : menus.find(static_cast<int32_t>(handle));
+        if (!item) return -1L;
+        describeMenuItem(menus, *item, info);
+        return copyUtf8(plat::toUtf8(item->caption), caption, size);
+    });
+}
+
 XGOAPI int XgoHostDragRectangle(XGOMAP map, const XGORECT* rect, long moves) {
     return guarded<int>(0, [&] {
         Services& services = Services::current();
         if (!rect || !services.display(map)) return 0;
         const long steps = moves <= 0 ? 3 : std::min(moves, kMaxDragMoves);
         services.dragRectangle(map, *rect, static_cast<int>(steps));
+        return 1;
+    });
+}
+
+XGOAPI int XgoHostMouseInput(XGOMAP map, unsigned int message, long x, long y) {
+    return guarded<int>(0, [&] {
+        const XGOPOINT point{static_cast<int32_t>(std::clamp<long>(x, INT32_MIN, INT32_MAX)),
+                             static_cast<int32_t>(std::clamp<long>(y, INT32_MIN, INT32_MAX))};
+        return Services::current().mouseInput(map, message, point);
+    });
+}
+
+XGOAPI int XgoHostNotifyMouseMode(XGOMAP map, unsigned int message) {
+    return guarded<int>(0, [&] {
+        Services& services = Services::current();
+        return services.display(map) ? services.notifyMouseMode(map, message) : 0;
+    });
+}
+
+XGOAPI void XgoHostSetViewWindow(void* window) {
+    guarded<int>(0, [&] {
+        Services::current().setViewWindow(window);
+        return 1;
+    });
+}
+
+XGOAPI int XgoHostGetView(XGOMAP map, XgoHostView* view) {
+    return guarded<int>(0, [&] {
+        Services& services = Services::current();
+        // The display state is made here, on the caller's thread.
+        if (!view || !services.display(map)) return 0;
+        const xgo::ViewTransform& v = services.view(map);
+        *view = XgoHostView{v.centreX, v.centreY, v.unitsPerPixel, v.width, v.height};
+        return 1;
+    });
+}
+
+XGOAPI int XgoHostSetView(XGOMAP map, const XgoHostView* view) {
+    return guarded<int>(0, [&] {
+        Services& services = Services::current();
+        if (!view || !std::isfinite(view->centreX) || !std::isfinite(view->centreY) || !services.display(map)) return 0;
+        xgo::ViewTransform& v = services.view(map);
+        v.centreX = view->centreX;
+        v.centreY = view->centreY;
+        if (std::isfinite(view->unitsPerPixel) && view->unitsPerPixel > 0) v.unitsPerPixel = view->unitsPerPixel;
+        services.setViewport(map, static_cast<int>(std::clamp<long>(view->width, 0, INT32_MAX)),
+                             static_cast<int>(std::clamp<long>(view->height, 0, INT32_MAX)));
+        return 1;
+    });
+}
+
+XGOAPI int XgoHostFitView(XGOMAP map) {
+    return guarded<int>(0, [&] {
+        Services& services = Services::current();
+        if (!services.display(map)) return 0;
+        services.fitView(map);
+        return 1;
+    });
+}
+
+XGOAPI int XgoHostViewToWindow(const XgoHostView* view, double x, double y, XGOPOINT* point) {
+    return guarded<int>(0, [&] {
+        if (!validView(view) || !point) return 0;
+        *point = transformOf(*view).toWindow(x, y);
+        return 1;
+    });
+}
+
+XGOAPI int XgoHostViewToMap(const XgoHostView* view, XGOPOINT point, int32_t* x, int32_t* y) {
+    return guarded<int>(0, [&] {
+        if (!validView(view) || !x || !y) return 0;
+        transformOf(*view).toMap(point, x, y);
         return 1;
     });
 }

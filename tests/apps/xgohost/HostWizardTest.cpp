@@ -20,6 +20,7 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 
 #include "apps/xgohost/HostWindow.h"
 #include "apps/xgohost/MapCanvas.h"
@@ -27,7 +28,6 @@
 #include "platform/ui/qt/DialogWindow.h"
 #include "tests/support/QtApp.h"
 #include "tests/support/ScopedRegistry.h"
-#include "xgo/session/Services.h"
 
 #include <xgo_host.h>
 #include <xgo_scopes.h>
@@ -151,7 +151,7 @@ protected:
         ASSERT_TRUE(action->isEnabled()) << "command " << id << " is greyed";
         action->trigger();
     }
-    long State(int id) { return xgo::Services::current().menuState(id); }
+    long State(int id) { return XgoHostGetMenuState(id); }
 
     testsupport::ScopedRegistry m_registry{true};
     std::unique_ptr<xgohost::HostWindow> m_window;
@@ -163,18 +163,24 @@ TEST_F(HostWizard, WizardWithTheExtentDraggedOnTheMapMakesTheScriptedAtlas) {
     XGOMAP map = XgoGetCurrentMap();
     // A view where the dragged corners fall on whole stored units.
     xgohost::MapCanvas* canvas = m_window->canvas();
-    xgo::ViewTransform& view = xgo::Services::current().view(map);
+    XgoHostView view{};
+    ASSERT_TRUE(XgoHostGetView(map, &view));
     view.centreX = 75000;
     view.centreY = 50000;
     view.unitsPerPixel = 250;
     // Whole pixels: the corners' pixels must give back exactly the corners.
-    int32_t x = 0, y = 0;
-    view.toMap(view.toWindow(0, 0), &x, &y);
-    view.centreX -= x;
-    view.centreY -= y;
-    view.toMap(view.toWindow(150000, 100000), &x, &y);
-    ASSERT_EQ(x, 150000);
-    ASSERT_EQ(y, 100000);
+    const auto roundTrip = [&view](double mx, double my) {
+        XGOPOINT p{};
+        int32_t x = 0, y = 0;
+        EXPECT_TRUE(XgoHostViewToWindow(&view, mx, my, &p));
+        EXPECT_TRUE(XgoHostViewToMap(&view, p, &x, &y));
+        return std::pair{x, y};
+    };
+    const auto [x0, y0] = roundTrip(0, 0);
+    view.centreX -= x0;
+    view.centreY -= y0;
+    ASSERT_EQ(roundTrip(150000, 100000), (std::pair<int32_t, int32_t>{150000, 100000}));
+    ASSERT_TRUE(XgoHostSetView(map, &view));
     canvas->requestRender();
 
     RunMenu(1305);
@@ -241,7 +247,7 @@ TEST_F(HostWizard, WizardWithTheExtentDraggedOnTheMapMakesTheScriptedAtlas) {
     ASSERT_EQ(m_boxTexts.size(), 2);
     EXPECT_EQ(m_boxTexts[1], "L'Atlas a été créé avec succès.\nVoulez-vous imprimer une page de test ?");
     EXPECT_EQ(OpenDialog(216), nullptr);
-    EXPECT_EQ(State(1305), xgo::kMenuEnabled);
+    EXPECT_EQ(State(1305), XGO_MENU_ENABLED);
 
     EXPECT_EQ(CountFound("Select From \"Atlas\", \"Pages_Nord\" Where (\"NumPage\" = \"1010\") Options (Memorize)"), 1);
     EXPECT_EQ(CountFound("Select From \"Atlas\", \"Pages_Nord\" Options (Memorize)"), 9);

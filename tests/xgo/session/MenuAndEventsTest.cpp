@@ -3,6 +3,7 @@
 #include <cstring>
 #include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "SessionFixture.h"
@@ -104,6 +105,55 @@ TEST_F(MenuAndEventsTest, MenuTreeFollowsAnchorsAndFlags) {
     // Anchors that cannot take the item are refused.
     EXPECT_EQ(XgoAddMenuItem(nullptr, "x", 123456, 1, 1), 0);           // unknown anchor
     EXPECT_EQ(XgoAddMenuItem(nullptr, "x", handleOf(1360), 1, 64), 0);  // not a submenu
+}
+
+// A desktop host draws the bar by walking it through host calls.
+TEST_F(MenuAndEventsTest, HostCallsWalkTheMenuBarByHandle) {
+    ASSERT_TRUE(services().registerAddOn(L"ORVALISV47", &AtlasLikeAddOn));
+    XgoHostStartAddOns();
+    const auto children = [](long parent) {
+        std::vector<long> handles(static_cast<size_t>(XgoHostGetMenuChildren(parent, nullptr, 0)));
+        EXPECT_EQ(XgoHostGetMenuChildren(parent, handles.data(), static_cast<long>(handles.size())),
+                  static_cast<long>(handles.size()));
+        return handles;
+    };
+    const auto entry = [](long handle) {
+        XgoMenuItemInfo info{};
+        char caption[64] = {};
+        EXPECT_GE(XgoHostGetMenuEntry(handle, &info, caption, sizeof caption), 0) << handle;
+        return std::pair{info, std::string(caption)};
+    };
+
+    const std::vector<long> bar = children(0);
+    ASSERT_GE(bar.size(), 2u);
+    const auto [help, helpCaption] = entry(bar.back());
+    EXPECT_TRUE(help.hostMenu);
+    EXPECT_EQ(help.handle, MenuTree::kHostHelpMenu);
+    const auto [atlas, atlasCaption] = entry(bar[bar.size() - 2]);
+    EXPECT_FALSE(atlas.hostMenu);
+    EXPECT_TRUE(atlas.popup);
+    EXPECT_EQ(atlas.id, 1300);
+    EXPECT_EQ(atlas.parentHandle, 0);
+    EXPECT_EQ(atlasCaption, "Item 1300");
+
+    // The add-on's menu as the tree holds it: separators, submenus, items.
+    std::vector<long> ids;
+    for (long handle : children(atlas.handle)) {
+        const auto [info, caption] = entry(handle);
+        EXPECT_EQ(info.parentHandle, atlas.handle);
+        ids.push_back(info.separator ? -1 : info.id);
+    }
+    EXPECT_EQ(ids, (std::vector<long>{1310, -1, 1313, -1, 1314, -1, 1360}));
+    EXPECT_EQ(entry(children(atlas.handle)[2]).first.popup, 1);
+    EXPECT_EQ(children(children(atlas.handle)[2]).size(), 2u);
+
+    // A short buffer gets the first handles; unknown handles have nothing.
+    long first = 0;
+    EXPECT_EQ(XgoHostGetMenuChildren(atlas.handle, &first, 1), 7);
+    EXPECT_EQ(entry(first).first.id, 1310);
+    EXPECT_EQ(XgoHostGetMenuChildren(123456, nullptr, 0), 0);
+    EXPECT_EQ(XgoHostGetMenuEntry(123456, nullptr, nullptr, 0), -1);
+    EXPECT_EQ(XgoHostGetMenuEntry(0, nullptr, nullptr, 0), -1);  // the bar is no entry
 }
 
 TEST_F(MenuAndEventsTest, StartUpSendsLoadThenReadyAndRoutesMenuEvents) {

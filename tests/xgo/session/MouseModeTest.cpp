@@ -115,6 +115,67 @@ TEST_F(MouseModeTest, WindowAndMapCoordinatesAgree) {
     EXPECT_FALSE(XgoGetCursorPoint(map, nullptr));
 }
 
+// What a desktop host does: sets the view through host calls, converts with
+// a copy of it, and passes the user's mouse in window pixels.
+TEST_F(MouseModeTest, HostCallsSetTheViewAndPassWindowInput) {
+    XgoHostView view{};
+    ASSERT_TRUE(XgoHostGetView(map, &view));
+    view = XgoHostView{1000, 2000, 10, 800, 600};
+    ASSERT_TRUE(XgoHostSetView(map, &view));
+
+    // A scale or size that is not positive keeps the current one; the centre follows.
+    XgoHostView odd{1100, 2100, 0, -5, 0};
+    ASSERT_TRUE(XgoHostSetView(map, &odd));
+    ASSERT_TRUE(XgoHostGetView(map, &odd));
+    EXPECT_EQ(odd.unitsPerPixel, 10);
+    EXPECT_EQ(odd.width, 800);
+    EXPECT_EQ(odd.height, 600);
+    ASSERT_TRUE(XgoHostSetView(map, &view));
+
+    // The copy converts as the session does.
+    const XGORECT mapRect{1000, 2000, 1500, 2300};
+    XGORECT window{};
+    ASSERT_TRUE(XgoMapToScreen(map, &mapRect, &window));
+    XGOPOINT corner{};
+    ASSERT_TRUE(XgoHostViewToWindow(&view, 1500, 2300, &corner));
+    EXPECT_EQ(corner.x, window.x2);
+    EXPECT_EQ(corner.y, window.y1);
+    int32_t x = 0, y = 0;
+    ASSERT_TRUE(XgoHostViewToMap(&view, XGOPOINT{400, 300}, &x, &y));
+    EXPECT_EQ(x, 1000);
+    EXPECT_EQ(y, 2000);
+
+    const int32_t mode = XgoRegisterMouseMode(&RectangleMode, 9);
+    ASSERT_TRUE(XgoSetMouseMode(mode, 0));
+    EXPECT_EQ(XgoHostMouseInput(map, XGO_MOUSE_DOWN, 450, 270), 1);
+    ASSERT_FALSE(g_messages.empty());
+    EXPECT_EQ(g_messages.back().message, 513u);
+    EXPECT_EQ(g_messages.back().x, 1500);
+    EXPECT_EQ(g_messages.back().y, 2300);
+    EXPECT_EQ(XgoHostNotifyMouseMode(map, XGO_MODE_CANCELLED), 1);
+    EXPECT_EQ(XgoGetMouseMode(), 0);
+
+    // Fitting centres on the map's extent.
+    const XGORECT extent{0, 0, 40000, 20000};
+    ASSERT_TRUE(XgoHostSetMapExtent(map, &extent));
+    ASSERT_TRUE(XgoHostFitView(map));
+    ASSERT_TRUE(XgoHostGetView(map, &view));
+    EXPECT_DOUBLE_EQ(view.centreX, 20000);
+    EXPECT_DOUBLE_EQ(view.centreY, 10000);
+    EXPECT_GE(view.unitsPerPixel * view.width, 40000);
+
+    // Bad handles and views are refused, nothing is converted.
+    XgoHostView bad{0, 0, 0, 800, 600};
+    XGOMAP unknown = reinterpret_cast<XGOMAP>(&bad);
+    EXPECT_FALSE(XgoHostGetView(unknown, &view));
+    EXPECT_FALSE(XgoHostSetView(unknown, &view));
+    EXPECT_FALSE(XgoHostFitView(unknown));
+    EXPECT_EQ(XgoHostMouseInput(unknown, XGO_MOUSE_DOWN, 1, 1), 0);
+    EXPECT_FALSE(XgoHostViewToWindow(&bad, 1, 1, &corner));
+    EXPECT_FALSE(XgoHostViewToMap(&bad, corner, &x, &y));
+    EXPECT_FALSE(XgoHostViewToMap(nullptr, corner, &x, &y));
+}
+
 TEST_F(MouseModeTest, HostToolSelectsWhatTheRectangleTouches) {
     const short st = subtype(L"Blocs");
     const int32_t square[] = {10, 0, 0, 10, -10, 0};
