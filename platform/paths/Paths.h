@@ -73,9 +73,9 @@ struct NetworkShare {
 
 // The network mounts of a mount table's text (fstab/mtab format, octal
 // escapes decoded); other lines are ignored.
-std::vector<NetworkShare> parseNetworkMounts(std::string_view table);
+PLAT_API std::vector<NetworkShare> parseNetworkMounts(std::string_view table);
 // The mounted network shares of this machine.
-std::vector<NetworkShare> listNetworkShares();
+PLAT_API std::vector<NetworkShare> listNetworkShares();
 
 // ---- A file inside a folder
 // The one way to build a path from a folder setting (export, import, index,
