@@ -153,8 +153,8 @@ EOF
 fi
 # The whole atlas printed into one PDF: instructions (1353), legend (1352),
 # assembly table (1354), then every page through the format's page layout
-# (1351). Each kind's template is imported and chosen (1331-1334) when
-# config/layouts has it for the format.
+# (1351), then the street index (1355). Each kind's template is imported
+# and chosen (1331-1334) when config/layouts has it for the format.
 suffix="_${format}_$([ "$landscape" = 0 ] && echo Portrait || echo Paysage)"
 if [ -f "$root/config/layouts/Modele_Page$suffix.xml" ]; then
   sheets=()
@@ -171,11 +171,19 @@ menu $choose
 EOF
     sheets+=("$print")
   done
+  # The street index's sheets after the pages (1355), when there is an index.
+  index_sheets=0
+  if [ -n "$streets" ] && [ -f "$root/config/layouts/Modele_Index$suffix.xml" ]; then
+    cp "$root/config/layouts/Modele_Index$suffix.xml" "$out/"
+    echo "layout import \"Modele_Index$suffix.xml\"" >>"$out/atlas.xgs"
+    index_sheets=1
+  fi
   echo 'print begin "atlas.pdf" pdf' >>"$out/atlas.xgs"
   for print in "${sheets[@]}"; do
     echo "menu $print" >>"$out/atlas.xgs"
     [ "$print" != 1351 ] || printf '  @173 click 1056\n  @173 ok\nexpect "dialog closed 173"\n' >>"$out/atlas.xgs"
   done
+  [ "$index_sheets" = 0 ] || printf 'command 1355\n  file "index-rues.txt"\n' >>"$out/atlas.xgs"
   echo 'print end' >>"$out/atlas.xgs"
 else
   echo "  no page layout Modele_Page$suffix in config/layouts: no PDF"

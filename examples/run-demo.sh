@@ -11,7 +11,8 @@
 #   index-rues.xml   the parameters of that index (dialog 100)
 #   atlas.pdf        the whole atlas: instructions, legend, assembly table
 #                    (commands 1353, 1352, 1354), every page through the A4
-#                    page layout (1351), bookmarks and links
+#                    page layout (1351), the street index (1355), bookmarks
+#                    and links
 #   transcript.txt   everything the add-on showed while the script ran
 #   monaco/          a second atlas, of the OpenStreetMap extract of Monaco
 #                    beside the repository (../shared/data, or
@@ -42,7 +43,7 @@ read -r x1 y1 x2 y2 <<<"$extent"
 centre="$((x1 + (x2 - x1) * 2 / 5)) $((y1 + (y2 - y1) * 2 / 5)) $((x1 + (x2 - x1) * 3 / 5)) $((y1 + (y2 - y1) * 3 / 5))"
 sed "s/@EXTENT@/$extent/; s/@CENTRE@/$centre/" "$root/examples/scripts/demo_atlas.xgs" >"$out/demo_atlas.xgs"
 rm -f "$out/atlas.gpkg" "$out/index-rues.txt" "$out/index-rues.xml" "$out/atlas.pdf"
-for kind in Page TableauAssemblage Legende ModeEmploi; do
+for kind in Page TableauAssemblage Legende ModeEmploi Index; do
   cp "$root/config/layouts/Modele_${kind}_A4_Portrait.xml" "$out/"
 done
 # Parameter files are formatted by the style sheet of the current directory.

@@ -117,8 +117,8 @@ const std::vector<std::vector<std::wstring>> kMenuGroups = {
 };
 // Ids that never appear in the menu tree but title dialogs or run commands.
 const std::vector<std::wstring> kMenuOutsideTree = {
-    L"mnuAtlas",     L"mnuDecParam",   L"mnuDecCreat", L"mnuDecSauv",     L"mnuDecCharg",
-    L"mnuMefSelect", L"mnuMefEnrPage", L"mnuMefEnrTA", L"mnuMefModifApp", L"mnuAtlasAbout"};
+    L"mnuAtlas",      L"mnuDecParam", L"mnuDecCreat",    L"mnuDecSauv",    L"mnuDecCharg", L"mnuMefSelect",
+    L"mnuMefEnrPage", L"mnuMefEnrTA", L"mnuMefModifApp", L"mnuAtlasAbout", L"mnuImpIdx"};
 
 class InstalledSettingsTest : public ::testing::Test {
 protected:
