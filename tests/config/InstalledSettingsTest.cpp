@@ -244,8 +244,8 @@ TEST_F(InstalledSettingsTest, EveryMenuIdHasACaptionWithUsableAccelerators) {
         auto caption = str(menus, id);
         EXPECT_TRUE(caption && !caption->empty()) << plat::toUtf8(id);
     }
-    EXPECT_EQ(seen, 41u);
-    EXPECT_EQ(key(menus)->values.size(), 41u);
+    EXPECT_EQ(seen, 42u);
+    EXPECT_EQ(key(menus)->values.size(), 42u);
 }
 
 TEST_F(InstalledSettingsTest, FormatsAndScalesLoadAsTheAddOnReadsThem) {
