@@ -10,6 +10,7 @@
 #include <iostream>
 
 #include "apps/xgohost/HostWindow.h"
+#include "apps/xgohost/MapCanvas.h"
 #include "platform/registry/Registry.h"
 
 namespace {
