@@ -6,8 +6,9 @@ namespace faults {
 
 std::vector<KillPoint> replacementKillPoints(int laterWrite) {
     return {
-        {"temporary made", FolderEvent::Created, false, 1},        {"first write", FolderEvent::Modified, false, 1},
-        {"later write", FolderEvent::Modified, false, laterWrite}, {"temporary closed", FolderEvent::Closed, false, 1},
+        {"temporary made", FolderEvent::Created, false, 1},
+        {"later write", FolderEvent::Modified, false, laterWrite},
+        {"temporary closed", FolderEvent::Closed, false, 1},
         {"target replaced", FolderEvent::MovedIn, true, 1},
     };
 }

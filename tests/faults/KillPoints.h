@@ -16,7 +16,7 @@ struct KillPoint {
     int count;      // the count-th such event
 };
 
-// Made, first write, a later write, closed, renamed into place.
+// Made, written (the n-th write), closed, renamed into place.
 std::vector<KillPoint> replacementKillPoints(int laterWrite);
 
 struct KillOutcome {

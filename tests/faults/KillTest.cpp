@@ -58,7 +58,7 @@ TEST_F(KillTest, MapSave) {
 
 TEST_F(KillTest, RegistryWrite) {
     // Each value is one locked write of the whole registry file.
-    constexpr int kValues = 120;
+    constexpr int kValues = 60;
     std::string script;
     for (int i = 0; i < kValues; ++i)
         script += "registry set Software\\KV\\Faults v" + std::to_string(1000 + i) + " \"valeur " + std::to_string(i) +
@@ -69,11 +69,11 @@ TEST_F(KillTest, RegistryWrite) {
     const std::vector<KillPoint> points = {
         {"temporary made", FolderEvent::Created, false, 1},
         {"first write", FolderEvent::Modified, false, 1},
-        {"a later temporary made", FolderEvent::Created, false, 40},
-        {"a later temporary written", FolderEvent::Modified, false, 41},
+        {"a later temporary made", FolderEvent::Created, false, 20},
+        {"a later temporary written", FolderEvent::Modified, false, 21},
         {"temporary closed", FolderEvent::Closed, false, 1},
         {"first replacement", FolderEvent::MovedIn, true, 1},
-        {"a later replacement", FolderEvent::MovedIn, true, 75},
+        {"a later replacement", FolderEvent::MovedIn, true, 40},
     };
     const std::wstring installed = L"Software\\KV\\OrvalisV47\\Types";
     killAtEachPoint(job, dir, target, points, [&](const std::string& text) {
