@@ -115,14 +115,24 @@ TEST_F(KillTest, AtlasExport) {
 }
 
 TEST_F(KillTest, PdfPrint) {
-    runToEnd(xgorun(atlasScript(2, 2) + printScript("atlas.pdf"), "before.xgs"));
+    // The run's parts go to a temporary folder of the test's own.
+    const fs::path parts = folder() / "tmp";
+    fs::create_directories(parts);
+    auto withParts = [&](ChildOptions o) {
+        o.environment["TMPDIR"] = parts.string();
+        return o;
+    };
+    runToEnd(withParts(xgorun(atlasScript(2, 2) + printScript("atlas.pdf"), "before.xgs")));
     const std::string job = atlasScript(4, 4) + printScript("atlas.pdf");
-    const long expected = sheetsPrinted(runToEnd(xgorun(atlasScript(4, 4) + printScript("reference.pdf"), "r.xgs")));
+    const long expected =
+        sheetsPrinted(runToEnd(withParts(xgorun(atlasScript(4, 4) + printScript("reference.pdf"), "r.xgs"))));
     ASSERT_GT(expected, pdfPages(folder() / "atlas.pdf"));
 
-    killAtEachPoint(xgorun(job), folder(), "atlas.pdf", replacementKillPoints(8), [&](const std::string&) {
+    killAtEachPoint(withParts(xgorun(job)), folder(), "atlas.pdf", replacementKillPoints(8), [&](const std::string&) {
         EXPECT_EQ(pdfPages(folder() / "atlas.pdf"), expected) << "a changed PDF is the complete new one";
     });
+    // The parts of the killed runs went with the run that followed them.
+    EXPECT_TRUE(fs::is_empty(parts));
 }
 
 }  // namespace

@@ -14,10 +14,13 @@
 #include <qpdf/QPDFWriter.hh>
 
 #include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -75,6 +78,29 @@ void appendParts(const std::vector<fs::path>& parts, QPDF& out, std::vector<std:
         for (QPDFPageObjectHelper& page : QPDFPageDocumentHelper(*in).getAllPages())
             pages.addPage(page, false);
         inputs.push_back(std::move(in));
+    }
+}
+
+// PDF parts are written into "xgo-print-<pid>-XXXXXX" of the temporary
+// folder. A run that was killed leaves its folder: the next run removes the
+// folders of the user's processes that no longer run.
+const std::string kPartFolderPrefix = "xgo-print-";
+
+void removeStalePartFolders(const fs::path& root) {
+    std::error_code ec;
+    for (auto it = fs::directory_iterator(root, ec); !ec && it != fs::directory_iterator(); it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (name.rfind(kPartFolderPrefix, 0) != 0) continue;
+        const char* digits = name.data() + kPartFolderPrefix.size();
+        pid_t pid = 0;
+        const auto [end, rc] = std::from_chars(digits, name.data() + name.size(), pid);
+        if (rc != std::errc() || end == digits || *end != '-' || pid <= 0) continue;
+        if (::kill(pid, 0) == 0 || errno != ESRCH) continue;
+        // Only our own folders: the temporary folder is shared.
+        struct stat st;
+        if (::lstat(it->path().c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid()) continue;
+        std::error_code ignored;
+        fs::remove_all(it->path(), ignored);
     }
 }
 
@@ -137,7 +163,9 @@ PrintRun::PrintRun(PrintOptions options) : options_(std::move(options)) {
     recordDpi_ = options_.format == Format::Pdf ? kPdfDpi : options_.dpi;
     options_.sheetsPerFile = std::max<std::size_t>(1, options_.sheetsPerFile);
     if (options_.format == Format::Pdf) {
-        std::string pattern = (fs::temp_directory_path() / "xgo-print-XXXXXX").string();
+        const fs::path temporaryRoot = fs::temp_directory_path();
+        removeStalePartFolders(temporaryRoot);
+        std::string pattern = (temporaryRoot / (kPartFolderPrefix + std::to_string(::getpid()) + "-XXXXXX")).string();
         if (!mkdtemp(pattern.data())) throw std::runtime_error("Dossier temporaire d'impression impossible");
         temporary_ = pattern;
     }
