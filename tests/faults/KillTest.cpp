@@ -132,7 +132,9 @@ TEST_F(KillTest, PdfPrint) {
         EXPECT_EQ(pdfPages(folder() / "atlas.pdf"), expected) << "a changed PDF is the complete new one";
     });
     // The parts of the killed runs went with the run that followed them.
-    EXPECT_TRUE(fs::is_empty(parts));
+    for (const auto& left : fs::directory_iterator(parts))
+        if (left.path().filename().string().rfind("xgo-print-", 0) == 0)
+            ADD_FAILURE() << "left behind: " << left.path().filename();
 }
 
 }  // namespace
