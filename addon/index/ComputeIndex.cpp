@@ -15,7 +15,7 @@
 #include <memory>
 #include <algorithm>
 #include <string_view>
-#include <unordered_map>
+#include <deque>
 #include <unordered_set>
 
 namespace {
@@ -252,6 +252,50 @@ std::wstring findByReferencePoint(CIdx& index, ReferenceSearch& search, XGOOBJEC
     }
 }
 
+// The value written for each reference object of an entry, in the output's
+// code page, read from the host once. Reference objects are met several
+// hundred thousand times in a large index: an open-addressing table keyed by
+// handle, with the values side by side, keeps each meeting to a probe or two.
+class ValueCache {
+public:
+    template <class Read>
+    const std::string& Get(XGOOBJECT* object, Read&& read) {
+        if ((m_values.size() + 1) * 2 > m_slots.size()) grow();
+        size_t slot = position(object);
+        while (m_slots[slot].object) {
+            if (m_slots[slot].object == object) return m_values[m_slots[slot].value];
+            slot = (slot + 1) & (m_slots.size() - 1);
+        }
+        m_slots[slot] = {object, m_values.size()};
+        m_values.push_back(read());
+        return m_values.back();
+    }
+
+private:
+    struct Slot {
+        XGOOBJECT* object = nullptr;
+        size_t value = 0;
+    };
+    size_t position(XGOOBJECT* object) const {
+        const auto key = reinterpret_cast<uintptr_t>(object);
+        return size_t((key ^ (key >> 17)) * 0x9E3779B97F4A7C15ull >> 20) & (m_slots.size() - 1);
+    }
+    void grow() {
+        std::vector<Slot> old(m_slots.empty() ? 1024 : m_slots.size() * 2);
+        old.swap(m_slots);
+        for (const Slot& s : old) {
+            if (!s.object) continue;
+            size_t slot = position(s.object);
+            while (m_slots[slot].object)
+                slot = (slot + 1) & (m_slots.size() - 1);
+            m_slots[slot] = s;
+        }
+    }
+
+    std::vector<Slot> m_slots;         // a power of two, at most half full
+    std::deque<std::string> m_values;  // stable: callers keep references
+};
+
 // The reference parts of many objects at once: one batched spatial look-up
 // of the host per entry instead of one query per object and entry. Gives
 // what ReferenceSearch::Find gives for each object (reference points are
@@ -277,8 +321,8 @@ public:
         }
     }
 
-    // Reference parts of `objects`, one per object.
-    std::vector<std::wstring> Find(const std::vector<XGOOBJECT*>& objects) {
+    // Reference parts of `objects` in the output's code page, one per object.
+    std::vector<std::string> Find(const std::vector<XGOOBJECT*>& objects) {
         // Probes: the objects, or their reference points.
         std::vector<XGOPROBE> probes;
         std::vector<long> probeOf(objects.size(), -1);
@@ -309,19 +353,19 @@ public:
                 throw std::runtime_error("spatial look-up");
         }
 
-        std::vector<std::wstring> parts(objects.size());
+        std::vector<std::string> parts(objects.size());
         std::vector<size_t> cursor(m_entries.size(), 0);
         for (size_t k = 0; k < objects.size(); ++k) {
             const long probe = probeOf[k];
             if (probe < 0) continue;
-            std::wstring& result = parts[k];
+            std::string& result = parts[k];
             bool any = false;
             for (size_t e = 0; e < m_entries.size(); ++e) {
-                if (e > 0) result += m_index.m_columnSeparator;
+                if (e > 0) result += m_columnSeparator;
                 const auto& found = matches[e].found;
                 bool first = true;
                 for (size_t& i = cursor[e]; i < found.size() && found[i].first == probe; ++i) {
-                    if (!first) result += m_index.m_valueSeparator;
+                    if (!first) result += m_valueSeparator;
                     result += value(m_entries[e], found[i].second);
                     first = false;
                     any = true;
@@ -337,7 +381,7 @@ private:
         short type = 0;
         short subtype = 0;  // 0: the entry contributes an empty group
         std::wstring field;
-        std::unordered_map<XGOOBJECT*, std::wstring> values;
+        ValueCache values;
     };
     struct Matches {
         std::vector<std::pair<long, XGOOBJECT*>> found;  // (probe, object) in probe order
@@ -348,19 +392,23 @@ private:
         return 1;
     }
 
-    const std::wstring& value(Entry& entry, XGOOBJECT* reference) {
-        auto [it, added] = entry.values.try_emplace(reference);
-        if (added) {
+    const std::string& value(Entry& entry, XGOOBJECT* reference) {
+        return entry.values.Get(reference, [&] {
+            std::wstring text;
             if (entry.field.empty())
-                it->second = objectName(m_map, reference);
+                text = objectName(m_map, reference);
             else
-                GetObjectFieldText(m_map, reference, entry.field, it->second);
-        }
-        return it->second;
+                GetObjectFieldText(m_map, reference, entry.field, text);
+            return plat::toAnsi(text);
+        });
     }
 
     CIdx& m_index;
     XGOMAP m_map;
+    // The 8-bit output is converted character by character: its parts are
+    // converted apart and joined.
+    std::string m_columnSeparator = plat::toAnsi(m_index.m_columnSeparator);
+    std::string m_valueSeparator = plat::toAnsi(m_index.m_valueSeparator);
     std::vector<Entry> m_entries;
 };
 
@@ -369,6 +417,8 @@ private:
 class WrittenLines {
 public:
     explicit WrittenLines(std::string& text) : m_text(text), m_lines(0, Hash{&text}, Equal{&text}) {}
+
+    void Reserve(size_t lines) { m_lines.reserve(lines); }
 
     // Appends `line` and its line end unless an equal line was written.
     bool Add(std::string_view line) {
@@ -464,14 +514,18 @@ int ComputeIndex(CIdx& index, const std::vector<std::wstring>& entries, const st
             map, TrouverListObjetFromSelection(index.m_typeName, index.m_subtypeName, L"", L"", L"="));
         const long total = objects ? XgoGetListCount(map, objects.get()) : 0;
         if (total > 0) {
+            written.Reserve(size_t(total) + 1);
             const ReferenceSearch checked(index, entries);  // each entry checked and reported once
             BatchReferenceSearch search(index, checked);
             const xgo::ProgressScope progress(map, total, plat::toAnsi(L"Calcul de l'index").c_str(), 1);
             // Objects go by batches: one host look-up per entry and batch,
-            // one progress step (and stop check) per batch.
-            constexpr long kBatch = 4096;
+            // one progress step (and stop check) per batch. A look-up learns
+            // the shapes of the reference objects it meets once: large batches
+            // keep that work near one pass over the reference objects.
+            constexpr long kBatch = 65536;
             std::vector<XGOOBJECT*> batch;
-            std::vector<std::wstring> lines;
+            std::vector<std::string> lines;
+            const std::string columnSeparator = plat::toAnsi(index.m_columnSeparator);
             for (long first = 1; first <= total; first += kBatch) {
                 const long last = std::min(total, first + kBatch - 1);
                 batch.clear();
@@ -479,17 +533,18 @@ int ComputeIndex(CIdx& index, const std::vector<std::wstring>& entries, const st
                 for (long k = first; k <= last; ++k) {
                     XGOOBJECT* object = XgoGetListItem(map, objects.get(), k);
                     if (!object || fields.empty()) continue;
-                    std::wstring line;
+                    std::string line;
                     const xgo::RecordScope record(map, object);
-                    for (long field : fields)
-                        line += (record ? ReadRecordFieldText(map, record.get(), field) : std::wstring()) +
-                                index.m_columnSeparator;
+                    for (long field : fields) {
+                        if (record) line += plat::toAnsi(ReadRecordFieldText(map, record.get(), field));
+                        line += columnSeparator;
+                    }
                     batch.push_back(object);
                     lines.push_back(std::move(line));
                 }
-                const std::vector<std::wstring> references = search.Find(batch);
+                const std::vector<std::string> references = search.Find(batch);
                 for (size_t i = 0; i < batch.size(); ++i) {
-                    if (!references[i].empty() && written.Add(plat::toAnsi(lines[i] + references[i]))) ++count;
+                    if (!references[i].empty() && written.Add(lines[i] += references[i])) ++count;
                 }
                 if (!XgoProgressStep(map, last - first + 1)) return kIndexStopped;
             }

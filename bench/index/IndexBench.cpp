@@ -4,7 +4,7 @@
 // re-read for every line) over the first streets. Both must give the same
 // lines; the ratio per street is printed. Wall and CPU time of this thread
 // are given (the CPU figure is the steadier one on a shared machine).
-// Usage: bench_index [streets] [plain-loop streets] [pages]
+// Usage: bench_index [streets] [plain-loop streets] [pages] [only this indexation type]
 #include "addon/index/ComputeIndex.h"
 #include "tests/support/ScopedRegistry.h"
 #include "tests/support/ScopedSession.h"
@@ -88,6 +88,7 @@ int main(int argc, char** argv) {
     const size_t streetCount = argc > 1 ? std::strtoul(argv[1], nullptr, 10) : 100000;
     const size_t plainCount = std::min(streetCount, argc > 2 ? std::strtoul(argv[2], nullptr, 10) : size_t(5000));
     const size_t pageCount = argc > 3 ? std::strtoul(argv[3], nullptr, 10) : 5000;
+    const int onlyType = argc > 4 ? std::atoi(argv[4]) : -1;
     // Pages of 1000 x 1000 in rows twice as long as the columns are high.
     const int columns = std::max(1, int(std::lround(std::sqrt(2.0 * double(pageCount)))));
     const int rows = std::max(1, int(pageCount) / columns);
@@ -128,6 +129,7 @@ int main(int argc, char** argv) {
     const char* names[] = {"reference point", "intersection", "inclusion"};
     int status = 0;
     for (int type = 0; type < 3; ++type) {
+        if (onlyType >= 0 && type != onlyType) continue;
         CIdx index(map);
         index.m_indexationType = type;
         index.m_typeName = L"Rues";  // the inclusion check names the indexed subtype

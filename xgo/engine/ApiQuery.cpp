@@ -24,25 +24,44 @@ long characterOffset(std::string_view text, int bytes) {
     return chars;
 }
 
-// Whether `found` covers a probe, tested as a Topo (IncludedIn) query over
-// the probe's subtype tests it; the shapes of found objects are prepared once
-// for all the probes of a call.
-class CoverTest {
+// What one batched look-up learns of the objects it finds, kept for all its
+// probes: whether each is an axis-aligned rectangle (a page, a cell: such an
+// object is answered from its box alone, without reading its outline), and the
+// prepared shapes of the others for the inclusion test.
+class FoundShapes {
 public:
-    explicit CoverTest(Map& map) : map_(map) {}
+    explicit FoundShapes(Map& map) : map_(map), rectangle_(map.objectSlots(), kUnknown) {}
 
-    bool operator()(std::uint32_t found, int kind, std::span<const Point> points, const Box& box) {
+    bool isRectangle(std::uint32_t found) {
+        if (found >= rectangle_.size()) rectangle_.resize(std::size_t(found) + 1, kUnknown);
+        std::uint8_t& known = rectangle_[found];
+        if (known == kUnknown) {
+            const Object& o = map_.object(found);
+            const auto points = map_.points(o);
+            known = o.kind == XGO_KIND_SURFACE && spatial::isAxisRectangleOutline(points, spatial::boxOf(points))
+                        ? kRectangle
+                        : kOther;
+        }
+        return known == kRectangle;
+    }
+
+    // Whether `found` covers the probe, as a Topo (IncludedIn) query over the
+    // probe's subtype tells it.
+    bool covers(std::uint32_t found, const Box& foundBox, int kind, std::span<const Point> points, const Box& box) {
+        if (isRectangle(found)) return foundBox.contains(box);
         auto& shape = shapes_[found];
         if (!shape) {
             const Object& o = map_.object(found);
             shape = std::make_unique<spatial::PreparedShape>(map_.session().geos(), o.kind, map_.points(o));
         }
         if (!shape->valid() || !shape->box().intersects(box)) return false;
-        return (shape->isRectangle() && shape->box().contains(box)) || shape->covers(kind, points, box);
+        return shape->covers(kind, points, box);
     }
 
 private:
+    static constexpr std::uint8_t kUnknown = 0, kRectangle = 1, kOther = 2;
     Map& map_;
+    std::vector<std::uint8_t> rectangle_;  // by object index
     std::unordered_map<std::uint32_t, std::unique_ptr<spatial::PreparedShape>> shapes_;
 };
 
@@ -129,7 +148,8 @@ long XgoFindIntersectingObjects(XGOMAP map, short type, short subtype, long rela
         if (relation != XGO_RELATION_INTERSECTS && relation != XGO_RELATION_COVERS) return -1;
         Subtype* s = m->schema().subtype(type, subtype);
         if (!s || s->isVirtual) return -1;
-        CoverTest covers(*m);
+        FoundShapes shapes(*m);
+        std::vector<std::uint32_t> found;
         long reported = 0;
         for (long p = 0; p < count; ++p) {
             const XGOPROBE& probe = probes[p];
@@ -146,10 +166,28 @@ long XgoFindIntersectingObjects(XGOMAP map, short type, short subtype, long rela
                 box = o.box;
             }
             const spatial::PreparedShape shape(m->session().geos(), kind, points);
-            std::vector<std::uint32_t> found = m->intersecting(*s, shape);
+            if (!shape.valid()) continue;
+            const Box& area = shape.box();
+            // A point, text or line meets a rectangle by an exact integer test
+            // on its own outline: the rectangle's outline is not read.
+            const bool byRectangles = !shape.isRectangle() && kind != XGO_KIND_SURFACE;
+            found.clear();
+            m->visitBoxes(*s, area, [&](std::uint32_t f, const Box& b) {
+                bool meets;
+                if (shape.isRectangle() && area.contains(b)) {
+                    meets = true;
+                } else if (byRectangles && shapes.isRectangle(f)) {
+                    meets = b.contains(area) || spatial::rectangleMeetsOutline(b, kind, points);
+                } else {
+                    const Object& o = m->object(f);
+                    meets = shape.intersects(o.kind, m->points(o), o.box);
+                }
+                if (meets) found.push_back(f);
+                return true;
+            });
             std::sort(found.begin(), found.end());  // creation order
             for (std::uint32_t f : found) {
-                if (relation == XGO_RELATION_COVERS && !covers(f, kind, points, box)) continue;
+                if (relation == XGO_RELATION_COVERS && !shapes.covers(f, m->object(f).box, kind, points, box)) continue;
                 ++reported;
                 if (!proc(p, m->handleOf(f), data)) return reported;
             }

@@ -357,6 +357,10 @@ void Map::visitBoxes(Subtype& s, const Box& box, const std::function<bool(std::u
     visitObjects(s, box, [&](std::uint32_t index, const Box&) { return visit(index); });
 }
 
+void Map::visitBoxes(Subtype& s, const Box& box, const std::function<bool(std::uint32_t, const Box&)>& visit) {
+    visitObjects(s, box, visit);
+}
+
 template <class Test>
 std::vector<std::uint32_t> Map::spatialQuery(Subtype& s, const spatial::PreparedShape& shape, Test&& test) {
     std::vector<std::uint32_t> found;

@@ -171,6 +171,8 @@ public:
     std::vector<std::uint32_t> coveredBy(Subtype& s, const spatial::PreparedShape& shape);
     // Live objects of the subtype whose box meets `box` (no exact test), any order.
     void visitBoxes(Subtype& s, const Box& box, const std::function<bool(std::uint32_t)>& visit);
+    // The same, with each object's box as the spatial index holds it.
+    void visitBoxes(Subtype& s, const Box& box, const std::function<bool(std::uint32_t, const Box&)>& visit);
 
     // ---- Lists ---------------------------------------------------------------
     ObjectList& selection();  // deleted objects already dropped

@@ -136,6 +136,14 @@ Box boxOf(std::span<const Point> points) {
     return b;
 }
 
+bool isAxisRectangleOutline(std::span<const Point> points, const Box& box) {
+    return isAxisRectangle(points, box);
+}
+
+bool rectangleMeetsOutline(const Box& r, int kind, std::span<const Point> points) {
+    return !points.empty() && rectMeetsOutline(r, kind, points);
+}
+
 Geometry makeGeometry(const GeosContext& context, int kind, std::span<const Point> pts) {
     GEOSContextHandle_t ctx = context.handle();
     if (pts.empty()) return {};

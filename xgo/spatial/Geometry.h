@@ -60,6 +60,14 @@ Geometry makeGeometry(const GeosContext& ctx, int kind, std::span<const Point> p
 
 Box boxOf(std::span<const Point> points);
 
+// Is the outline a closed ring of 5 points running along the edges of `box`
+// (a page, a cell)? Such a surface is the rectangle `box` itself.
+bool isAxisRectangleOutline(std::span<const Point> points, const Box& box);
+// Exact intersection (boundary contact included) of the axis-aligned
+// rectangle `r` with an outline, without GEOS: what PreparedShape answers
+// for a point, text or line against a rectangle.
+bool rectangleMeetsOutline(const Box& r, int kind, std::span<const Point> points);
+
 // A geometry prepared for many predicate calls, with the fast paths of an
 // axis-aligned rectangle (a page, a cell).
 class PreparedShape {
