@@ -133,25 +133,7 @@ menu 1319
 map save "atlas.gpkg"
 snapshot "atlas.png" 1600 $x1 $y1 $x2 $y2
 EOF
-# Every page printed through the format's page layout into one PDF (1351).
-layout="Modele_Page_${format}_$([ "$landscape" = 0 ] && echo Portrait || echo Paysage)"
-if [ -f "$root/config/layouts/$layout.xml" ]; then
-  cp "$root/config/layouts/$layout.xml" "$out/"
-  cat >>"$out/atlas.xgs" <<EOF
-layout import "$layout.xml"
-menu 1333
-  @172 select 1047 ""
-  @172 click 1
-print begin "atlas.pdf" pdf
-menu 1351
-  @173 click 1056
-  @173 ok
-expect "dialog closed 173"
-print end
-EOF
-else
-  echo "  no page layout $layout in config/layouts: no PDF"
-fi
+# The street index (1341) of the named lines, written to index-rues.txt.
 if [ -n "$streets" ]; then
   IFS='\' read -r stype ssub sfield <<<"$streets"
   [ -n "${sfield:-}" ] || fail "--streets takes Type\\Subtype\\Field"
@@ -168,6 +150,43 @@ menu 1341
   @100 click 1
   answer IDOK "objets de la sélection ont été indéxés."
 EOF
+fi
+# The whole atlas printed into one PDF: instructions (1353), legend (1352),
+# assembly table (1354), then every page through the format's page layout
+# (1351), then the street index (1355). Each kind's template is imported
+# and chosen (1331-1334) when config/layouts has it for the format.
+suffix="_${format}_$([ "$landscape" = 0 ] && echo Portrait || echo Paysage)"
+if [ -f "$root/config/layouts/Modele_Page$suffix.xml" ]; then
+  sheets=()
+  for kind in ModeEmploi:1331:1353 Legende:1332:1352 TableauAssemblage:1334:1354 Page:1333:1351; do
+    IFS=: read -r template choose print <<<"$kind"
+    layout="Modele_$template$suffix"
+    [ -f "$root/config/layouts/$layout.xml" ] || continue
+    cp "$root/config/layouts/$layout.xml" "$out/"
+    cat >>"$out/atlas.xgs" <<EOF
+layout import "$layout.xml"
+menu $choose
+  @172 select 1047 ""
+  @172 click 1
+EOF
+    sheets+=("$print")
+  done
+  # The street index's sheets after the pages (1355), when there is an index.
+  index_sheets=0
+  if [ -n "$streets" ] && [ -f "$root/config/layouts/Modele_Index$suffix.xml" ]; then
+    cp "$root/config/layouts/Modele_Index$suffix.xml" "$out/"
+    echo "layout import \"Modele_Index$suffix.xml\"" >>"$out/atlas.xgs"
+    index_sheets=1
+  fi
+  echo 'print begin "atlas.pdf" pdf' >>"$out/atlas.xgs"
+  for print in "${sheets[@]}"; do
+    echo "menu $print" >>"$out/atlas.xgs"
+    [ "$print" != 1351 ] || printf '  @173 click 1056\n  @173 ok\nexpect "dialog closed 173"\n' >>"$out/atlas.xgs"
+  done
+  [ "$index_sheets" = 0 ] || printf 'command 1355\n  file "index-rues.txt"\n' >>"$out/atlas.xgs"
+  echo 'print end' >>"$out/atlas.xgs"
+else
+  echo "  no page layout Modele_Page$suffix in config/layouts: no PDF"
 fi
 rm -f "$out/atlas.gpkg" "$out/atlas.pdf"
 (cd "$out" && xgorun --transcript transcript.txt atlas.xgs) || fail "the atlas could not be made (see above)"

@@ -9,9 +9,15 @@
 #   atlas-centre.png the town centre with pages, bands and cells (xgorun snapshot)
 #   index-rues.txt   the street index: each street's pages and grid cells
 #   index-rues.xml   the parameters of that index (dialog 100)
-#   atlas.pdf        every page printed through the A4 page layout (command
-#                    1351): one sheet per page, bookmarks and links
+#   atlas.pdf        the whole atlas: instructions, legend, assembly table
+#                    (commands 1353, 1352, 1354), every page through the A4
+#                    page layout (1351), the street index (1355), bookmarks
+#                    and links
 #   transcript.txt   everything the add-on showed while the script ran
+#   monaco/          a second atlas, of the OpenStreetMap extract of Monaco
+#                    beside the repository (../shared/data, or
+#                    $ATLAS_SHARED_DATA), made by
+#                    examples/make-atlas.sh; skipped when the file is absent
 # Usage: run-demo.sh <build-dir>
 set -euo pipefail
 build=$(cd "${1:?build dir}" && pwd)
@@ -37,7 +43,9 @@ read -r x1 y1 x2 y2 <<<"$extent"
 centre="$((x1 + (x2 - x1) * 2 / 5)) $((y1 + (y2 - y1) * 2 / 5)) $((x1 + (x2 - x1) * 3 / 5)) $((y1 + (y2 - y1) * 3 / 5))"
 sed "s/@EXTENT@/$extent/; s/@CENTRE@/$centre/" "$root/examples/scripts/demo_atlas.xgs" >"$out/demo_atlas.xgs"
 rm -f "$out/atlas.gpkg" "$out/index-rues.txt" "$out/index-rues.xml" "$out/atlas.pdf"
-cp "$root/config/layouts/Modele_Page_A4_Portrait.xml" "$out/"
+for kind in Page TableauAssemblage Legende ModeEmploi Index; do
+  cp "$root/config/layouts/Modele_${kind}_A4_Portrait.xml" "$out/"
+done
 # Parameter files are formatted by the style sheet of the current directory.
 cp "$root/config/StyleSheet.xsl" "$out/"
 (cd "$out" && "$build/apps/xgorun/xgorun" --transcript transcript.txt demo_atlas.xgs)
@@ -53,5 +61,15 @@ fi
 echo "== picture"
 if [ -x "$build/examples/atlassnapshot/atlas_snapshot" ]; then
   "$build/examples/atlassnapshot/atlas_snapshot" "$out/atlas.gpkg" "$out/atlas.png"
+fi
+echo "== Monaco"
+# ATLAS_SHARED_DATA names another folder of shared data.
+monaco="${ATLAS_SHARED_DATA:-$root/../shared/data}/monaco-latest.osm.pbf"
+if [ -f "$monaco" ]; then
+  # The principality alone: the extract reaches far out to sea.
+  "$root/examples/make-atlas.sh" "$build" "$monaco" --name Monaco \
+      --extent 3718600 48423000 3751100 48455300 --out "$out/monaco" 2>&1 | grep -v '%$'
+else
+  echo "skipped: no OpenStreetMap extract at $monaco"
 fi
 echo "Output in $out"

@@ -10,6 +10,7 @@
 #include "addon/print/AuxiliarySheets.h"
 #include "addon/print/DisplayTabs.h"
 #include "addon/print/PagePrintingCommand.h"
+#include "addon/print/StreetIndexSheets.h"
 #include "addon/shell/CarroyageApp.h"
 #include "addon/shell/ShellCommands.h"
 #include "addon/tiles/CrossReferences.h"
@@ -87,6 +88,8 @@ constexpr CommandEntry kCommands[] = {
     {1323, L"mnuMefEnrTA", ActiveAtlas, SaveTADisplayCommand, kBuilt, false, None, 0},
     {1324, L"mnuMefModifApp", StartedUp, RunHostCommand50, kBuilt, false, None, 0},
     {1380, L"mnuAtlasAbout", Always, ShowAboutBox, kBuilt, false, None, 0},
+    // The street index printed after the pages (a print run's last sheets).
+    {1355, L"mnuImpIdx", ActiveAtlas, PrintStreetIndexCommand, kBuilt, false, None, 0},
 };
 
 }  // namespace

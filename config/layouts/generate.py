@@ -87,11 +87,36 @@ def assembly(mep, w, h, s):
 
 
 def legend(w, h, s):
-    return titled("Légende", w, h, s) + [
-        block("text", 10 * s, 30 * s, w - 20 * s, h - 45 * s,
-              "Décrivez ici les symboles de la carte : voies, bâtiments, quartiers, limites.",
-              name="Legende", size=11 * s),
+    """The atlas's own signs, drawn in the default colours of a new atlas
+    (ApparenceDef), then a text block for the map's symbols."""
+    x, y, step = 14 * s, 34 * s, 16 * s
+    t = lambda dy, text: block("text", x + 40 * s, y + dy, w - 68 * s, 12 * s, text, size=10 * s)
+    rows = [
+        ([block("rectangle", x, y, 30 * s, 10 * s, colour="#C80000", line_width=0.8 * s)],
+         "Limite de page : chaque page couvre ce cadre, avec un recouvrement sur ses voisines."),
+        ([block("rectangle", x, y + step, 30 * s, 3 * s, colour="#404040", fill="#E6E6E6", line_width=0.2 * s),
+          block("text", x, y + step, 30 * s, 3 * s, "1   2   3", size=6 * s, align="centre")],
+         "Bandeau : numéros des colonnes, lettres des lignes de carreaux."),
+        ([block("rectangle", x + i * 10 * s, y + 2 * step, 10 * s, 10 * s, colour="#0000A0", line_width=0.3 * s)
+          for i in range(3)] + [block("text", x + 10 * s, y + 2 * step + 3 * s, 10 * s, 5 * s, "B2", size=7 * s,
+                                      align="centre")],
+         "Carreau : repéré par la lettre de sa ligne et le chiffre de sa colonne (B2)."),
+        ([block("text", x, y + 3 * step, 30 * s, 10 * s, "2514", size=18 * s, bold="yes", align="centre",
+                border="yes")],
+         "Numéro de la page, en haut à droite."),
+        ([block("text", x + 5 * s, y + 4 * step + 1.5 * s, 20 * s, 7 * s, "2515", size=10 * s, bold="yes",
+                align="centre", border="yes")],
+         "Renvoi : la page voisine de ce côté (nord, sud, est, ouest) ; un clic y mène dans le PDF."),
+        ([block("text", x, y + 5 * step + 2 * s, 38 * s, 6 * s, "Grande page : GD01", size=8 * s)],
+         "La page fait partie d'une grande page, imprimée à plus grande échelle."),
     ]
+    out = titled("Légende", w, h, s)
+    for i, (samples, text) in enumerate(rows):
+        out += samples + [t(i * step - 1 * s, text)]
+    out.append(block("text", 10 * s, y + 6 * step + 4 * s, w - 20 * s, h - (y + 6 * step + 4 * s) - 12 * s,
+                     "Symboles de la carte : complétez ce bloc (voies, bâtiments, quartiers, cours d'eau...).",
+                     name="Legende", size=10 * s))
+    return out
 
 
 def instructions(w, h, s):
@@ -102,6 +127,33 @@ def instructions(w, h, s):
     return titled("Mode d'emploi", w, h, s) + [
         block("text", 12 * s, 32 * s, w - 24 * s, h - 50 * s, text, name="Texte", size=12 * s),
     ]
+
+
+def index(w, h, s):
+    """The street index: a grid of lines filled by the printing (command
+    1355). For column c and line l: the street name Index_C<c>_L<l>, page
+    references Index_C<c>_L<l>_P1.._P3 (each a link to its sheet) and the
+    grid cells Index_C<c>_L<l>_Car."""
+    blocks = titled("Index des rues", w, h, s)
+    columns = 2 if w < 1.2 * h else 3
+    top, bottom, gap = 28 * s, h - 10 * s, 4 * s
+    step = 4.2 * s
+    lines = int((bottom - top) // step)
+    cw = (w - 20 * s - gap * (columns - 1)) / columns
+    size = 6.5 * s
+    for c in range(1, columns + 1):
+        x = 10 * s + (c - 1) * (cw + gap)
+        name_w, page_w = cw * 0.50, cw * 0.105
+        for l in range(1, lines + 1):
+            y = top + (l - 1) * step
+            base = "Index_C%d_L%d" % (c, l)
+            blocks.append(block("text", x, y, name_w, step, "", name=base, size=size))
+            for k in range(1, 4):
+                blocks.append(block("text", x + name_w + (k - 1) * page_w, y, page_w, step, "",
+                                    name="%s_P%d" % (base, k), size=size, bold="yes", colour="#1F3F8F"))
+            blocks.append(block("text", x + name_w + 3 * page_w, y, cw - name_w - 3 * page_w, step, "",
+                                name=base + "_Car", size=size))
+    return blocks
 
 
 def main():
@@ -117,7 +169,8 @@ def main():
             w, h = (a, b) if orientation == "Portrait" else (b, a)
             s = min(w, h) / 210.0
             for kind, blocks in (("Page", page(mep, w, h, s)), ("TableauAssemblage", assembly(mep, w, h, s)),
-                                 ("Legende", legend(w, h, s)), ("ModeEmploi", instructions(w, h, s))):
+                                 ("Legende", legend(w, h, s)), ("ModeEmploi", instructions(w, h, s)),
+                                 ("Index", index(w, h, s))):
                 layout = mep["Modele"] + mep[kind] + name + mep[orientation]
                 with open(os.path.join(HERE, layout + ".xml"), "w", encoding="utf-8") as f:
                     f.write('<?xml version="1.0" encoding="UTF-8"?>\n')

@@ -117,8 +117,8 @@ const std::vector<std::vector<std::wstring>> kMenuGroups = {
 };
 // Ids that never appear in the menu tree but title dialogs or run commands.
 const std::vector<std::wstring> kMenuOutsideTree = {
-    L"mnuAtlas",     L"mnuDecParam",   L"mnuDecCreat", L"mnuDecSauv",     L"mnuDecCharg",
-    L"mnuMefSelect", L"mnuMefEnrPage", L"mnuMefEnrTA", L"mnuMefModifApp", L"mnuAtlasAbout"};
+    L"mnuAtlas",      L"mnuDecParam", L"mnuDecCreat",    L"mnuDecSauv",    L"mnuDecCharg", L"mnuMefSelect",
+    L"mnuMefEnrPage", L"mnuMefEnrTA", L"mnuMefModifApp", L"mnuAtlasAbout", L"mnuImpIdx"};
 
 class InstalledSettingsTest : public ::testing::Test {
 protected:
@@ -244,8 +244,8 @@ TEST_F(InstalledSettingsTest, EveryMenuIdHasACaptionWithUsableAccelerators) {
         auto caption = str(menus, id);
         EXPECT_TRUE(caption && !caption->empty()) << plat::toUtf8(id);
     }
-    EXPECT_EQ(seen, 41u);
-    EXPECT_EQ(key(menus)->values.size(), 41u);
+    EXPECT_EQ(seen, 42u);
+    EXPECT_EQ(key(menus)->values.size(), 42u);
 }
 
 TEST_F(InstalledSettingsTest, FormatsAndScalesLoadAsTheAddOnReadsThem) {

@@ -119,7 +119,7 @@ TEST_F(SettingsTest, DialogCaptionDropsTheMnemonicMarker) {
 
 TEST(CommandTable, CoversEveryCommandIdOnce) {
     const auto table = AddOnCommands();
-    EXPECT_EQ(table.size(), 41u);
+    EXPECT_EQ(table.size(), 42u);
     std::set<int> ids;
     for (const CommandEntry& e : table)
         EXPECT_TRUE(ids.insert(e.id).second) << "id " << e.id << " written twice";
@@ -134,7 +134,7 @@ TEST(CommandTable, CoversEveryCommandIdOnce) {
             EXPECT_TRUE(e.anchor != MenuAnchor::None && (e.menuFlags & 4)) << "id " << e.id;
         }
     }
-    EXPECT_EQ(hidden, 9);  // 1311, 1312, 1316, 1317, 1321-1324, 1380
+    EXPECT_EQ(hidden, 10);  // 1311, 1312, 1316, 1317, 1321-1324, 1355, 1380
 }
 
 TEST_F(SettingsTest, PlainReadersGiveEmptyOrZeroWhenMissing) {

@@ -43,6 +43,32 @@ TEST_F(EngineTest, FieldEqualityFollowsUpdatesAndDeletions) {
     EXPECT_EQ(find(map, "\"NumPage\" = \"a\\\"b\""), (std::vector<XGOOBJECT*>{o[8]}));
 }
 
+// Thousands of distinct values, most of them removed again in an order that
+// leaves holes all over the index: every value left is still found, and only
+// where it is.
+TEST_F(EngineTest, FieldEqualitySurvivesManyDistinctValuesComingAndGoing) {
+    auto [t, s] = makeSubtype(L"Atlas", L"D", XGO_KIND_SURFACE, {L"NumPage"});
+    constexpr int kCount = 3000;
+    std::vector<XGOOBJECT*> o;
+    for (int i = 0; i < kCount; ++i) {
+        o.push_back(rect(t, s, i * 10, 0, 10, 10));
+        setText(o.back(), 1, std::to_wstring(i).c_str());
+    }
+    EXPECT_EQ(find(map, "\"NumPage\" = \"17\""), (std::vector<XGOOBJECT*>{o[17]}));  // builds the index
+    for (int i = 0; i < kCount; ++i) {
+        if (i % 3 == 0) XgoDeleteObject(map, o[i]);
+        if (i % 3 == 1) setText(o[i], 1, (L"x" + std::to_wstring(i)).c_str());
+    }
+    int wrong = 0;
+    for (int i = 0; i < kCount; ++i) {
+        const std::vector<XGOOBJECT*> kept = i % 3 == 2 ? std::vector<XGOOBJECT*>{o[i]} : std::vector<XGOOBJECT*>{};
+        const std::vector<XGOOBJECT*> renamed = i % 3 == 1 ? std::vector<XGOOBJECT*>{o[i]} : std::vector<XGOOBJECT*>{};
+        if (find(map, "\"NumPage\" = \"" + std::to_string(i) + "\"") != kept) ++wrong;
+        if (find(map, "\"NumPage\" = \"x" + std::to_string(i) + "\"") != renamed) ++wrong;
+    }
+    EXPECT_EQ(wrong, 0);
+}
+
 TEST_F(EngineTest, CompileErrorsCarryCodePositionAndText) {
     makeSubtype(L"Atlas", L"D", XGO_KIND_SURFACE, {L"NumPage"});
     struct Case {

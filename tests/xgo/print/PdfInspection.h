@@ -19,3 +19,5 @@ struct PdfSummary {
 };
 
 PdfSummary InspectPdf(const std::string& path);
+// The links of sheet `sheet` (1-based), in the order the PDF lists them.
+std::vector<PdfLink> SheetLinks(const std::string& path, int sheet);
