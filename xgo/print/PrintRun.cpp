@@ -1,5 +1,6 @@
 #include "xgo/print/PrintRun.h"
 
+#include <QBuffer>
 #include <QImage>
 #include <QPageLayout>
 #include <QPageSize>
@@ -12,9 +13,17 @@
 #include <qpdf/QPDFPageDocumentHelper.hh>
 #include <qpdf/QPDFWriter.hh>
 
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <charconv>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <map>
 #include <stdexcept>
@@ -62,11 +71,59 @@ void appendParts(const std::vector<fs::path>& parts, QPDF& out, std::vector<std:
     QPDFPageDocumentHelper pages(out);
     for (const fs::path& part : parts) {
         auto in = std::make_unique<QPDF>();
+        // A part is ours: damage means a failed write, never something to repair.
+        in->setAttemptRecovery(false);
+        in->setSuppressWarnings(true);
         in->processFile(part.c_str());
         for (QPDFPageObjectHelper& page : QPDFPageDocumentHelper(*in).getAllPages())
             pages.addPage(page, false);
         inputs.push_back(std::move(in));
     }
+}
+
+// PDF parts are written into "xgo-print-<pid>-XXXXXX" of the temporary
+// folder. A run that was killed leaves its folder: the next run removes the
+// folders of the user's processes that no longer run.
+const std::string kPartFolderPrefix = "xgo-print-";
+
+void removeStalePartFolders(const fs::path& root) {
+    std::error_code ec;
+    for (auto it = fs::directory_iterator(root, ec); !ec && it != fs::directory_iterator(); it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (name.rfind(kPartFolderPrefix, 0) != 0) continue;
+        const char* digits = name.data() + kPartFolderPrefix.size();
+        pid_t pid = 0;
+        const auto [end, rc] = std::from_chars(digits, name.data() + name.size(), pid);
+        if (rc != std::errc() || end == digits || *end != '-' || pid <= 0) continue;
+        if (::kill(pid, 0) == 0 || errno != ESRCH) continue;
+        // Only our own folders: the temporary folder is shared.
+        struct stat st;
+        if (::lstat(it->path().c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid()) continue;
+        std::error_code ignored;
+        fs::remove_all(it->path(), ignored);
+    }
+}
+
+// Writes a PDF part of the run; a failure names the run's file and the
+// system's reason.
+void writePart(const fs::path& part, const QByteArray& bytes, const fs::path& target) {
+    auto failed = [&](int err) {
+        return std::runtime_error("Écriture impossible : " + target.string() + " : " + std::strerror(err) + " (" +
+                                  part.string() + ")");
+    };
+    const int fd = ::open(part.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0) throw failed(errno);
+    for (qsizetype done = 0; done < bytes.size();) {
+        const ssize_t n = ::write(fd, bytes.constData() + done, std::size_t(bytes.size() - done));
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            const int err = errno;
+            ::close(fd);
+            throw failed(err);
+        }
+        done += n;
+    }
+    if (::close(fd) != 0) throw failed(errno);
 }
 
 void writeQpdf(QPDF& pdf, const fs::path& path) {
@@ -106,7 +163,9 @@ PrintRun::PrintRun(PrintOptions options) : options_(std::move(options)) {
     recordDpi_ = options_.format == Format::Pdf ? kPdfDpi : options_.dpi;
     options_.sheetsPerFile = std::max<std::size_t>(1, options_.sheetsPerFile);
     if (options_.format == Format::Pdf) {
-        std::string pattern = (fs::temp_directory_path() / "xgo-print-XXXXXX").string();
+        const fs::path temporaryRoot = fs::temp_directory_path();
+        removeStalePartFolders(temporaryRoot);
+        std::string pattern = (temporaryRoot / (kPartFolderPrefix + std::to_string(::getpid()) + "-XXXXXX")).string();
         if (!mkdtemp(pattern.data())) throw std::runtime_error("Dossier temporaire d'impression impossible");
         temporary_ = pattern;
     }
@@ -221,29 +280,43 @@ void PrintRun::writeJob(Job& job) {
             QPainter painter(&image);
             playPicture(painter, sheet.picture);
         }
-        plat::AtomicFile file(pngPathOf(options_.path, job.firstSheet));
-        if (!image.save(QString::fromStdString(file.temporaryPath().string()), "PNG"))
-            throw std::runtime_error("Écriture impossible : " + file.target().string());
+        // Encoded in memory, so that a failed write (a full disk) is reported
+        // by the file writer with its reason.
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        const fs::path target = pngPathOf(options_.path, job.firstSheet);
+        if (!image.save(&buffer, "PNG")) throw std::runtime_error("Écriture impossible : " + target.string());
+        plat::AtomicFile file(target);
+        file.write(std::string_view(bytes.constData(), std::size_t(bytes.size())));
         file.commit();
         return;
     }
     const fs::path& path = job.part;
-    QPdfWriter writer(QString::fromStdString(path.string()));
-    writer.setResolution(int(kPdfDpi));
-    writer.setCreator("xgo");
-    writer.setPageLayout(pageLayoutOf(job.sheets.front().widthMm, job.sheets.front().heightMm));
-    QPainter painter;
-    for (std::size_t i = 0; i < job.sheets.size(); ++i) {
-        const Recorded& sheet = job.sheets[i];
-        if (i > 0) {
-            writer.setPageLayout(pageLayoutOf(sheet.widthMm, sheet.heightMm));
-            writer.newPage();
-        } else if (!painter.begin(&writer)) {
-            throw std::runtime_error("Écriture impossible : " + path.string());
+    // Qt's PDF writer does not report a write that failed (a full disk): the
+    // part is made in memory and written here, where the system says why.
+    QByteArray bytes;
+    {
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        QPdfWriter writer(&buffer);
+        writer.setResolution(int(kPdfDpi));
+        writer.setCreator("xgo");
+        writer.setPageLayout(pageLayoutOf(job.sheets.front().widthMm, job.sheets.front().heightMm));
+        QPainter painter;
+        for (std::size_t i = 0; i < job.sheets.size(); ++i) {
+            const Recorded& sheet = job.sheets[i];
+            if (i > 0) {
+                writer.setPageLayout(pageLayoutOf(sheet.widthMm, sheet.heightMm));
+                writer.newPage();
+            } else if (!painter.begin(&writer)) {
+                throw std::runtime_error("Écriture impossible : " + path.string());
+            }
+            playPicture(painter, sheet.picture);
         }
-        playPicture(painter, sheet.picture);
+        if (!painter.end()) throw std::runtime_error("Écriture impossible : " + path.string());
     }
-    if (!painter.end()) throw std::runtime_error("Écriture impossible : " + path.string());
+    writePart(path, bytes, options_.path);
 }
 
 void PrintRun::addBookmark(long sheet, const std::string& title, const std::string& group) {
