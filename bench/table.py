@@ -29,6 +29,8 @@ GOALS = [
     (r"^BM_ConcatenateAtlas|^BM_LargeTileFromSelection", "large tiles: interactive on 10 000 pages"),
     (r"^BM_PrintDenseSheets", ">= 30 pages/s with labels"),
     (r"^BM_.*[Ii]ndex$|^BM_bench_index", "100 000 streets against 130 000 pages and cells in 0.5 s"),
+    (r"^BM_DesktopStartup", "xgohost on the demo town: first frame in < 1 s"),
+    (r"^BM_DesktopRedraw", "each full-screen redraw of the demo town < 100 ms (worker thread)"),
     (r"^BM_Render", "a full-screen redraw of the demo town under 100 ms"),
     (r"^BM_RectangleWithFiveTexts", "<= 250 bytes an object"),
     (r"^BM_MenuState", "menu states answered in microseconds"),

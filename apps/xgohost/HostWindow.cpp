@@ -12,10 +12,17 @@
 #include <QMessageBox>
 #include <QProgressDialog>
 #include <QStatusBar>
+#include <QVBoxLayout>
 
 #include <dlfcn.h>
 
+#include <filesystem>
+
+#include "apps/xgohost/DesktopPrinter.h"
+#include "apps/xgohost/DisplayTabBar.h"
+#include "apps/xgohost/LayoutWindow.h"
 #include "apps/xgohost/MapCanvas.h"
+#include "apps/xgohost/ProgramLauncher.h"
 #include "platform/codepage/CodePage.h"
 #include "platform/registry/Registry.h"
 #include "xgo/session/HostHooks.h"
@@ -105,7 +112,10 @@ public:
         return false;
     }
     void mapRedrawn() override { m_window.m_canvas->requestRender(); }
-    void interfaceUpdated() override { m_window.m_canvas->updateCursor(); }
+    void interfaceUpdated() override {
+        m_window.m_canvas->updateCursor();
+        m_window.m_tabs->showTabsOf(m_window.m_canvas->map());
+    }
 
 private:
     HostWindow& m_window;
@@ -119,7 +129,15 @@ HostWindow::HostWindow() {
 
     setWindowTitle(QStringLiteral("xgohost"));
     m_canvas = new MapCanvas(this);
-    setCentralWidget(m_canvas);
+    m_tabs = new DisplayTabBar(this);
+    m_tabs->onChosen = [this](long number) { selectDisplayTab(number); };
+    auto* centre = new QWidget(this);
+    auto* column = new QVBoxLayout(centre);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(m_tabs);
+    column->addWidget(m_canvas, 1);
+    setCentralWidget(centre);
     m_position = new QLabel(this);
     m_position->setMinimumWidth(220);
     statusBar()->addPermanentWidget(m_position);
@@ -128,12 +146,26 @@ HostWindow::HostWindow() {
         m_position->setText(QStringLiteral("X %1  Y %2").arg(x).arg(y));
     };
 
+    m_printer = std::make_unique<DesktopPrinter>(this);
+    m_printer->onStatus = [this](const QString& text) { statusBar()->showMessage(text); };
+    // On the real clock the add-on's wait before each printed page is shown
+    // and can be stopped; a host on a virtual clock (tests) keeps it.
+    if (dynamic_cast<plat::RealClock*>(plat::currentClock().get())) {
+        m_previousClock = plat::currentClock();
+        plat::setCurrentClock(std::make_shared<DesktopClock>(*m_printer));
+    }
+
     m_backend.setMainWindow(this);
     m_backend.onStatusText = [this](const std::wstring& text) { statusBar()->showMessage(qs(text)); };
     // Dialog handlers change maps: the picture being drawn is finished first,
     // and the next one waits for the end of the handler.
-    m_backend.beforeUserAction = [this] { setBusy(true); };
+    // What a handler prints is collected for one PDF.
+    m_backend.beforeUserAction = [this] {
+        setBusy(true);
+        m_printer->beginAction();
+    };
     m_backend.afterUserAction = [this] {
+        m_printer->endAction();
         setBusy(false);
         followCurrentMap();
     };
@@ -147,6 +179,9 @@ HostWindow::~HostWindow() {
     for (plat::ui::Dialog* dialog : plat::ui::openDialogs())
         if (!dialog->isModal()) dialog->destroyWindow();
     xgo::Services::setHooks(nullptr);
+    if (m_previousClock) plat::setCurrentClock(m_previousClock);
+    if (m_launcher && plat::processSink() == m_launcher) plat::setProcessSink(nullptr);
+    m_printer.reset();
     // No picture of a module may outlive it: the session unloads the modules.
     plat::ui::qt::setBitmapSource(nullptr);
     XgoSessionDestroy();
@@ -155,6 +190,12 @@ HostWindow::~HostWindow() {
 
 std::vector<std::string> HostWindow::startAddOns(const HostOptions& options) {
     std::vector<std::string> errors;
+    if (!plat::processSink()) {
+        std::vector<std::filesystem::path> dirs(options.programDirs.begin(), options.programDirs.end());
+        m_launcher = std::make_shared<ProgramLauncher>(std::move(dirs));
+        m_launcher->onMissing = [this](const QString& text) { statusBar()->showMessage(text); };
+        plat::setProcessSink(m_launcher);
+    }
     if (!options.addOnList.empty()) services().loadAddOnList(options.addOnList, options.addOnDirs, &errors);
     // Dialog pictures come from the modules that own the dialogs.
     plat::ui::qt::setBitmapSource([](int id) {
@@ -213,6 +254,7 @@ void HostWindow::buildMenus() {
                         "Données vectorielles (*.gpkg *.shp *.geojson *.json *.gml *.kml);;Tous les fichiers (*)"));
                 if (!path.isEmpty()) importVector(path);
             });
+            menu->addAction(QStringLiteral("&Mises en page..."), this, [this] { showLayouts(); });
             menu->addAction(QStringLiteral("&Enregistrer sous..."), QKeySequence::SaveAs, this, [this] {
                 if (!XgoGetCurrentMap()) return showError(QStringLiteral("Aucune carte n'est ouverte."));
                 const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("Enregistrer la carte"), {},
@@ -278,11 +320,13 @@ QAction* HostWindow::commandAction(int id) const {
 
 void HostWindow::runCommand(int id) {
     setBusy(true);
+    m_printer->beginAction();
     try {
         services().runMenuCommand(id);
     } catch (const std::exception& e) {
         showError(QString::fromUtf8(e.what()));
     }
+    m_printer->endAction();
     setBusy(false);
     followCurrentMap();
 }
@@ -294,7 +338,34 @@ void HostWindow::followCurrentMap() {
     else
         m_canvas->requestRender();
     m_canvas->updateCursor();
+    m_tabs->showTabsOf(current);
     updateTitle();
+}
+
+void HostWindow::selectDisplayTab(long number) {
+    XGOMAP map = XgoGetCurrentMap();
+    if (!map) return;
+    setBusy(true);
+    const bool selected = XgoSelectTab(map, number) != 0;
+    setBusy(false);
+    if (!selected) showError(QStringLiteral("L'onglet n'a pas pu être affiché."));
+    followCurrentMap();
+}
+
+void HostWindow::showLayouts() {
+    XGOMAP map = XgoGetCurrentMap();
+    if (!map) return showError(QStringLiteral("Aucune carte n'est ouverte."));
+    // The preview draws the map: the view's picture is finished first.
+    setBusy(true);
+    {
+        LayoutWindow window(map, this);
+        window.resize(900, 640);
+        m_layoutWindow = &window;
+        window.exec();
+        m_layoutWindow = nullptr;
+    }
+    setBusy(false);
+    followCurrentMap();
 }
 
 void HostWindow::updateTitle() {

@@ -13,6 +13,7 @@
 
 #include <xgo.h>
 
+#include "platform/clock/Clock.h"
 #include "platform/ui/qt/QtBackend.h"
 
 class QLabel;
@@ -23,10 +24,17 @@ namespace xgohost {
 
 class MapCanvas;
 class DesktopHooks;
+class DesktopPrinter;
+class ProgramLauncher;
+class DisplayTabBar;
+class LayoutWindow;
 
 struct HostOptions {
     std::string addOnList;               // add-on list file; empty: none
     std::vector<std::string> addOnDirs;  // where modules are looked for
+    // Where the programs shipped with the host are (fmtadm), for the add-ons
+    // that start one which is not where their settings say.
+    std::vector<std::string> programDirs;
 };
 
 class HostWindow : public QMainWindow {
@@ -55,9 +63,19 @@ public:
     bool importVector(const QString& path);
     // Shows the current map of the session (after a command opened or closed one).
     void followCurrentMap();
+    // Selects a display tab of the current map, as a click on it does.
+    void selectDisplayTab(long number);
+    // The layouts window of the current map (modal).
+    void showLayouts();
+
+    DisplayTabBar* displayTabs() const { return m_tabs; }
+    // The layouts window while it is open, else null.
+    LayoutWindow* layoutWindow() const { return m_layoutWindow; }
 
     // Progress display, shown by the session's hooks.
     QProgressDialog* progressDialog() const { return m_progress; }
+    // Where what the add-ons print goes (a PDF the user chooses).
+    DesktopPrinter& printer() { return *m_printer; }
 
 private:
     friend class DesktopHooks;
@@ -69,7 +87,12 @@ private:
 
     plat::ui::qt::QtBackend m_backend;
     std::unique_ptr<DesktopHooks> m_hooks;
+    std::unique_ptr<DesktopPrinter> m_printer;
+    std::shared_ptr<ProgramLauncher> m_launcher;   // installed while no other process sink is
+    std::shared_ptr<plat::Clock> m_previousClock;  // set while the desktop clock is installed
     MapCanvas* m_canvas = nullptr;
+    DisplayTabBar* m_tabs = nullptr;
+    LayoutWindow* m_layoutWindow = nullptr;
     QLabel* m_position = nullptr;
     QProgressDialog* m_progress = nullptr;
     std::map<int, QAction*> m_commands;

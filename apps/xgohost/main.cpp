@@ -1,35 +1,44 @@
 // xgohost: the desktop host. Opens a map document given on the command line
 // and the add-ons of the add-on list.
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QMessageBox>
+#include <QTimer>
 
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
 
 #include "apps/xgohost/HostWindow.h"
+#include "apps/xgohost/MapCanvas.h"
 #include "platform/registry/Registry.h"
 
 namespace {
 
 void Usage() {
-    std::cerr << "usage: xgohost [--addons LIST | --no-addons] [MAP.gpkg]\n"
-                 "  LIST   add-on list (default: addons.ini of the config directory)\n";
+    std::cerr << "usage: xgohost [--addons LIST | --no-addons] [--exit-after-first-frame] [MAP.gpkg]\n"
+                 "  LIST   add-on list (default: addons.ini of the config directory)\n"
+                 "  --exit-after-first-frame  prints the start-up time once the map is drawn, then quits\n";
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+    QElapsedTimer started;
+    started.start();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("xgohost"));
     xgohost::HostOptions options;
     bool noAddOns = false;
+    bool exitAfterFirstFrame = false;
     QString document;
     const QStringList args = QApplication::arguments();
     for (int i = 1; i < args.size(); ++i) {
         const QString& arg = args[i];
         if (arg == "--addons" && i + 1 < args.size()) {
             options.addOnList = args[++i].toStdString();
+        } else if (arg == "--exit-after-first-frame") {
+            exitAfterFirstFrame = true;
         } else if (arg == "--no-addons") {
             noAddOns = true;
         } else if (arg == "--help" || arg == "-h") {
@@ -49,6 +58,11 @@ int main(int argc, char** argv) {
 #ifdef ATLAS_ADDON_DIR
     options.addOnDirs.push_back(ATLAS_ADDON_DIR);
 #endif
+    // fmtadm beside xgohost when installed, in its build folder otherwise.
+    options.programDirs.push_back(QCoreApplication::applicationDirPath().toStdString());
+#ifdef ATLAS_FMTADM_DIR
+    options.programDirs.push_back(ATLAS_FMTADM_DIR);
+#endif
 
     xgohost::HostWindow window;
     window.show();
@@ -59,6 +73,23 @@ int main(int argc, char** argv) {
             text += "\n" + QString::fromStdString(e);
         QMessageBox::warning(&window, QStringLiteral("xgohost"), text);
     }
-    if (!document.isEmpty()) window.openDocument(document);
+    const bool opened = !document.isEmpty() && window.openDocument(document);
+    if (exitAfterFirstFrame) {
+        if (!document.isEmpty() && !opened) return 1;
+        // Start-up measure: from the start of main to the first picture of
+        // the map painted (or to the idle window without a map).
+        auto report = [&app, &window, &started] {
+            window.canvas()->repaint();
+            std::cout << "first frame: " << started.elapsed() << " ms" << std::endl;
+            QTimer::singleShot(0, &app, &QApplication::quit);
+        };
+        if (opened)
+            window.canvas()->onRendered = [report, &window] {
+                window.canvas()->onRendered = nullptr;
+                QTimer::singleShot(0, &window, report);
+            };
+        else
+            QTimer::singleShot(0, &window, report);
+    }
     return app.exec();
 }

@@ -152,6 +152,19 @@ XGOAPI long XgoHostImportLayout(XGOMAP map, const char* path, const char* name);
 /* Why the last XgoHostImportLayout failed (UTF-8): length without NUL, at
  * most `size` bytes written including the NUL. */
 XGOAPI long XgoHostGetLayoutError(char* buffer, long size);
+/* Sheet size of layout number `layout` of a map, in millimetres. Non-zero
+ * on success. */
+XGOAPI int XgoHostGetLayoutSize(XGOMAP map, long layout, double* widthMm, double* heightMm);
+
+/* ---- Display tabs */
+
+/* Display tabs of a map: their count (-1 on failure) and the i-th (from 1,
+ * creation order): answers its number (0 when there is none) and writes its
+ * name (UTF-8, truncated to `size` bytes with the NUL) when `name` is given. */
+XGOAPI long XgoHostGetTabCount(XGOMAP map);
+XGOAPI long XgoHostGetTabAt(XGOMAP map, long index, char* name, long size);
+/* Number of the tab selected last (XgoSelectTab), 0 when none. */
+XGOAPI long XgoHostGetCurrentTab(XGOMAP map);
 
 /* ---- Print runs. Provided by the print library (xgo_print, which links Qt
  * and qpdf), not by libxgo itself. */
@@ -173,6 +186,14 @@ XGOAPI long XgoHostEndPrint(void);
 /* Why the last print run failed (UTF-8): length without NUL, at most `size`
  * bytes written including the NUL. */
 XGOAPI long XgoHostGetPrintError(char* buffer, long size);
+/* Sheets printed so far in the open run; -1 when no run is open. */
+XGOAPI long XgoHostGetPrintedSheets(void);
+/* Draws layout number `layout` of a map as it prints now (the map blocks
+ * with the map's current visibility and styles) into a caller's 32-bit
+ * pixel buffer, premultiplied ARGB in native byte order, `width` x `height`
+ * pixels, `bytesPerLine` apart: the sheet is scaled to fit and centred on
+ * grey. Non-zero on success; XgoHostGetPrintError tells why not. */
+XGOAPI int XgoHostRenderLayout(XGOMAP map, long layout, long width, long height, void* pixels, long bytesPerLine);
 
 /* Coordinate system of a map ("EPSG:32632", or WKT; "" for a local system):
  * length without NUL, at most `size` bytes written including the NUL; -1 on

@@ -360,6 +360,17 @@ long XgoHostImportLayout(XGOMAP map, const char* path, const char* name) {
     return 0;
 }
 
+int XgoHostGetLayoutSize(XGOMAP map, long layout, double* widthMm, double* heightMm) {
+    return api::guarded(0, [&] {
+        Map* m = api::mapOf(map);
+        const StoredLayout* stored = m ? store().find(m->serial(), layout) : nullptr;
+        if (!stored) return 0;
+        if (widthMm) *widthMm = stored->layout.pageWidth;
+        if (heightMm) *heightMm = stored->layout.pageHeight;
+        return 1;
+    });
+}
+
 long XgoHostGetLayoutError(char* buffer, long size) {
     return api::guarded(0L, [&] { return api::copyUtf8(layoutError(), buffer, size); });
 }

@@ -7,6 +7,7 @@
 
 #include "platform/codepage/CodePage.h"
 #include "xgo.h"
+#include "xgo_host.h"
 #include "xgo/engine/Map.h"
 #include "xgo/engine/Api.h"
 #include "xgo/session/Services.h"
@@ -240,6 +241,30 @@ XGOAPI int XgoDeleteTab(XGOMAP map, long tab) {
     return guarded<int>(0, [&] {
         MapDisplay* d = displayOf(map);
         return d && d->deleteTab(tab) ? 1 : 0;
+    });
+}
+
+XGOAPI long XgoHostGetTabCount(XGOMAP map) {
+    return guarded<long>(-1, [&] {
+        MapDisplay* d = displayOf(map);
+        return d ? static_cast<long>(d->tabs().size()) : -1L;
+    });
+}
+
+XGOAPI long XgoHostGetTabAt(XGOMAP map, long index, char* name, long size) {
+    return guarded<long>(0, [&] {
+        MapDisplay* d = displayOf(map);
+        if (!d || index < 1 || static_cast<std::size_t>(index) > d->tabs().size()) return 0L;
+        const xgo::DisplayTab& tab = d->tabs()[static_cast<std::size_t>(index - 1)];
+        if (name) xgo::api::copyUtf8(plat::ansiToUtf8(tab.name), name, size);
+        return tab.number;
+    });
+}
+
+XGOAPI long XgoHostGetCurrentTab(XGOMAP map) {
+    return guarded<long>(0, [&] {
+        MapDisplay* d = displayOf(map);
+        return d && d->tab(d->currentTab()) ? d->currentTab() : 0L;
     });
 }
 

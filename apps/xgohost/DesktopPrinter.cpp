@@ -1,0 +1,185 @@
+#include "apps/xgohost/DesktopPrinter.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QProgressDialog>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <system_error>
+#include <thread>
+
+#include <xgo_host.h>
+
+namespace xgohost {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+QString printError() {
+    std::string why(static_cast<std::size_t>(std::max(XgoHostGetPrintError(nullptr, 0), 0L)) + 1, '\0');
+    why.resize(static_cast<std::size_t>(std::max(XgoHostGetPrintError(why.data(), long(why.size())), 0L)));
+    return QString::fromStdString(why);
+}
+
+// Copies the printed PDF to its destination through a temporary file of
+// the destination's folder, so a failed copy never leaves half a PDF.
+bool CopyInPlace(const fs::path& from, const fs::path& to, QString* why) {
+    const fs::path part = to.parent_path() / ("." + to.filename().string() + ".part");
+    std::error_code error;
+    fs::copy_file(from, part, fs::copy_options::overwrite_existing, error);
+    if (!error) fs::rename(part, to, error);
+    if (!error) return true;
+    std::error_code ignored;
+    fs::remove(part, ignored);
+    *why = QString::fromStdString(error.message());
+    return false;
+}
+
+}  // namespace
+
+DesktopPrinter::DesktopPrinter(QWidget* owner) : m_owner(owner), m_lastFolder(QDir::currentPath()) {}
+
+DesktopPrinter::~DesktopPrinter() {
+    closeProgress();
+    if (m_open) XgoHostEndPrint();
+}
+
+void DesktopPrinter::beginAction() {
+    if (m_depth++ > 0) return;
+    m_stopped = false;
+    m_folder = std::make_unique<QTemporaryDir>();
+    // Without a run of its own (another is open, no temporary folder) the
+    // host leaves printing as it stands.
+    m_open = m_folder->isValid() &&
+             XgoHostBeginPrint(m_folder->filePath(QStringLiteral("impression.pdf")).toUtf8().constData(), XGO_PRINT_PDF,
+                               0) != 0;
+}
+
+void DesktopPrinter::endAction() {
+    if (m_depth == 0 || --m_depth > 0) return;
+    finishJob();
+}
+
+void DesktopPrinter::finishJob() {
+    closeProgress();
+    if (!m_open) return;
+    m_open = false;
+    const long printed = XgoHostGetPrintedSheets();
+    if (printed <= 0 || m_stopped) {
+        // Nothing to keep: a stopped job writes no file.
+        XgoHostEndPrint();
+        m_folder.reset();
+        if (m_stopped && onStatus) onStatus(QStringLiteral("Impression arrêtée : aucun fichier n'a été écrit."));
+        return;
+    }
+    const long sheets = XgoHostEndPrint();
+    if (sheets < 0) {
+        QMessageBox::warning(m_owner, QStringLiteral("Impression"),
+                             QStringLiteral("L'impression a échoué :\n%1").arg(printError()));
+        m_folder.reset();
+        return;
+    }
+    const fs::path printedPdf = m_folder->filePath(QStringLiteral("impression.pdf")).toStdString();
+    for (;;) {
+        const QString destination = askDestination(sheets);
+        if (destination.isEmpty()) {
+            if (onStatus) onStatus(QStringLiteral("Impression abandonnée : aucun fichier n'a été écrit."));
+            break;
+        }
+        QString why;
+        if (CopyInPlace(printedPdf, destination.toStdString(), &why)) {
+            m_lastPdf = destination;
+            m_lastFolder = QFileInfo(destination).absolutePath();
+            if (onStatus)
+                onStatus(QStringLiteral("%1 feuille(s) imprimée(s) dans %2")
+                             .arg(sheets)
+                             .arg(QFileInfo(destination).fileName()));
+            break;
+        }
+        QMessageBox::warning(m_owner, QStringLiteral("Impression"),
+                             QStringLiteral("%1 n'a pas pu être écrit :\n%2").arg(destination, why));
+    }
+    m_folder.reset();
+}
+
+QString DesktopPrinter::askDestination(long sheets) {
+    QFileDialog dialog(m_owner, QStringLiteral("Enregistrer l'impression (%1 feuille(s))").arg(sheets));
+    dialog.setObjectName(QStringLiteral("printDestination"));
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setNameFilter(QStringLiteral("Documents PDF (*.pdf)"));
+    dialog.setDefaultSuffix(QStringLiteral("pdf"));
+    dialog.setDirectory(m_lastFolder);
+    dialog.selectFile(QStringLiteral("impression.pdf"));
+    m_destination = &dialog;
+    const bool chosen = dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty();
+    m_destination = nullptr;
+    return chosen ? dialog.selectedFiles().front() : QString();
+}
+
+bool DesktopPrinter::waitBeforeSheet(std::chrono::milliseconds duration) {
+    if (!m_open || m_stopped) return false;
+    if (!m_progress) {
+        m_progress = new QProgressDialog(m_owner);
+        m_progress->setObjectName(QStringLiteral("printProgress"));
+        m_progress->setWindowTitle(QStringLiteral("Impression"));
+        // The add-on's command is still running: nothing else may start.
+        m_progress->setWindowModality(Qt::ApplicationModal);
+        m_progress->setCancelButtonText(QStringLiteral("Arrêter"));
+        m_progress->setMinimumDuration(0);
+        m_progress->setAutoClose(false);
+        m_progress->setAutoReset(false);
+    }
+    const long next = std::max(0L, XgoHostGetPrintedSheets()) + 1;
+    m_progress->setLabelText(QStringLiteral("Envoi de la feuille %1 à l'imprimante...").arg(next));
+    m_progress->setRange(0, static_cast<int>(std::clamp<long long>(duration.count(), 1, 1 << 30)));
+    m_progress->setValue(0);
+    m_progress->show();
+    QElapsedTimer elapsed;
+    elapsed.start();
+    while (elapsed.elapsed() < duration.count()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        if (!m_progress || m_progress->wasCanceled()) {
+            m_stopped = true;
+            return false;
+        }
+        m_progress->setValue(static_cast<int>(std::min<long long>(elapsed.elapsed(), m_progress->maximum())));
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return true;
+}
+
+void DesktopPrinter::closeProgress() {
+    if (QProgressDialog* progress = m_progress) {
+        m_progress = nullptr;
+        progress->hide();
+        progress->deleteLater();
+    }
+}
+
+std::chrono::nanoseconds DesktopClock::monotonic() const {
+    return m_real.monotonic() + std::chrono::nanoseconds(m_skipped.load());
+}
+
+void DesktopClock::sleepFor(std::chrono::milliseconds duration) {
+    const bool interfaceThread =
+        QCoreApplication::instance() && QThread::currentThread() == QCoreApplication::instance()->thread();
+    if (!interfaceThread || !m_printer.jobOpen()) return m_real.sleepFor(duration);
+    const auto start = m_real.monotonic();
+    if (m_printer.waitBeforeSheet(duration)) return;
+    // Stopped: the rest of the wait is skipped.
+    const auto waited = m_real.monotonic() - start;
+    if (waited < duration) m_skipped += std::chrono::duration_cast<std::chrono::nanoseconds>(duration - waited).count();
+}
+
+}  // namespace xgohost
