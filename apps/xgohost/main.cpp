@@ -83,9 +83,12 @@ int main(int argc, char** argv) {
             std::cout << "first frame: " << started.elapsed() << " ms" << std::endl;
             QTimer::singleShot(0, &app, &QApplication::quit);
         };
+        // The first picture only (the hook stays: clearing it from inside
+        // would destroy the running function).
         if (opened)
-            window.canvas()->onRendered = [report, &window] {
-                window.canvas()->onRendered = nullptr;
+            window.canvas()->onRendered = [report, &window, reported = false]() mutable {
+                if (reported) return;
+                reported = true;
                 QTimer::singleShot(0, &window, report);
             };
         else
