@@ -1,6 +1,6 @@
 // Replacing a document atomically through the platform's one file writer
-// (plat::AtomicFile): GDAL writes the temporary file beside the target by
-// name, commit() flushes it and renames it over the target, so a crash or an
+// (plat::AtomicFile): SQLite or GDAL writes the temporary file beside the
+// target by name, commit() flushes it and renames it over the target, so a crash or an
 // error at any point leaves either the old or the new file. Temporaries left
 // by a save that was killed are removed by the next save of that document.
 #pragma once

@@ -10,10 +10,12 @@
 namespace xgo::io {
 
 SrsPtr parseSrs(const std::string& text) {
+    // A map without a system of its own (the common case) needs no GDAL.
+    if (text.empty()) return nullptr;
     ensureGdal();
     SrsPtr srs(new OGRSpatialReference());
     srs->SetAxisMappingStrategy(OAMS_TRADITIONAL_GIS_ORDER);
-    if (text.empty() || srs->SetFromUserInput(text.c_str()) != OGRERR_NONE) return nullptr;
+    if (srs->SetFromUserInput(text.c_str()) != OGRERR_NONE) return nullptr;
     return srs;
 }
 
@@ -58,11 +60,39 @@ std::string utmZoneSrs(double longitude, double latitude) {
 }
 
 SrsPtr documentSrs(const Map& map) {
+    ensureGdal();
     if (SrsPtr own = parseSrs(map.coordinateSystem())) return own;
     SrsPtr local(new OGRSpatialReference());
     local->SetLocalCS("Carte (metres)");
     local->SetLinearUnits(SRS_UL_METER, 1.0);
     return local;
+}
+
+SpatialRefSys documentSpatialRefSys(const Map& map) {
+    // GDAL's form of the local system, written without loading GDAL.
+    SpatialRefSys local{
+        "Carte (metres)", 100000, "NONE", 100000,
+        "LOCAL_CS[\"Carte (metres)\",UNIT[\"Meter\",1],AXIS[\"Easting\",EAST],AXIS[\"Northing\",NORTH]]"};
+    SrsPtr own = parseSrs(map.coordinateSystem());
+    if (!own) return local;
+    SpatialRefSys row;
+    const char* name = own->GetName();
+    row.name = name ? name : "?";
+    const char* authority = own->GetAuthorityName(nullptr);
+    const char* code = own->GetAuthorityCode(nullptr);
+    int number = 0;
+    if (authority && code && std::string(authority) == "EPSG" && std::sscanf(code, "%d", &number) == 1 && number > 0) {
+        row.organization = "EPSG";
+        row.id = row.organizationId = number;
+    } else {
+        row.organization = "NONE";
+        row.id = row.organizationId = 100000;
+    }
+    char* wkt = nullptr;
+    if (own->exportToWkt(&wkt) == OGRERR_NONE && wkt) row.definition = wkt;
+    CPLFree(wkt);
+    if (row.definition.empty()) row.definition = "undefined";
+    return row;
 }
 
 double metresPerSrsUnit(const Map& map) {

@@ -9,6 +9,8 @@
 #include <memory>
 #include <string>
 
+#include "xgo/io/GeoPackageTables.h"
+
 namespace xgo {
 class Map;
 }
@@ -38,6 +40,11 @@ std::string utmZoneSrs(double longitude, double latitude);
 // System declared on a map's feature tables: the map's own, else a local
 // metric system that other software must not take for degrees.
 SrsPtr documentSrs(const Map& map);
+
+// The row of gpkg_spatial_ref_sys a document declares for its feature
+// tables: the map's own system (through GDAL), else the local metric system
+// (no GDAL needed).
+SpatialRefSys documentSpatialRefSys(const Map& map);
 
 // Metres per coordinate unit of the map's system (1 for a local system).
 double metresPerSrsUnit(const Map& map);

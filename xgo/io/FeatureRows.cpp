@@ -16,6 +16,7 @@
 #include "xgo/engine/Map.h"
 #include "xgo/io/GdalSupport.h"
 #include "xgo/io/IoError.h"
+#include "xgo/io/SqliteDb.h"
 #include "xgo/engine/Schema.h"
 
 namespace xgo::io {
@@ -55,68 +56,6 @@ void putPoints(std::vector<unsigned char>& out, std::span<const spatial::Point> 
     }
 }
 
-// ---- SQLite ---------------------------------------------------------------------------
-
-struct DbCloser {
-    void operator()(sqlite3* db) const { sqlite3_close_v2(db); }
-};
-struct StatementFinaliser {
-    void operator()(sqlite3_stmt* s) const { sqlite3_finalize(s); }
-};
-using Statement = std::unique_ptr<sqlite3_stmt, StatementFinaliser>;
-
-class Db {
-public:
-    // One connection used by this thread only: no locking inside SQLite.
-    Db(const std::string& path, int flags) : path_(path) {
-        sqlite3* db = nullptr;
-        int rc = sqlite3_open_v2(path.c_str(), &db, flags | SQLITE_OPEN_NOMUTEX, nullptr);
-        db_.reset(db);
-        if (rc != SQLITE_OK) fail("ouverture impossible");
-    }
-    sqlite3* handle() const { return db_.get(); }
-    void exec(const std::string& sql) {
-        if (sqlite3_exec(db_.get(), sql.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK) fail("écriture impossible");
-    }
-    Statement prepare(const std::string& sql) {
-        sqlite3_stmt* s = nullptr;
-        if (sqlite3_prepare_v2(db_.get(), sql.c_str(), int(sql.size()), &s, nullptr) != SQLITE_OK)
-            fail("écriture impossible");
-        return Statement(s);
-    }
-    // Runs a statement that answers no row (or only its first), then resets it.
-    bool step(sqlite3_stmt* s) {
-        int rc = sqlite3_step(s);
-        if (rc != SQLITE_DONE && rc != SQLITE_ROW) {
-            sqlite3_reset(s);
-            fail("écriture d'un objet refusée");
-        }
-        return rc == SQLITE_ROW;
-    }
-    [[noreturn]] void fail(const std::string& what) {
-        std::string reason = db_ ? sqlite3_errmsg(db_.get()) : "";
-        throw IoError(path_ + " : " + what + (reason.empty() ? "" : " (" + reason + ")"));
-    }
-
-private:
-    std::string path_;
-    std::unique_ptr<sqlite3, DbCloser> db_;
-};
-
-std::string quoted(const std::string& name, char quote) {
-    std::string out(1, quote);
-    for (char c : name) {
-        out += c;
-        if (c == quote) out += quote;
-    }
-    return out + quote;
-}
-
-void bindText(Db& db, sqlite3_stmt* s, int column, const std::string& text) {
-    if (sqlite3_bind_text(s, column, text.data(), int(text.size()), SQLITE_TRANSIENT) != SQLITE_OK)
-        db.fail("écriture impossible");
-}
-
 struct Extent {
     double minX = std::numeric_limits<double>::infinity(), minY = minX;
     double maxX = -minX, maxY = -minX;
@@ -134,16 +73,10 @@ std::vector<std::string> setTriggersAside(Db& db, const std::string& table) {
                               reinterpret_cast<const char*>(sqlite3_column_text(list.get(), 1)));
     std::vector<std::string> sql;
     for (auto& [name, text] : triggers) {
-        db.exec("DROP TRIGGER " + quoted(name, '"'));
+        db.exec("DROP TRIGGER " + quotedName(name, '"'));
         sql.push_back(std::move(text));
     }
     return sql;
-}
-
-bool tableExists(Db& db, const std::string& name) {
-    Statement s = db.prepare("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?");
-    bindText(db, s.get(), 1, name);
-    return db.step(s.get());
 }
 
 // ---- Spatial index ------------------------------------------------------------------
@@ -211,7 +144,7 @@ void writeSpatialIndex(Db& db, const std::string& rtree, std::vector<IndexEntry>
     if (entries.empty()) return;  // the empty index GDAL made stays
     std::size_t nodeSize = 0;
     {
-        Statement q = db.prepare("SELECT length(data) FROM " + quoted(rtree + "_node", '"') + " WHERE nodeno = 1");
+        Statement q = db.prepare("SELECT length(data) FROM " + quotedName(rtree + "_node", '"') + " WHERE nodeno = 1");
         if (db.step(q.get())) nodeSize = std::size_t(sqlite3_column_int(q.get(), 0));
     }
     constexpr std::size_t kCell = 8 + 4 * 4;
@@ -258,13 +191,13 @@ void writeSpatialIndex(Db& db, const std::string& rtree, std::vector<IndexEntry>
                 child.id += firstNumber[l - 1];
             }
 
-    db.exec("DELETE FROM " + quoted(rtree + "_node", '"'));
-    db.exec("DELETE FROM " + quoted(rtree + "_rowid", '"'));
-    db.exec("DELETE FROM " + quoted(rtree + "_parent", '"'));
-    Statement node = db.prepare("INSERT INTO " + quoted(rtree + "_node", '"') + " (nodeno, data) VALUES (?, ?)");
-    Statement rowid = db.prepare("INSERT INTO " + quoted(rtree + "_rowid", '"') + " (rowid, nodeno) VALUES (?, ?)");
+    db.exec("DELETE FROM " + quotedName(rtree + "_node", '"'));
+    db.exec("DELETE FROM " + quotedName(rtree + "_rowid", '"'));
+    db.exec("DELETE FROM " + quotedName(rtree + "_parent", '"'));
+    Statement node = db.prepare("INSERT INTO " + quotedName(rtree + "_node", '"') + " (nodeno, data) VALUES (?, ?)");
+    Statement rowid = db.prepare("INSERT INTO " + quotedName(rtree + "_rowid", '"') + " (rowid, nodeno) VALUES (?, ?)");
     Statement parent =
-        db.prepare("INSERT INTO " + quoted(rtree + "_parent", '"') + " (nodeno, parentnode) VALUES (?, ?)");
+        db.prepare("INSERT INTO " + quotedName(rtree + "_parent", '"') + " (nodeno, parentnode) VALUES (?, ?)");
     std::vector<unsigned char> data(nodeSize);
     for (std::size_t l = levels.size(); l-- > 0;) {
         for (std::size_t n = 0; n < levels[l].size(); ++n) {
@@ -311,9 +244,9 @@ void writeTable(Db& db, const Map& map, const SubtypeTable& t, double factor, bo
     const std::vector<std::string> triggers = setTriggersAside(db, t.table);
 
     const int nFields = int(s.fields.size());
-    std::string sql = "INSERT INTO " + quoted(t.table, '"') + " (\"fid\", \"geom\"";
+    std::string sql = "INSERT INTO " + quotedName(t.table, '"') + " (\"fid\", \"geom\"";
     for (const std::string& c : t.columns)
-        sql += ", " + quoted(c, '"');
+        sql += ", " + quotedName(c, '"');
     sql += std::string(", ") + kColKind + ", " + kColVisible + ", " + kColOutline + ") VALUES (?, ?";
     for (int i = 0; i < nFields + 3; ++i)
         sql += ", ?";
@@ -452,17 +385,10 @@ bool appendGpkgGeometry(int kind, std::span<const spatial::Point> pts, double fa
     }
 }
 
-void writeFeatureRows(const std::string& path, const Map& map, const std::vector<SubtypeTable>& tables, double factor) {
-    Db db(path, SQLITE_OPEN_READWRITE);
-    // No journal and no syncs: the file is a temporary one, thrown away on
-    // any failure and synced once complete, before it replaces the document.
-    db.exec("PRAGMA journal_mode = OFF");
-    db.exec("PRAGMA synchronous = OFF");
-    db.exec("BEGIN");
+void writeFeatureRows(Db& db, const Map& map, const std::vector<SubtypeTable>& tables, double factor) {
     const bool countTable = tableExists(db, "gpkg_ogr_contents");
     for (const SubtypeTable& t : tables)
         writeTable(db, map, t, factor, countTable);
-    db.exec("COMMIT");
 }
 
 // ---- Reading ----------------------------------------------------------------------
@@ -588,6 +514,7 @@ bool pointsOfGpkg(const unsigned char* blob, std::size_t size, double factor, st
             return r.ok && rings > 0 && run(r.number<std::uint32_t>());
         }
         default: {
+            ensureGdal();  // written by other software: OGR reads it
             OGRGeometry* g = nullptr;
             if (OGRGeometryFactory::createFromWkb(wkb, nullptr, &g, wkbSize) != OGRERR_NONE || !g) return false;
             std::unique_ptr<OGRGeometry> owned(g);
@@ -619,7 +546,7 @@ TableCursor openCursor(Db& db, const TableToRead& t) {
     // The table's own column names, found without regard to case.
     std::vector<std::string> present;
     {
-        Statement probe = db.prepare("SELECT * FROM " + quoted(t.table, '"') + " LIMIT 0");
+        Statement probe = db.prepare("SELECT * FROM " + quotedName(t.table, '"') + " LIMIT 0");
         for (int i = 0; i < sqlite3_column_count(probe.get()); ++i)
             present.push_back(columnName(probe.get(), i));
     }
@@ -631,7 +558,7 @@ TableCursor openCursor(Db& db, const TableToRead& t) {
     std::string sql = "SELECT rowid";
     int next = 1;
     auto select = [&](const std::string& column) {
-        sql += ", " + quoted(column, '"');
+        sql += ", " + quotedName(column, '"');
         return next++;
     };
     {
@@ -652,7 +579,7 @@ TableCursor openCursor(Db& db, const TableToRead& t) {
         if (!column) throw IoError("table " + t.table + " : colonne " + f.column + " absente");
         c.fieldColumns.push_back(select(*column));
     }
-    c.rows = db.prepare(sql + " FROM " + quoted(t.table, '"') + " ORDER BY rowid");
+    c.rows = db.prepare(sql + " FROM " + quotedName(t.table, '"') + " ORDER BY rowid");
     return c;
 }
 
@@ -662,11 +589,6 @@ bool advance(Db& db, TableCursor& c) {
     c.id = sqlite3_column_int64(c.rows.get(), 0);
     if (c.id < 1 || c.id > INT32_MAX) throw IoError("table " + c.table->table + " : identifiant invalide");
     return true;
-}
-
-std::string_view textAt(sqlite3_stmt* s, int column) {
-    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(s, column));
-    return text ? std::string_view(text, std::size_t(sqlite3_column_bytes(s, column))) : std::string_view();
 }
 
 // Creates the object of the cursor's current row.
@@ -724,8 +646,7 @@ void createObject(Map& map, const TableCursor& c, double factor, std::vector<Poi
 
 }  // namespace
 
-void readFeatureRows(const std::string& path, Map& map, const std::vector<TableToRead>& tables, double factor) {
-    Db db(path, SQLITE_OPEN_READONLY);
+void readFeatureRows(Db& db, Map& map, const std::vector<TableToRead>& tables, double factor) {
     std::vector<TableCursor> cursors;
     cursors.reserve(tables.size());
     for (const TableToRead& t : tables)

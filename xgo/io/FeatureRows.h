@@ -2,13 +2,12 @@
 //
 // A map document holds up to millions of objects; handing each one to GDAL
 // as an OGRFeature costs several allocations and conversions an object, more
-// than the engine needs to make it. GDAL still makes the GeoPackage (its
-// tables, columns, coordinate systems) and builds the spatial indexes once
-// the rows are in; the rows themselves go straight into SQLite, one prepared
-// statement a table, in one transaction, each geometry as a GeoPackage
-// binary (the standard header, then little-endian WKB). Opening reads them
-// back the same way, every table in identifier order, creating each object
-// as its row is read.
+// than the engine needs to make it. The rows go straight into SQLite, one
+// prepared statement a table, in one transaction, each geometry as a
+// GeoPackage binary (the standard header, then little-endian WKB), and the
+// spatial index is packed once the rows are in. Opening reads them back the
+// same way, every table in identifier order, creating each object as its
+// row is read.
 #pragma once
 
 #include <cstdint>
@@ -24,6 +23,8 @@ struct Subtype;
 }  // namespace xgo
 
 namespace xgo::io {
+
+class Db;
 
 // One feature table of a document: the subtype it holds, its name and the
 // column of each field (field n at columns[n-1]).
@@ -45,12 +46,10 @@ inline constexpr const char* kColOutline = "xgo_outline";
 bool appendGpkgGeometry(int kind, std::span<const spatial::Point> points, double factor, std::int32_t srsId,
                         std::vector<unsigned char>& out);
 
-// Writes the live objects of each table's subtype into the tables GDAL
-// created (empty, without spatial index) in the GeoPackage at `path`, which
-// no one else has open, and sets their extents and feature counts. The
-// file is a temporary one that is thrown away on failure, so it is written
-// without a journal. Throws IoError.
-void writeFeatureRows(const std::string& path, const Map& map, const std::vector<SubtypeTable>& tables, double factor);
+// Writes the live objects of each table's subtype into its feature table
+// (created empty, with an empty spatial index), inside the caller's
+// transaction, and sets their extents and feature counts. Throws IoError.
+void writeFeatureRows(Db& db, const Map& map, const std::vector<SubtypeTable>& tables, double factor);
 
 // A feature table to read back: the subtype its objects go to and the
 // column of each field that has one.
@@ -71,6 +70,6 @@ struct TableToRead {
 // `factor` and rounded. Every row is checked (identifier, kind, geometry);
 // a bad one throws IoError and leaves what was created so far to the
 // caller, which drops the map.
-void readFeatureRows(const std::string& path, Map& map, const std::vector<TableToRead>& tables, double factor);
+void readFeatureRows(Db& db, Map& map, const std::vector<TableToRead>& tables, double factor);
 
 }  // namespace xgo::io

@@ -1,6 +1,7 @@
 #include "xgo/io/GdalSupport.h"
 
 #include <cpl_error.h>
+#include <dlfcn.h>
 
 #include <charconv>
 #include <cstdint>
@@ -12,7 +13,18 @@ namespace xgo::io {
 
 void ensureGdal() {
     static std::once_flag once;
-    std::call_once(once, [] { GDALAllRegister(); });
+    static std::string failure;
+    std::call_once(once, [] {
+        // Global: libxgo's calls into GDAL are bound on first call, through
+        // the process's global scope.
+        if (!dlopen(XGO_GDAL_LIBRARY, RTLD_NOW | RTLD_GLOBAL)) {
+            const char* reason = dlerror();
+            failure = reason ? reason : XGO_GDAL_LIBRARY;
+            return;
+        }
+        GDALAllRegister();
+    });
+    if (!failure.empty()) throw IoError("bibliothèque GDAL indisponible : " + failure);
 }
 
 std::string gdalMessage(const std::string& fallback) {
@@ -67,6 +79,7 @@ OGRFieldType ogrTypeOfField(int fieldType) {
 }
 
 std::unique_ptr<OGRGeometry> makeOgrGeometry(int kind, std::span<const spatial::Point> pts, double factor) {
+    ensureGdal();
     if (pts.empty()) return nullptr;
     auto line = [&](OGRSimpleCurve& c) {
         c.setNumPoints(int(pts.size()), false);

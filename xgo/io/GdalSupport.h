@@ -16,17 +16,32 @@
 
 namespace xgo::io {
 
-// Registers GDAL's drivers once per process.
+// libxgo does not link GDAL: loading it and its hundred-odd libraries
+// costs more CPU than making and saving a large atlas, and most runs never
+// need it (our documents go through SQLite). This loads GDAL into the
+// process on first use, where the loader finds it for libxgo's calls, and
+// registers its drivers. Every path into GDAL calls it first (directly or
+// through QuietGdalErrors, openVector, createDataset, parseSrs). Throws
+// IoError when GDAL cannot be loaded.
 void ensureGdal();
 
 // While alive, GDAL keeps its messages to itself (they reach the user
 // through our IoError texts, via gdalMessage) instead of printing them.
+// Loads GDAL first (throws IoError when it cannot).
 class QuietGdalErrors {
 public:
-    QuietGdalErrors() { CPLPushErrorHandler(CPLQuietErrorHandler); }
+    QuietGdalErrors() {
+        ensureGdal();
+        CPLPushErrorHandler(ignore);
+    }
     ~QuietGdalErrors() { CPLPopErrorHandler(); }
     QuietGdalErrors(const QuietGdalErrors&) = delete;
     QuietGdalErrors& operator=(const QuietGdalErrors&) = delete;
+
+private:
+    // Our own handler: taking the address of GDAL's quiet handler would
+    // make the loader look for GDAL when libxgo itself is loaded.
+    static void CPL_STDCALL ignore(CPLErr, CPLErrorNum, const char*) {}
 };
 
 struct DatasetCloser {

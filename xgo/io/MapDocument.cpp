@@ -1,7 +1,5 @@
 #include "xgo/io/MapDocument.h"
 
-#include <ogr_spatialref.h>
-
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -9,6 +7,7 @@
 #include <filesystem>
 #include <limits>
 #include <map>
+#include <optional>
 #include <set>
 #include <unordered_map>
 #include <unordered_set>
@@ -24,7 +23,9 @@
 #include "xgo/io/DocumentSections.h"
 #include "xgo/io/FeatureRows.h"
 #include "xgo/io/GdalSupport.h"
+#include "xgo/io/GeoPackageTables.h"
 #include "xgo/io/IoError.h"
+#include "xgo/io/SqliteDb.h"
 #include "xgo/session/Services.h"
 
 namespace xgo::io {
@@ -47,48 +48,54 @@ double coordinateFactor(const Map& map) {
 
 // ---- Attribute tables --------------------------------------------------------
 
-struct Column {
-    const char* name;
-    OGRFieldType type;
-};
+constexpr const char* kInt32 = "MEDIUMINT";  // GDAL's type of 32-bit integer columns
+constexpr const char* kInt64 = "INTEGER";
+constexpr const char* kText = "TEXT";
 
-OGRLayer* createTable(GDALDataset& ds, const char* name, std::initializer_list<Column> columns) {
-    OGRLayer* layer = ds.CreateLayer(name, nullptr, wkbNone, nullptr);
-    if (!layer) throw IoError(std::string("table ") + name + " : " + gdalMessage("création impossible"));
-    for (const Column& c : columns) {
-        OGRFieldDefn defn(c.name, c.type);
-        if (layer->CreateField(&defn) != OGRERR_NONE)
-            throw IoError(std::string("table ") + name + " : " + gdalMessage("colonne refusée"));
+// An attribute table and the statement that inserts its rows.
+class Table {
+public:
+    Table(Db& db, const std::string& name, std::vector<TableColumn> columns) : db_(db) {
+        createAttributeTable(db, name, columns);
+        std::string sql = "INSERT INTO " + quotedName(name, '"') + " (";
+        std::string values;
+        for (const TableColumn& c : columns) {
+            sql += (values.empty() ? "" : ", ") + quotedName(c.name, '"');
+            values += values.empty() ? "?" : ", ?";
+        }
+        insert_ = db.prepare(sql + ") VALUES (" + values + ")");
     }
-    return layer;
-}
+    Db& db() { return db_; }
+    sqlite3_stmt* insert() { return insert_.get(); }
+
+private:
+    Db& db_;
+    Statement insert_;
+};
 
 // One row of an attribute table, filled column by column in order.
 class Row {
 public:
-    explicit Row(OGRLayer* layer) : layer_(layer), f_(OGRFeature::CreateFeature(layer->GetLayerDefn())) {}
+    explicit Row(Table& table) : table_(table), s_(table.insert()) {}
     Row& operator<<(long long v) {
-        f_->SetField(i_++, static_cast<GIntBig>(v));
+        if (sqlite3_bind_int64(s_, ++i_, v) != SQLITE_OK) table_.db().fail("écriture impossible");
         return *this;
     }
     Row& operator<<(int v) { return *this << static_cast<long long>(v); }
     Row& operator<<(long v) { return *this << static_cast<long long>(v); }
-    Row& operator<<(double v) {
-        f_->SetField(i_++, v);
-        return *this;
-    }
     Row& operator<<(const std::string& v) {
-        f_->SetField(i_++, v.c_str());
+        bindText(table_.db(), s_, ++i_, v);
         return *this;
     }
     void write() {
-        if (layer_->CreateFeature(f_.get()) != OGRERR_NONE)
-            throw IoError(std::string("table ") + layer_->GetName() + " : " + gdalMessage("écriture refusée"));
+        table_.db().step(s_);
+        sqlite3_reset(s_);
+        sqlite3_clear_bindings(s_);
     }
 
 private:
-    OGRLayer* layer_;
-    FeaturePtr f_;
+    Table& table_;
+    sqlite3_stmt* s_;
     int i_ = 0;
 };
 
@@ -96,21 +103,40 @@ void writeStyle(Row& r, const Style& s) {
     r << long(s.colour1) << long(s.colour2) << long(s.colour3) << long(s.pattern) << int(s.width1) << int(s.width2);
 }
 
-const std::initializer_list<Column>& styleColumns() {
-    static const std::initializer_list<Column> c = {{"colour1", OFTInteger64}, {"colour2", OFTInteger64},
-                                                    {"colour3", OFTInteger64}, {"pattern", OFTInteger64},
-                                                    {"width1", OFTInteger},    {"width2", OFTInteger}};
-    return c;
+std::vector<TableColumn> withStyleColumns(std::vector<TableColumn> keys) {
+    for (const char* c : {"colour1", "colour2", "colour3", "pattern"})
+        keys.push_back({c, kInt64});
+    keys.push_back({"width1", kInt32});
+    keys.push_back({"width2", kInt32});
+    return keys;
 }
 
-OGRLayer* createStyleTable(GDALDataset& ds, const char* name, std::initializer_list<Column> keys) {
-    OGRLayer* layer = createTable(ds, name, keys);
-    for (const Column& c : styleColumns()) {
-        OGRFieldDefn defn(c.name, c.type);
-        if (layer->CreateField(&defn) != OGRERR_NONE)
-            throw IoError(std::string("table ") + name + " : " + gdalMessage("colonne refusée"));
+// Column type of a field type code: integers and booleans as 64-bit
+// integers, reals as reals, every other type as text.
+const char* sqlTypeOfField(int fieldType) {
+    switch (fieldType) {
+        case XGO_FIELD_INTEGER:
+        case XGO_FIELD_BOOLEAN:
+            return kInt64;
+        case XGO_FIELD_REAL:
+            return "REAL";
+        default:
+            return kText;
     }
-    return layer;
+}
+
+// Geometry type a feature table of a subtype kind declares.
+const char* geometryTypeOfKind(int kind) {
+    switch (kind) {
+        case XGO_KIND_POINT:
+            return "POINT";
+        case XGO_KIND_LINE:
+            return "LINESTRING";
+        case XGO_KIND_SURFACE:
+            return "POLYGON";
+        default:
+            return "GEOMETRY";  // texts: a point or a line
+    }
 }
 
 // ---- Names of feature tables and columns -------------------------------------
@@ -155,36 +181,22 @@ private:
 
 // An empty feature table with its columns and its empty spatial index; the
 // rows follow in bulk (writeFeatureRows), which fills the index too.
-void createFeatureTable(GDALDataset& ds, Map& map, SubtypeTable& t) {
+void createFeatureTable(Db& db, int srsId, SubtypeTable& t) {
     const Subtype& s = *t.subtype;
-    char** options = nullptr;
-    options = CSLSetNameValue(options, "FID", "fid");
-    options = CSLSetNameValue(options, "GEOMETRY_NAME", "geom");
-    options = CSLSetNameValue(options, "SPATIAL_INDEX", "YES");
-    SrsPtr srs = documentSrs(map);
-    OGRLayer* layer = ds.CreateLayer(t.table.c_str(), srs.get(), ogrTypeOfKind(s.kind), options);
-    CSLDestroy(options);
-    if (!layer) throw IoError("table " + t.table + " : " + gdalMessage("création impossible"));
-
-    NameSet columns({"fid", "geom", kColKind, kColVisible, kColOutline});
+    NameSet names({"fid", "geom", kColKind, kColVisible, kColOutline});
+    std::vector<TableColumn> columns;
     for (const Field& f : s.fields) {
-        t.columns.push_back(columns.take(sanitise(f.name), "_" + std::to_string(f.number)));
-        OGRFieldDefn defn(t.columns.back().c_str(), ogrTypeOfField(f.type));
-        if (layer->CreateField(&defn) != OGRERR_NONE)
-            throw IoError("table " + t.table + " : " + gdalMessage("colonne refusée"));
+        t.columns.push_back(names.take(sanitise(f.name), "_" + std::to_string(f.number)));
+        columns.push_back({t.columns.back(), sqlTypeOfField(f.type)});
     }
-    for (const char* c : {kColKind, kColVisible}) {
-        OGRFieldDefn defn(c, OFTInteger);
-        if (layer->CreateField(&defn) != OGRERR_NONE)
-            throw IoError("table " + t.table + " : " + gdalMessage("colonne refusée"));
-    }
-    OGRFieldDefn outline(kColOutline, OFTString);
-    if (layer->CreateField(&outline) != OGRERR_NONE)
-        throw IoError("table " + t.table + " : " + gdalMessage("colonne refusée"));
+    columns.push_back({kColKind, kInt32});
+    columns.push_back({kColVisible, kInt32});
+    columns.push_back({kColOutline, kText});
+    createFeatureTable(db, t.table, geometryTypeOfKind(s.kind), srsId, columns);
 }
 
 // Every table but the feature tables' rows; answers the feature tables.
-std::vector<SubtypeTable> writeDocument(GDALDataset& ds, Map& map) {
+std::vector<SubtypeTable> writeDocument(Db& db, Map& map) {
     MapDisplay* display = Services::current().display(map.handle());
     const Schema& schema = map.schema();
 
@@ -210,11 +222,12 @@ std::vector<SubtypeTable> writeDocument(GDALDataset& ds, Map& map) {
         tables.push_back(
             {s, tableNames.take(wanted, "_" + std::to_string(s->typeNo) + "_" + std::to_string(s->number)), {}});
     }
+    const SpatialRefSys srs = documentSpatialRefSys(map);
+    addSpatialRefSys(db, srs);
     for (SubtypeTable& t : tables)
-        createFeatureTable(ds, map, t);
+        createFeatureTable(db, srs.id, t);
 
-    OGRLayer* types =
-        createTable(ds, "xgo_types", {{"type_no", OFTInteger}, {"name", OFTString}, {"deleted", OFTInteger}});
+    Table types(db, "xgo_types", {{"type_no", kInt32}, {"name", kText}, {"deleted", kInt32}});
     for (int t = 1; t <= maxType; ++t) {
         const Type* type = schema.type(t);
         Row r(types);
@@ -222,23 +235,23 @@ std::vector<SubtypeTable> writeDocument(GDALDataset& ds, Map& map) {
         r.write();
     }
 
-    OGRLayer* subtypeTable = createTable(ds, "xgo_subtypes",
-                                         {{"type_no", OFTInteger},
-                                          {"subtype_no", OFTInteger},
-                                          {"name", OFTString},
-                                          {"kind", OFTInteger},
-                                          {"deleted", OFTInteger},
-                                          {"virtual", OFTInteger},
-                                          {"has_layer", OFTInteger},
-                                          {"visible", OFTInteger},
-                                          {"table_name", OFTString}});
-    OGRLayer* fields = createTable(ds, "xgo_fields",
-                                   {{"type_no", OFTInteger},
-                                    {"subtype_no", OFTInteger},
-                                    {"field_no", OFTInteger},
-                                    {"name", OFTString},
-                                    {"field_type", OFTInteger},
-                                    {"column_name", OFTString}});
+    Table subtypeTable(db, "xgo_subtypes",
+                       {{"type_no", kInt32},
+                        {"subtype_no", kInt32},
+                        {"name", kText},
+                        {"kind", kInt32},
+                        {"deleted", kInt32},
+                        {"virtual", kInt32},
+                        {"has_layer", kInt32},
+                        {"visible", kInt32},
+                        {"table_name", kText}});
+    Table fields(db, "xgo_fields",
+                 {{"type_no", kInt32},
+                  {"subtype_no", kInt32},
+                  {"field_no", kInt32},
+                  {"name", kText},
+                  {"field_type", kInt32},
+                  {"column_name", kText}});
     for (const Subtype* s : subtypes) {
         const SubtypeTable* t = nullptr;
         for (const SubtypeTable& c : tables)
@@ -258,7 +271,7 @@ std::vector<SubtypeTable> writeDocument(GDALDataset& ds, Map& map) {
     }
 
     // Map properties.
-    OGRLayer* props = createTable(ds, "xgo_map", {{"key", OFTString}, {"value", OFTString}});
+    Table props(db, "xgo_map", {{"key", kText}, {"value", kText}});
     Box e = map.extent();
     std::vector<std::pair<std::string, std::string>> kv = {
         {"format", kFormatName},
@@ -279,23 +292,20 @@ std::vector<SubtypeTable> writeDocument(GDALDataset& ds, Map& map) {
         r.write();
     }
 
-    OGRLayer* styles = createStyleTable(
-        ds, "xgo_styles",
-        {{"view", OFTInteger}, {"type_no", OFTInteger}, {"subtype_no", OFTInteger}, {"level", OFTInteger}});
-    OGRLayer* objectStyles = createStyleTable(ds, "xgo_object_styles", {{"object_id", OFTInteger64}});
-    OGRLayer* layers = createTable(ds, "xgo_label_layers",
-                                   {{"type_no", OFTInteger},
-                                    {"subtype_no", OFTInteger},
-                                    {"own_type_no", OFTInteger},
-                                    {"own_subtype_no", OFTInteger},
-                                    {"flags", OFTInteger64},
-                                    {"field_no", OFTInteger64},
-                                    {"name", OFTString}});
-    OGRLayer* tabs =
-        createTable(ds, "xgo_tabs", {{"tab_no", OFTInteger64}, {"name", OFTString}, {"flags", OFTInteger64}});
-    OGRLayer* tabVis = createTable(
-        ds, "xgo_tab_visibility",
-        {{"tab_no", OFTInteger64}, {"type_no", OFTInteger}, {"subtype_no", OFTInteger}, {"visible", OFTInteger}});
+    Table styles(db, "xgo_styles",
+                 withStyleColumns({{"view", kInt32}, {"type_no", kInt32}, {"subtype_no", kInt32}, {"level", kInt32}}));
+    Table objectStyles(db, "xgo_object_styles", withStyleColumns({{"object_id", kInt64}}));
+    Table layers(db, "xgo_label_layers",
+                 {{"type_no", kInt32},
+                  {"subtype_no", kInt32},
+                  {"own_type_no", kInt32},
+                  {"own_subtype_no", kInt32},
+                  {"flags", kInt64},
+                  {"field_no", kInt64},
+                  {"name", kText}});
+    Table tabs(db, "xgo_tabs", {{"tab_no", kInt64}, {"name", kText}, {"flags", kInt64}});
+    Table tabVis(db, "xgo_tab_visibility",
+                 {{"tab_no", kInt64}, {"type_no", kInt32}, {"subtype_no", kInt32}, {"visible", kInt32}});
     if (display) {
         for (const auto& e : display->styleEntries()) {
             Row r(styles);
@@ -332,8 +342,7 @@ std::vector<SubtypeTable> writeDocument(GDALDataset& ds, Map& map) {
         }
     }
 
-    OGRLayer* docs =
-        createTable(ds, "xgo_documents", {{"section", OFTString}, {"name", OFTString}, {"content", OFTString}});
+    Table docs(db, "xgo_documents", {{"section", kText}, {"name", kText}, {"content", kText}});
     for (const DocumentSection& section : documentSections()) {
         if (!section.save) continue;
         for (const auto& [name, content] : section.save(map)) {
@@ -347,31 +356,32 @@ std::vector<SubtypeTable> writeDocument(GDALDataset& ds, Map& map) {
 
 // ---- Opening -----------------------------------------------------------------
 
-OGRLayer* requireTable(GDALDataset& ds, const char* name) {
-    OGRLayer* l = ds.GetLayerByName(name);
-    if (!l) throw IoError(std::string("table ") + name + " absente");
-    return l;
-}
-
+// Reads an attribute table of the document row by row, in row order, its
+// columns found by name without regard to case.
 class Reader {
 public:
-    Reader(OGRLayer* layer) : layer_(layer) { layer_->ResetReading(); }
-    bool next() {
-        f_.reset(layer_->GetNextFeature());
-        return bool(f_);
+    Reader(Db& db, const char* table) : db_(db), table_(table) {
+        if (!tableExists(db, table)) throw IoError(std::string("table ") + table + " absente");
+        rows_ = db.prepare("SELECT * FROM " + quotedName(table, '"') + " ORDER BY rowid");
+        for (int i = 0; i < sqlite3_column_count(rows_.get()); ++i) {
+            const char* name = sqlite3_column_name(rows_.get(), i);
+            columns_.emplace_back(name ? name : "");
+        }
     }
-    int index(const char* column) {
-        int i = f_->GetFieldIndex(column);
-        if (i < 0) throw IoError(std::string("table ") + layer_->GetName() + " : colonne " + column + " absente");
-        return i;
+    bool next() { return db_.step(rows_.get()); }
+    int index(const char* column) const {
+        for (std::size_t i = 0; i < columns_.size(); ++i)
+            if (sqlite3_stricmp(columns_[i].c_str(), column) == 0) return int(i);
+        throw IoError(std::string("table ") + table_ + " : colonne " + column + " absente");
     }
-    long long integer(const char* column) { return f_->GetFieldAsInteger64(index(column)); }
-    std::string text(const char* column) { return f_->GetFieldAsString(index(column)); }
-    OGRFeature& feature() { return *f_; }
+    long long integer(const char* column) { return sqlite3_column_int64(rows_.get(), index(column)); }
+    std::string text(const char* column) { return std::string(textAt(rows_.get(), index(column))); }
 
 private:
-    OGRLayer* layer_;
-    FeaturePtr f_;
+    Db& db_;
+    const char* table_;
+    Statement rows_;
+    std::vector<std::string> columns_;
 };
 
 // Every number read from a document is checked against the range its
@@ -408,8 +418,8 @@ SubtypeRef checkedRef(Reader& r, const char* typeColumn, const char* subtypeColu
 // The key/value table xgo_map.
 class MapProperties {
 public:
-    explicit MapProperties(GDALDataset& ds) {
-        for (Reader r(requireTable(ds, "xgo_map")); r.next();)
+    explicit MapProperties(Db& db) {
+        for (Reader r(db, "xgo_map"); r.next();)
             values_[r.text("key")] = r.text("value");
     }
     const std::string& text(const std::string& key) const {
@@ -487,8 +497,8 @@ void readMapSettings(const MapProperties& props, Map& map) {
 }
 
 // Types, in number order (deleted ones keep their numbers).
-void readTypes(GDALDataset& ds, Schema& schema, LoadedSchema& loaded) {
-    for (Reader r(requireTable(ds, "xgo_types")); r.next();)
+void readTypes(Db& db, Schema& schema, LoadedSchema& loaded) {
+    for (Reader r(db, "xgo_types"); r.next();)
         loaded.types[checkedShort(r.integer("type_no"), "numéro de type")] = {r.text("name"),
                                                                               r.integer("deleted") != 0};
     int expected = 1;
@@ -501,8 +511,8 @@ void readTypes(GDALDataset& ds, Schema& schema, LoadedSchema& loaded) {
 }
 
 // Subtypes of deleted types went with them; the rest are recreated in order.
-void readSubtypes(GDALDataset& ds, Schema& schema, LoadedSchema& loaded) {
-    for (Reader r(requireTable(ds, "xgo_subtypes")); r.next();) {
+void readSubtypes(Db& db, Schema& schema, LoadedSchema& loaded) {
+    for (Reader r(db, "xgo_subtypes"); r.next();) {
         int t = checkedShort(r.integer("type_no"), "numéro de type");
         int s = checkedShort(r.integer("subtype_no"), "numéro de sous-type");
         loaded.subtypeRows[{t, s}] = {r.text("name"),
@@ -534,9 +544,9 @@ void readSubtypes(GDALDataset& ds, Schema& schema, LoadedSchema& loaded) {
 }
 
 // Fields of the live subtypes, with the columns that hold them.
-void readFields(GDALDataset& ds, Schema& schema, LoadedSchema& loaded) {
+void readFields(Db& db, Schema& schema, LoadedSchema& loaded) {
     std::map<SubtypeKey, std::vector<FieldRow>> fieldRows;
-    for (Reader r(requireTable(ds, "xgo_fields")); r.next();) {
+    for (Reader r(db, "xgo_fields"); r.next();) {
         int t = checkedShort(r.integer("type_no"), "numéro de type");
         int s = checkedShort(r.integer("subtype_no"), "numéro de sous-type");
         fieldRows[{t, s}].push_back({checkedShort(r.integer("field_no"), "numéro de champ"), r.text("name"),
@@ -572,11 +582,11 @@ std::vector<TableToRead> tablesToRead(const LoadedSchema& loaded) {
 }
 
 // Views, styles per view and level, styles of single objects.
-void readStyles(GDALDataset& ds, const MapProperties& props, Map& map, MapDisplay& display) {
+void readStyles(Db& db, const MapProperties& props, Map& map, MapDisplay& display) {
     long viewCount = long(checkedRange(props.number("view_count", 1), 1, kMaxViews, "nombre de vues"));
     display.setCurrentView(viewCount);
     display.setCurrentView(long(checkedRange(props.number("current_view", 1), 1, viewCount, "vue courante")));
-    for (Reader r(requireTable(ds, "xgo_styles")); r.next();) {
+    for (Reader r(db, "xgo_styles"); r.next();) {
         long view = long(checkedRange(r.integer("view"), 1, kMaxViews, "numéro de vue"));
         SubtypeRef ref = checkedRef(r, "type_no", "subtype_no");
         long level = long(checkedRange(r.integer("level"), 0, kStyleLevels, "niveau de style"));
@@ -587,15 +597,15 @@ void readStyles(GDALDataset& ds, const MapProperties& props, Map& map, MapDispla
             display.setLevelStyle(view, ref, level, style);
         }
     }
-    for (Reader r(requireTable(ds, "xgo_object_styles")); r.next();) {
+    for (Reader r(db, "xgo_object_styles"); r.next();) {
         long long id = r.integer("object_id");
         auto index = id >= 1 ? map.indexOfIdentifier(std::uint64_t(id)) : std::nullopt;
         if (index && map.isLive(*index)) display.setObjectStyle(map.handleOf(*index), readStyle(r));
     }
 }
 
-void readLabelLayers(GDALDataset& ds, MapDisplay& display) {
-    for (Reader r(requireTable(ds, "xgo_label_layers")); r.next();) {
+void readLabelLayers(Db& db, MapDisplay& display) {
+    for (Reader r(db, "xgo_label_layers"); r.next();) {
         LabelLayer saved;
         saved.subtype = checkedRef(r, "type_no", "subtype_no");
         saved.own = checkedRef(r, "own_type_no", "own_subtype_no");
@@ -606,16 +616,16 @@ void readLabelLayers(GDALDataset& ds, MapDisplay& display) {
     }
 }
 
-void readTabs(GDALDataset& ds, const MapProperties& props, MapDisplay& display) {
+void readTabs(Db& db, const MapProperties& props, MapDisplay& display) {
     std::map<long, DisplayTab> tabs;
-    for (Reader r(requireTable(ds, "xgo_tabs")); r.next();) {
+    for (Reader r(db, "xgo_tabs"); r.next();) {
         DisplayTab t;
         t.number = long(checkedRange(r.integer("tab_no"), 1, kMaxTabNumber, "numéro d'onglet"));
         t.name = plat::utf8ToAnsi(r.text("name"));
         t.flags = long(checkedRange(r.integer("flags"), INT32_MIN, INT32_MAX, "options d'onglet"));
         tabs[t.number] = t;
     }
-    for (Reader r(requireTable(ds, "xgo_tab_visibility")); r.next();) {
+    for (Reader r(db, "xgo_tab_visibility"); r.next();) {
         auto it = tabs.find(long(checkedRange(r.integer("tab_no"), 1, kMaxTabNumber, "numéro d'onglet")));
         if (it != tabs.end()) it->second.visibility[checkedRef(r, "type_no", "subtype_no")] = r.integer("visible") != 0;
     }
@@ -625,9 +635,9 @@ void readTabs(GDALDataset& ds, const MapProperties& props, MapDisplay& display) 
 }
 
 // Sections kept by other subsystems, handed to their loaders.
-void readSections(GDALDataset& ds, Map& map) {
+void readSections(Db& db, Map& map) {
     std::map<std::string, NamedDocuments> sections;
-    for (Reader r(requireTable(ds, "xgo_documents")); r.next();)
+    for (Reader r(db, "xgo_documents"); r.next();)
         sections[r.text("section")].emplace_back(r.text("name"), r.text("content"));
     for (const DocumentSection& section : documentSections()) {
         auto it = sections.find(section.name);
@@ -635,64 +645,70 @@ void readSections(GDALDataset& ds, Map& map) {
     }
 }
 
-void readDocument(GDALDataset& ds, const std::string& path, Map& map) {
-    MapProperties props(ds);
+void readDocument(Db& db, Map& map) {
+    MapProperties props(db);
     checkFormat(props);
     readMapSettings(props, map);
     const double factor = coordinateFactor(map);
 
     LoadedSchema loaded;
-    readTypes(ds, map.schema(), loaded);
-    readSubtypes(ds, map.schema(), loaded);
-    readFields(ds, map.schema(), loaded);
-    readFeatureRows(path, map, tablesToRead(loaded), factor);
+    readTypes(db, map.schema(), loaded);
+    readSubtypes(db, map.schema(), loaded);
+    readFields(db, map.schema(), loaded);
+    readFeatureRows(db, map, tablesToRead(loaded), factor);
 
     MapDisplay* display = Services::current().display(map.handle());
     if (!display) throw IoError("état d'affichage indisponible");
-    readStyles(ds, props, map, *display);
-    readLabelLayers(ds, *display);
-    readTabs(ds, props, *display);
-    readSections(ds, map);
+    readStyles(db, props, map, *display);
+    readLabelLayers(db, *display);
+    readTabs(db, props, *display);
+    readSections(db, map);
 }
 
 }  // namespace
 
 void saveMapDocument(Map& map, const std::string& path, const SaveOptions& options) {
-    QuietGdalErrors quiet;
     AtomicReplace replace(path);
-    std::vector<SubtypeTable> tables;
     {
-        DatasetPtr ds = createDataset("GPKG", replace.temporaryPath());
-        if (ds->StartTransaction() != OGRERR_NONE) throw IoError(path + " : " + gdalMessage("transaction refusée"));
+        Db db(replace.temporaryPath(), SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
         try {
-            tables = writeDocument(*ds, map);
+            // No journal and no syncs: the file is a temporary one, thrown
+            // away on any failure and synced once complete, before it
+            // replaces the document.
+            db.exec("PRAGMA journal_mode = OFF");
+            db.exec("PRAGMA synchronous = OFF");
+            db.exec("BEGIN");
+            createGeoPackage(db);
+            const std::vector<SubtypeTable> tables = writeDocument(db, map);
+            writeFeatureRows(db, map, tables, coordinateFactor(map));
+            db.exec("COMMIT");
         } catch (const IoError& e) {
             throw IoError(path + " : " + e.what());
         }
-        if (ds->CommitTransaction() != OGRERR_NONE) throw IoError(path + " : " + gdalMessage("écriture impossible"));
-        CPLErrorReset();
-        ds.reset();
-        if (CPLGetLastErrorType() == CE_Failure) throw IoError(path + " : " + gdalMessage("écriture impossible"));
-    }
-    try {
-        writeFeatureRows(replace.temporaryPath(), map, tables, coordinateFactor(map));
-    } catch (const IoError& e) {
-        throw IoError(path + " : " + e.what());
     }
     if (options.beforeReplace) options.beforeReplace(replace.temporaryPath());
     replace.commit();
 }
 
-Map& openMapDocument(const std::string& path) {
-    Session* session = Session::get();
-    if (!session) throw IoError("aucune session hôte");
+namespace {
+
+// Our own documents are opened straight through SQLite; anything else is
+// handed to GDAL only to say what it is.
+std::optional<Db> openDocumentDb(const std::string& path) {
+    try {
+        Db db(path, SQLITE_OPEN_READONLY);
+        if (tableExists(db, "xgo_map")) return db;
+    } catch (const IoError&) {}
+    return std::nullopt;
+}
+
+[[noreturn]] void refuseNonDocument(const std::string& path) {
     QuietGdalErrors quiet;
     // Vector data that is not a map document is imported, not opened.
     const std::string notADocument =
         path + " : ce fichier n'est pas un document de carte ; pour en importer les données : map import";
-    DatasetPtr ds;
     try {
-        ds = openVector(path, false, "GPKG");
+        openVector(path, false, "GPKG");
     } catch (const IoError&) {
         bool vectorData = false;
         try {
@@ -701,11 +717,20 @@ Map& openMapDocument(const std::string& path) {
         if (vectorData) throw IoError(notADocument);
         throw;
     }
-    if (!ds->GetLayerByName("xgo_map")) throw IoError(notADocument);
+    throw IoError(notADocument);
+}
+
+}  // namespace
+
+Map& openMapDocument(const std::string& path) {
+    Session* session = Session::get();
+    if (!session) throw IoError("aucune session hôte");
+    std::optional<Db> db = openDocumentDb(path);
+    if (!db) refuseNonDocument(path);
     Map* previous = session->currentMap();
     Map& map = session->newMap(std::filesystem::path(path).stem().string());
     try {
-        readDocument(*ds, path, map);
+        readDocument(*db, map);
     } catch (const std::exception& e) {
         session->closeMap(map);
         session->setCurrentMap(previous);

@@ -21,6 +21,13 @@ namespace {
 
 class DocumentTest : public IoTest {
 protected:
+    // Documents are saved and opened without GDAL; the tests read and edit
+    // them with GDAL as other software does.
+    void SetUp() override {
+        IoTest::SetUp();
+        GDALAllRegister();
+    }
+
     // A map using every part a document keeps: all field types, accents,
     // line breaks, column names SQLite would confuse, deleted objects and
     // subtypes (numbers must not shift), hidden objects, a point keeping its

@@ -1,0 +1,46 @@
+// The tables of a GeoPackage as our documents hold them, created straight
+// through SQLite: the core tables (coordinate systems, contents, geometry
+// columns, extensions, feature counts), attribute tables, and feature tables
+// with their R*Tree spatial index and the triggers that keep it up to date
+// when other software edits the file. The layout is the one GDAL writes
+// (GeoPackage 1.2), so QGIS, GDAL and the rest read our documents as theirs.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace xgo::io {
+
+class Db;
+
+// A row of gpkg_spatial_ref_sys.
+struct SpatialRefSys {
+    std::string name;
+    int id = 0;
+    std::string organization;  // "EPSG", or "NONE"
+    int organizationId = 0;
+    std::string definition;  // WKT
+};
+
+struct TableColumn {
+    std::string name;
+    const char* sqlType;  // "INTEGER", "MEDIUMINT", "REAL", "TEXT"
+};
+
+// Application id and version of a new, empty file, then the core tables
+// with the three systems every GeoPackage has (-1, 0, 4326).
+void createGeoPackage(Db& db);
+
+// Adds a coordinate system unless its id is there already.
+void addSpatialRefSys(Db& db, const SpatialRefSys& srs);
+
+// An attribute table (fid, then `columns`), registered in the contents with
+// its feature count, which triggers keep.
+void createAttributeTable(Db& db, const std::string& table, const std::vector<TableColumn>& columns);
+
+// A feature table (fid, geom of `geometryType` such as "POLYGON", then
+// `columns`) with its empty spatial index, registered in the contents.
+void createFeatureTable(Db& db, const std::string& table, const char* geometryType, int srsId,
+                        const std::vector<TableColumn>& columns);
+
+}  // namespace xgo::io
