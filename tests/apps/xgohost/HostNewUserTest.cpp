@@ -10,23 +10,19 @@
 #include <QTableWidget>
 #include <QTemporaryDir>
 
-#include <qpdf/QPDF.hh>
-#include <qpdf/QPDFPageDocumentHelper.hh>
-
 #include "TownGenerator.h"
 #include "apps/xgohost/DesktopPrinter.h"
 #include "apps/xgohost/LayoutWindow.h"
 #include "platform/clock/Clock.h"
 #include "tests/apps/xgohost/HostFixture.h"
+#include "tests/apps/xgohost/PdfPages.h"
 
 namespace {
 
 using namespace hosttest;
 
 long PdfPages(const QString& path) {
-    QPDF pdf;
-    pdf.processFile(path.toStdString().c_str());
-    return static_cast<long>(QPDFPageDocumentHelper(pdf).getAllPages().size());
+    return PdfPageCount(path.toStdString());
 }
 
 class NewUser : public HostWizard {
