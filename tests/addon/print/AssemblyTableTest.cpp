@@ -5,6 +5,7 @@
 #include "addon/print/DisplayTabs.h"
 #include "tests/addon/print/PrintFixture.h"
 #include "tests/xgo/print/PdfInspection.h"
+#include "tests/support/CommandOutput.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -98,17 +99,7 @@ protected:
         SetObjectField(map, o, L"ChampDIsInvisible", visibility);
         return o;
     }
-    static std::string run(const std::string& command) {
-        std::string out;
-        FILE* p = popen(command.c_str(), "r");
-        if (!p) return out;
-        char buffer[4096];
-        size_t n;
-        while ((n = fread(buffer, 1, sizeof buffer, p)) > 0)
-            out.append(buffer, n);
-        pclose(p);
-        return out;
-    }
+    static std::string run(const std::string& command) { return testsupport::commandOutput(command); }
 };
 
 // Legend, instructions and assembly table in one PDF; the table's pages

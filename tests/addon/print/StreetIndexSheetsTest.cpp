@@ -4,6 +4,7 @@
 #include "tests/addon/print/PrintFixture.h"
 #include "platform/codepage/CodePage.h"
 #include "tests/xgo/print/PdfInspection.h"
+#include "tests/support/CommandOutput.h"
 
 #include <cstdio>
 #include <map>
@@ -122,15 +123,7 @@ TEST(StreetIndexLayout, NoStreetsOrNoLinesGiveNoSheet) {
 }
 
 std::string RunCommand(const std::string& command) {
-    std::string out;
-    FILE* p = popen(command.c_str(), "r");
-    if (!p) return out;
-    char buffer[4096];
-    size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, p)) > 0)
-        out.append(buffer, n);
-    pclose(p);
-    return out;
+    return testsupport::commandOutput(command);
 }
 
 class StreetIndexPrintTest : public PrintFixture {

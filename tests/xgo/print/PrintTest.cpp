@@ -16,6 +16,7 @@
 #include "xgo/layout/Layout.h"
 #include "xgo/print/PrintRun.h"
 #include "xgo_host.h"
+#include "tests/support/CommandOutput.h"
 
 namespace fs = std::filesystem;
 
@@ -78,17 +79,7 @@ protected:
         printing = false;
         return XgoHostEndPrint();
     }
-    static std::string run(const std::string& command) {
-        std::string out;
-        FILE* p = popen(command.c_str(), "r");
-        if (!p) return out;
-        char buffer[4096];
-        std::size_t n;
-        while ((n = fread(buffer, 1, sizeof buffer, p)) > 0)
-            out.append(buffer, n);
-        pclose(p);
-        return out;
-    }
+    static std::string run(const std::string& command) { return testsupport::commandOutput(command); }
 
     testsupport::ScopedSession session;
     testsupport::TempFolder folder;
