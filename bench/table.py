@@ -14,6 +14,7 @@ import os
 import re
 import subprocess
 import sys
+import tempfile
 from pathlib import Path
 
 ROOT = Path(__file__).resolve().parent.parent
@@ -27,7 +28,7 @@ GOALS = [
     (r"^BM_ScansVersusLookups", "same values as the plain scans; ratio reported"),
     (r"^BM_UpdateParts", "where the full update's time goes"),
     (r"^BM_ConcatenateAtlas|^BM_LargeTileFromSelection", "large tiles: interactive on 10 000 pages"),
-    (r"^BM_PrintDenseSheets", ">= 30 pages/s with labels"),
+    (r"^BM_PrintDenseSheets|^BM_bench_print", ">= 30 pages/s with labels"),
     (r"^BM_.*[Ii]ndex$|^BM_bench_index", "100 000 streets against 130 000 pages and cells in 0.5 s"),
     (r"^BM_DesktopStartup", "xgohost on the demo town: first frame in < 1 s"),
     (r"^BM_DesktopRedraw", "each full-screen redraw of the demo town < 100 ms (worker thread)"),
@@ -38,7 +39,17 @@ GOALS = [
 
 
 # Programs that print their own lines instead of a Google Benchmark report.
-TEXT_PROGRAMS = {"bench_index"}
+TEXT_PROGRAMS = {"bench_index", "bench_print"}
+
+
+def program_arguments(build, program, scratch):
+    """The arguments a text program needs: bench_print prints the densest
+    pages of a generated town, made once here."""
+    if program.name != "bench_print":
+        return []
+    town = Path(scratch) / "town.gpkg"
+    subprocess.run([str(build / "examples/towngen/towngen"), str(town)], check=True, capture_output=True)
+    return [str(town), "200", str(Path(scratch) / "print.pdf")]
 
 
 def goal_for(name):
@@ -72,11 +83,14 @@ def run_google_benchmarks(build, filt):
     if not programs:
         sys.exit(f"no benchmark programs in {build}/bench (build first: ./atlas build)")
     env = dict(os.environ, QT_QPA_PLATFORM="offscreen", ATLAS_CONFIG_DIR=str(ROOT / "config"))
+    scratch_dir = tempfile.TemporaryDirectory(prefix="atlas-bench-")
+    scratch = scratch_dir.name
     for program in programs:
         text_report = program.name in TEXT_PROGRAMS
         if text_report and filt and not re.search(filt, program.name):
             continue
-        args = [str(program)] if text_report else [str(program), "--benchmark_format=json"]
+        args = [str(program)] + program_arguments(build, program, scratch) if text_report else [
+            str(program), "--benchmark_format=json"]
         if filt and not text_report:
             args.append(f"--benchmark_filter={filt}")
         print(f"running {program.name} ...", file=sys.stderr, flush=True)

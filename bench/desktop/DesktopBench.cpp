@@ -22,12 +22,12 @@
 
 namespace {
 
+// Made in main and gone before main returns: a Qt application destroyed
+// among the exit handlers outlives the input devices it deletes.
+QApplication* g_app = nullptr;
+
 QApplication& App() {
-    static int argc = 1;
-    static char name[] = "bench_desktop";
-    static char* argv[] = {name, nullptr};
-    static QApplication app(argc, argv);
-    return app;
+    return *g_app;
 }
 
 // The demo town saved once in a temporary folder.
@@ -107,7 +107,9 @@ BENCHMARK(BM_DesktopRedrawFullScreen)->Arg(0)->Arg(1)->UseManualTime()->Unit(ben
 
 int main(int argc, char** argv) {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    App();
+    int qtArgc = 1;
+    QApplication app(qtArgc, argv);
+    g_app = &app;
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
