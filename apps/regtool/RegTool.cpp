@@ -1,14 +1,13 @@
 // regtool: the registry tool for administrators (import/export .reg files,
 // read and change values, first-run install, administration password).
+#include "platform/files/AtomicFile.h"
 #include "platform/registry/RegKeyPath.h"
 #include "platform/registry/RegUnicode.h"
 #include "platform/registry/Registry.h"
 #include "platform/security/PasswordHash.h"
 
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fcntl.h>
 #include <iostream>
 #include <string>
 #include <termios.h>
@@ -60,36 +59,6 @@ std::string keyText(const plat::RegKeyRef& ref) {
 
 std::wstring fullKey(const plat::RegKeyRef& ref) {
     return std::wstring(plat::hiveName(ref.hive)) + (ref.path.empty() ? L"" : L"\\" + ref.path);
-}
-
-// Writes a file through a temporary file and a rename.
-bool writeFileAtomically(const std::string& path, const std::string& bytes, std::string& why) {
-    std::string temp = path + ".tmp." + std::to_string(::getpid());
-    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) {
-        why = "cannot create " + temp + ": " + std::strerror(errno);
-        return false;
-    }
-    size_t done = 0;
-    while (done < bytes.size()) {
-        ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) {
-            why = "cannot write " + temp + ": " + std::strerror(errno);
-            ::close(fd);
-            ::unlink(temp.c_str());
-            return false;
-        }
-        done += static_cast<size_t>(n);
-    }
-    bool ok = ::fsync(fd) == 0;
-    ok = ::close(fd) == 0 && ok;
-    if (!ok || ::rename(temp.c_str(), path.c_str()) != 0) {
-        why = "cannot write " + path + ": " + std::strerror(errno);
-        ::unlink(temp.c_str());
-        return false;
-    }
-    return true;
 }
 
 // Reads one line of stdin, without echo when stdin is a terminal.
@@ -167,7 +136,7 @@ private:
         plat::RegHiveData data = reg().snapshot(ref.hive);
         if (!ref.path.empty() && !data.keys.count(ref.path)) return fail(Missing, "no key " + keyText(ref));
         std::string why;
-        if (!writeFileAtomically(narrow(file), plat::formatRegText(ref.hive, data, ref.path), why))
+        if (!plat::writeFileAtomically(narrow(file), plat::formatRegText(ref.hive, data, ref.path), &why))
             return fail(WriteFailed, why);
         return Ok;
     }
