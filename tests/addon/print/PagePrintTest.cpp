@@ -3,6 +3,7 @@
 #include "addon/base/KvExcept.h"
 #include "addon/base/Settings.h"
 #include "platform/codepage/CodePage.h"
+#include "tests/support/ReferenceImage.h"
 
 #include <QColor>
 #include <QImage>
@@ -240,24 +241,8 @@ TEST_F(PagePrintTest, PrintedPageMatchesTheReferenceImage) {
     ASSERT_TRUE(begin(XGO_PRINT_PNG, 20));
     ASSERT_TRUE(PrintSmallPage(at(2, 2)));
     ASSERT_EQ(end(), 1);
-    QImage got(QString::fromStdString((folder / "sheet-0001.png").string()));
-    ASSERT_FALSE(got.isNull());
-    const QString reference = QString(PRINT_PAGE_TEST_DATA) + "/page-centre-20dpi.png";
-    if (std::getenv("ATLAS_UPDATE_REFERENCE_IMAGES")) got.save(reference);
-    QImage want(reference);
-    ASSERT_EQ(got.size(), want.size());
-    double total = 0;
-    long differing = 0;
-    for (int y = 0; y < want.height(); ++y)
-        for (int x = 0; x < want.width(); ++x) {
-            const QColor g = got.pixelColor(x, y), w = want.pixelColor(x, y);
-            const int d = std::abs(g.red() - w.red()) + std::abs(g.green() - w.green()) + std::abs(g.blue() - w.blue());
-            total += d;
-            differing += d > 96;
-        }
-    const double pixels = double(want.width()) * want.height();
-    EXPECT_LT(total / pixels, 3.0);
-    EXPECT_LT(double(differing) / pixels, 0.01);
+    const QImage got(QString::fromStdString((folder / "sheet-0001.png").string()));
+    testsupport::expectNearReferenceImage(got, QString(PRINT_PAGE_TEST_DATA) + "/page-centre-20dpi.png");
 }
 
 }  // namespace

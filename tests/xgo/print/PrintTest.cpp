@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/ReferenceImage.h"
 #include "tests/support/ScopedSession.h"
 #include "tests/support/TempFolder.h"
 #include "tests/xgo/print/PdfInspection.h"
@@ -135,25 +136,8 @@ TEST_F(PrintTest, RenderedSheetMatchesTheReferenceImage) {
     ASSERT_TRUE(begin(png, XGO_PRINT_PNG, 50));
     printPage("0101A");
     ASSERT_EQ(end(), 1);
-    QImage got(QString::fromStdString(xgo::print::pngPathOf(png, 1).string()));
-    ASSERT_FALSE(got.isNull());
-    const QString reference = QString(PRINT_TEST_DATA) + "/feuille-50dpi.png";
-    if (std::getenv("ATLAS_UPDATE_REFERENCE_IMAGES")) got.save(reference);
-    QImage want(reference);
-    ASSERT_EQ(got.size(), want.size());
-    // Text antialiasing may differ between font versions: compare within a tolerance.
-    double total = 0;
-    long differing = 0;
-    for (int y = 0; y < want.height(); ++y)
-        for (int x = 0; x < want.width(); ++x) {
-            const QColor g = got.pixelColor(x, y), w = want.pixelColor(x, y);
-            const int d = std::abs(g.red() - w.red()) + std::abs(g.green() - w.green()) + std::abs(g.blue() - w.blue());
-            total += d;
-            differing += d > 96;
-        }
-    const double pixels = double(want.width()) * want.height();
-    EXPECT_LT(total / pixels, 3.0);
-    EXPECT_LT(double(differing) / pixels, 0.01);
+    const QImage got(QString::fromStdString(xgo::print::pngPathOf(png, 1).string()));
+    testsupport::expectNearReferenceImage(got, QString(PRINT_TEST_DATA) + "/feuille-50dpi.png");
     // The map block: red block at stored (300, 250), blue street at y = 700.
     const double k = 50 / 25.4;
     EXPECT_EQ(got.pixelColor(int((25 + 30) * k), int((15 + 75) * k)), QColor(Qt::red));
