@@ -91,10 +91,12 @@ std::optional<std::wstring> fileDialog(const FileDialogRequest& request) {
     return applyDefaultExtension(*chosen, request.defaultExtension);
 }
 
-std::optional<std::wstring> openFileDialog(const std::wstring& filter, const std::wstring& defaultExtension,
-                                           const std::wstring& initialName, unsigned flags, const Dialog* owner) {
+namespace {
+
+std::optional<std::wstring> fileDialogOf(bool save, const std::wstring& filter, const std::wstring& defaultExtension,
+                                         const std::wstring& initialName, unsigned flags, const Dialog* owner) {
     FileDialogRequest r;
-    r.save = false;
+    r.save = save;
     r.owner = owner;
     r.filter = filter;
     r.defaultExtension = defaultExtension;
@@ -103,16 +105,16 @@ std::optional<std::wstring> openFileDialog(const std::wstring& filter, const std
     return fileDialog(r);
 }
 
+}  // namespace
+
+std::optional<std::wstring> openFileDialog(const std::wstring& filter, const std::wstring& defaultExtension,
+                                           const std::wstring& initialName, unsigned flags, const Dialog* owner) {
+    return fileDialogOf(false, filter, defaultExtension, initialName, flags, owner);
+}
+
 std::optional<std::wstring> saveFileDialog(const std::wstring& filter, const std::wstring& defaultExtension,
                                            const std::wstring& initialName, unsigned flags, const Dialog* owner) {
-    FileDialogRequest r;
-    r.save = true;
-    r.owner = owner;
-    r.filter = filter;
-    r.defaultExtension = defaultExtension;
-    r.initialName = initialName;
-    r.flags = flags;
-    return fileDialog(r);
+    return fileDialogOf(true, filter, defaultExtension, initialName, flags, owner);
 }
 
 std::optional<std::wstring> folderDialog(const FolderDialogRequest& request) {
