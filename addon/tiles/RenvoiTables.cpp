@@ -514,31 +514,37 @@ void ForEachElement(std::wstring_view list, Visit visit) {
 }  // namespace
 
 PageNumberSet::PageNumberSet(std::vector<std::wstring> numbers) : m_numbers(std::move(numbers)) {
-    std::size_t size = 16;
-    while (size < 2 * m_numbers.size())
+    // At most a quarter full: most probes are for absent numbers and end on
+    // their first slot.
+    std::size_t size = 64;
+    while (size < 4 * m_numbers.size())
         size *= 2;
-    m_slots.assign(size, kEmpty);
+    m_slots.assign(size, Slot{});
     m_mask = size - 1;
     for (std::size_t n = 0; n < m_numbers.size(); ++n) {
-        std::size_t i = Hash(m_numbers[n]) & m_mask;
-        while (m_slots[i] != kEmpty && m_numbers[m_slots[i]] != m_numbers[n])
+        const std::uint64_t h = Hash(m_numbers[n]);
+        std::size_t i = h & m_mask;
+        while (m_slots[i].position != kEmpty && m_numbers[m_slots[i].position] != m_numbers[n])
             i = (i + 1) & m_mask;
-        if (m_slots[i] == kEmpty) m_slots[i] = static_cast<std::uint32_t>(n);
+        if (m_slots[i].position == kEmpty)
+            m_slots[i] = {static_cast<std::uint32_t>(n), static_cast<std::uint32_t>(h >> 32)};
     }
 }
 
-std::size_t PageNumberSet::Hash(std::wstring_view number) {
+std::uint64_t PageNumberSet::Hash(std::wstring_view number) {
     std::uint64_t h = 14695981039346656037ull;
     for (const wchar_t c : number)
         h = (h ^ static_cast<std::uint64_t>(c)) * 1099511628211ull;
-    return static_cast<std::size_t>(h ^ (h >> 29));
+    return h ^ (h >> 29);
 }
 
 long PageNumberSet::Find(std::wstring_view number) const {
-    for (std::size_t i = Hash(number) & m_mask;; i = (i + 1) & m_mask) {
-        const std::uint32_t slot = m_slots[i];
-        if (slot == kEmpty) return -1;
-        if (m_numbers[slot] == number) return static_cast<long>(slot);
+    const std::uint64_t h = Hash(number);
+    const std::uint32_t tag = static_cast<std::uint32_t>(h >> 32);
+    for (std::size_t i = h & m_mask;; i = (i + 1) & m_mask) {
+        const Slot& slot = m_slots[i];
+        if (slot.position == kEmpty) return -1;
+        if (slot.hash == tag && m_numbers[slot.position] == number) return static_cast<long>(slot.position);
     }
 }
 

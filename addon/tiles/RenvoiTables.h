@@ -183,10 +183,16 @@ public:
     const std::vector<std::wstring>& Numbers() const { return m_numbers; }
 
 private:
+    // A slot holds the number's position and its hash, so that a probe
+    // compares texts only when the hashes agree.
+    struct Slot {
+        std::uint32_t position = kEmpty;
+        std::uint32_t hash = 0;
+    };
     static constexpr std::uint32_t kEmpty = 0xFFFFFFFFu;
-    static std::size_t Hash(std::wstring_view number);
+    static std::uint64_t Hash(std::wstring_view number);
     std::vector<std::wstring> m_numbers;
-    std::vector<std::uint32_t> m_slots;
+    std::vector<Slot> m_slots;
     std::size_t m_mask = 0;
 };
 
