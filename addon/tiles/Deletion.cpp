@@ -90,15 +90,10 @@ public:
         const short fieldType = field > 0 ? XgoGetFieldType(map, type, subtype, field) : 0;
         if (fieldType != XGO_FIELD_CHARACTER && fieldType != XGO_FIELD_MEMO) return;
         m_pieces.resize(m_keys.Numbers().size());
-        auto visit = [this](XGOOBJECT* object, const wchar_t* const* texts) {
+        m_read = ReadSubtypeFields(map, type, subtype, {field}, [this](XGOOBJECT* object, const wchar_t* const* texts) {
             const long key = m_keys.Find(texts[0]);
             if (key >= 0) m_pieces[static_cast<std::size_t>(key)].push_back(object);
-        };
-        auto proc = [](XGOOBJECT* object, const wchar_t* const* texts, void* data) -> int {
-            (*static_cast<decltype(visit)*>(data))(object, texts);
-            return 1;
-        };
-        m_read = XgoReadSubtypeFields(map, type, subtype, &field, 1, proc, &visit) >= 0;
+        });
     }
 
     // Deletes the pieces of the tile numbered `number`.

@@ -159,16 +159,17 @@ bool ApplyRingRuleTo(int r, int c, std::wstring& nord, std::wstring& sud, std::w
 
 // Calls visit(object, texts) for every object of (type, subtype) in creation
 // order (the order of the host list a query on the subtype fills), `texts`
-// holding the texts of `fields` (0: empty), valid during the call. Nothing
-// when type or subtype is 0.
+// holding the texts of `fields` (0: empty), valid during the call. False
+// when the subtype could not be read (type or subtype 0 included).
 template <class Visit>
-void ReadSubtypeFields(XGOMAP map, short type, short subtype, std::initializer_list<long> fields, Visit visit) {
-    if (!type || !subtype) return;
+bool ReadSubtypeFields(XGOMAP map, short type, short subtype, std::initializer_list<long> fields, Visit visit) {
+    if (!type || !subtype) return false;
     auto proc = [](XGOOBJECT* object, const wchar_t* const* texts, void* data) -> int {
         (*static_cast<Visit*>(data))(object, texts);
         return 1;
     };
-    XgoReadSubtypeFields(map, type, subtype, fields.begin(), static_cast<long>(fields.size()), proc, &visit);
+    return XgoReadSubtypeFields(map, type, subtype, fields.begin(), static_cast<long>(fields.size()), proc, &visit) >=
+           0;
 }
 
 // Page numbers asked about once per field of a whole atlas: open addressing
