@@ -16,6 +16,7 @@
 
 #include <array>
 #include <optional>
+#include <utility>
 #include <unordered_set>
 #include <vector>
 
@@ -35,6 +36,11 @@ void Status(XGOMAP map, const std::wstring& text) {
 
 void BeginProgress(XGOMAP map, long total, const std::wstring& text, bool stoppable) {
     XgoProgressBegin(map, total, plat::toAnsi(text).c_str(), stoppable ? 1 : 0);
+}
+
+void DeleteAll(XGOMAP map, long list) {
+    for (XGOOBJECT* o : ListItems(map, list))
+        XgoDeleteObject(map, o);
 }
 
 // The bands and cells of a small and of a large tile.
@@ -63,14 +69,65 @@ private:
     std::wstring m_type, m_subtype, m_field;
 };
 
+// The bands or cells of one subtype numbered after the doomed tiles, found
+// by reading the number field of the whole subtype once and matching it
+// against the doomed numbers, instead of one "=" query per tile (whose first
+// use hashes the whole field). A tile takes what the query would find then:
+// the objects whose number equals the query's text of its number (the query
+// is ANSI: what the code page cannot hold becomes "?" there too), in
+// creation order, less those already deleted, that is those an earlier tile
+// of the same number took. Other field types, or a field or subtype the
+// query could not name, keep the query per tile and its messages.
+class DoomedPieces {
+public:
+    DoomedPieces(XGOMAP map, const std::wstring& atlas, const PieceKind& kind, const std::vector<std::wstring>& numbers)
+        : m_query(atlas, kind), m_keys(QueryTexts(numbers)) {
+        const short type = GetAtlasTypeNumber();
+        const short subtype = GetAtlasSubTypeNumber(atlas, kind.subtype);
+        std::wstring name;
+        GetTypesSettingPair(kind.number, &name, nullptr);
+        const long field = type && subtype ? XgoGetFieldNo(map, type, subtype, plat::toAnsi(name).c_str()) : 0;
+        const short fieldType = field > 0 ? XgoGetFieldType(map, type, subtype, field) : 0;
+        if (fieldType != XGO_FIELD_CHARACTER && fieldType != XGO_FIELD_MEMO) return;
+        m_pieces.resize(m_keys.Numbers().size());
+        m_read = ReadSubtypeFields(map, type, subtype, {field}, [this](XGOOBJECT* object, const wchar_t* const* texts) {
+            const long key = m_keys.Find(texts[0]);
+            if (key >= 0) m_pieces[static_cast<std::size_t>(key)].push_back(object);
+        });
+    }
+
+    // Deletes the pieces of the tile numbered `number`.
+    void DeleteFor(XGOMAP map, const std::wstring& number) {
+        if (!m_read) {
+            xgo::ListScope pieces(map, m_query.Find(number));
+            DeleteAll(map, pieces.get());
+            return;
+        }
+        const long key = m_keys.Find(QueryText(number));
+        if (key < 0) return;
+        for (XGOOBJECT* o : std::exchange(m_pieces[static_cast<std::size_t>(key)], {}))
+            XgoDeleteObject(map, o);
+    }
+
+private:
+    static std::wstring QueryText(const std::wstring& number) { return plat::fromAnsi(plat::toAnsi(number)); }
+    static std::vector<std::wstring> QueryTexts(const std::vector<std::wstring>& numbers) {
+        std::vector<std::wstring> out;
+        out.reserve(numbers.size());
+        for (const std::wstring& n : numbers)
+            out.push_back(QueryText(n));
+        return out;
+    }
+
+    NumberedPieces m_query;
+    PageNumberSet m_keys;
+    std::vector<std::vector<XGOOBJECT*>> m_pieces;  // by position of the key
+    bool m_read = false;
+};
+
 // Every object of one subtype of the atlas.
 long AllObjects(const std::wstring& atlas, const wchar_t* subtypeSetting) {
     return TrouverListObjet(AtlasTypeName(), AtlasSubTypeName(atlas, subtypeSetting), L"", L"", L"", kSpatialNone);
-}
-
-void DeleteAll(XGOMAP map, long list) {
-    for (XGOOBJECT* o : ListItems(map, list))
-        XgoDeleteObject(map, o);
 }
 
 }  // namespace
@@ -107,10 +164,16 @@ bool DestroyAtlasSelectedPages(const std::wstring& atlasName) {
             isLarge[i] = gd && XgoGetObjectSubtypeNo(map, tiles[i]) == gd;
             numbers[i] = ReadObjectField(map, tiles[i], isLarge[i] ? gdNumber : dNumber);
         }
-        std::array<NumberedPieces, 2> smallKinds = {NumberedPieces(atlas, kSmallPieces[0]),
-                                                    NumberedPieces(atlas, kSmallPieces[1])};
-        std::array<NumberedPieces, 2> largeKinds = {NumberedPieces(atlas, kLargePieces[0]),
-                                                    NumberedPieces(atlas, kLargePieces[1])};
+        // The bands and cells of each size, read only when a tile of that
+        // size goes.
+        std::vector<std::wstring> smallNumbers, largeNumbers;
+        for (std::size_t i = 0; i < tiles.size(); ++i)
+            (isLarge[i] ? largeNumbers : smallNumbers).push_back(numbers[i]);
+        std::vector<DoomedPieces> smallKinds, largeKinds;
+        for (std::size_t k = 0; k < 2; ++k) {
+            if (!smallNumbers.empty()) smallKinds.emplace_back(map, atlas, kSmallPieces[k], smallNumbers);
+            if (!largeNumbers.empty()) largeKinds.emplace_back(map, atlas, kLargePieces[k], largeNumbers);
+        }
 
         XgoProgressEnd(map);
         BeginProgress(map, static_cast<long>(tiles.size()), L"Suppression des tuiles", true);
@@ -123,10 +186,8 @@ bool DestroyAtlasSelectedPages(const std::wstring& atlasName) {
             const bool large = isLarge[i];
             const std::wstring& number = numbers[i];
             // Its bands and cells, found by number.
-            for (const NumberedPieces& kind : large ? largeKinds : smallKinds) {
-                xgo::ListScope pieces(map, kind.Find(number));
-                DeleteAll(map, pieces.get());
-            }
+            for (DoomedPieces& kind : large ? largeKinds : smallKinds)
+                kind.DeleteFor(map, number);
             if (large) {
                 if (!smallPieces) {
                     smallPieces.emplace(map, XgoCreateList(map));

@@ -12,7 +12,6 @@
 #include <algorithm>
 #include <cwchar>
 #include <initializer_list>
-#include <unordered_set>
 
 namespace {
 
@@ -514,59 +513,97 @@ void ForEachElement(std::wstring_view list, Visit visit) {
 
 }  // namespace
 
+PageNumberSet::PageNumberSet(std::vector<std::wstring> numbers) : m_numbers(std::move(numbers)) {
+    // At most a quarter full: most probes are for absent numbers and end on
+    // their first slot.
+    std::size_t size = 64;
+    while (size < 4 * m_numbers.size())
+        size *= 2;
+    m_slots.assign(size, Slot{});
+    m_mask = size - 1;
+    for (std::size_t n = 0; n < m_numbers.size(); ++n) {
+        const std::uint64_t h = Hash(m_numbers[n]);
+        std::size_t i = h & m_mask;
+        while (m_slots[i].position != kEmpty && m_numbers[m_slots[i].position] != m_numbers[n])
+            i = (i + 1) & m_mask;
+        if (m_slots[i].position == kEmpty)
+            m_slots[i] = {static_cast<std::uint32_t>(n), static_cast<std::uint32_t>(h >> 32)};
+    }
+}
+
+std::uint64_t PageNumberSet::Hash(std::wstring_view number) {
+    std::uint64_t h = 14695981039346656037ull;
+    for (const wchar_t c : number)
+        h = (h ^ static_cast<std::uint64_t>(c)) * 1099511628211ull;
+    return h ^ (h >> 29);
+}
+
+long PageNumberSet::Find(std::wstring_view number) const {
+    const std::uint64_t h = Hash(number);
+    const std::uint32_t tag = static_cast<std::uint32_t>(h >> 32);
+    for (std::size_t i = h & m_mask;; i = (i + 1) & m_mask) {
+        const Slot& slot = m_slots[i];
+        if (slot.position == kEmpty) return -1;
+        if (slot.hash == tag && m_numbers[slot.position] == number) return static_cast<long>(slot.position);
+    }
+}
+
 RenvoiRemover::RenvoiRemover(XGOMAP map, const std::wstring& atlasName, std::vector<std::wstring> numbers)
-    : m_numbers(std::move(numbers)) {
+    : m_doomed(std::move(numbers)) {
     if (!ResolveRenvoiSchema(map, atlasName, m_schema)) return;
     const RenvoiSchema& s = m_schema;
-    const std::unordered_set<std::wstring_view> doomed(m_numbers.begin(), m_numbers.end());
     // The keys a field is found under: its elements, and the whole text when
     // it holds several (a number may be compared whole).
-    auto keys = [&doomed](std::wstring_view value, auto&& visit) {
+    auto keys = [this](std::wstring_view value, auto&& visit) {
         ForEachElement(value, [&](std::wstring_view element) {
-            if (doomed.contains(element)) visit(element);
+            if (m_doomed.Contains(element)) visit(element);
         });
-        if (value.find(L';') != std::wstring_view::npos && doomed.contains(value)) visit(value);
+        if (value.find(L';') != std::wstring_view::npos && m_doomed.Contains(value)) visit(value);
     };
     auto index = [this, &keys](const std::wstring& value, long holder) {
         keys(value, [&](std::wstring_view key) { m_holders[std::wstring(key)].push_back(holder); });
     };
-    FieldReader f(map);
-    auto namesOne = [&](XGOOBJECT* object, std::initializer_list<long> fields) {
+    auto namesOne = [&keys](const wchar_t* const* texts, std::size_t count) {
         bool found = false;
-        for (long field : fields)
-            if (!found) keys(f.View(object, field), [&](std::wstring_view) { found = true; });
+        for (std::size_t k = 0; k < count && !found; ++k)
+            keys(texts[k], [&](std::wstring_view) { found = true; });
         return found;
     };
-    ForEachObject(s, atlasName, L"SousTypeD", s.d, [&](XGOOBJECT* object) {
-        if (!namesOne(object, {s.dEst, s.dOuest, s.dNord, s.dSud, s.dAssoc})) return;
-        SmallTileRow r;
-        r.object = object;
-        r.num = f.Text(object, s.dNum);
-        r.est = f.Text(object, s.dEst);
-        r.ouest = f.Text(object, s.dOuest);
-        r.nord = f.Text(object, s.dNord);
-        r.sud = f.Text(object, s.dSud);
-        r.assoc = f.Text(object, s.dAssoc);
-        r.visibility = f.Text(object, s.dVisibility);
-        const long holder = static_cast<long>(m_t.small.size()) + 1;
-        for (const std::wstring* v : {&r.est, &r.ouest, &r.nord, &r.sud, &r.assoc})
-            index(*v, holder);
-        m_t.small.push_back(std::move(r));
-    });
-    ForEachObject(s, atlasName, L"SousTypeGD", s.gd, [&](XGOOBJECT* object) {
-        if (!namesOne(object, {s.gdEst, s.gdOuest, s.gdNord, s.gdSud})) return;
-        LargeTileRow r;
-        r.object = object;
-        r.num = f.Text(object, s.gdNum);
-        r.est = f.Text(object, s.gdEst);
-        r.ouest = f.Text(object, s.gdOuest);
-        r.nord = f.Text(object, s.gdNord);
-        r.sud = f.Text(object, s.gdSud);
-        const long holder = -(static_cast<long>(m_t.large.size()) + 1);
-        for (const std::wstring* v : {&r.est, &r.ouest, &r.nord, &r.sud})
-            index(*v, holder);
-        m_t.large.push_back(std::move(r));
-    });
+    // Every tile's side fields in one walk per subtype; the other fields of
+    // the few tiles that name a doomed page are read on their own.
+    FieldReader f(map);
+    ReadSubtypeFields(map, s.type, s.d, {s.dEst, s.dOuest, s.dNord, s.dSud, s.dAssoc},
+                      [&](XGOOBJECT* object, const wchar_t* const* texts) {
+                          if (!namesOne(texts, 5)) return;
+                          SmallTileRow r;
+                          r.object = object;
+                          r.num = f.Text(object, s.dNum);
+                          r.est = texts[0];
+                          r.ouest = texts[1];
+                          r.nord = texts[2];
+                          r.sud = texts[3];
+                          r.assoc = texts[4];
+                          r.visibility = f.Text(object, s.dVisibility);
+                          const long holder = static_cast<long>(m_t.small.size()) + 1;
+                          for (const std::wstring* v : {&r.est, &r.ouest, &r.nord, &r.sud, &r.assoc})
+                              index(*v, holder);
+                          m_t.small.push_back(std::move(r));
+                      });
+    ReadSubtypeFields(map, s.type, s.gd, {s.gdEst, s.gdOuest, s.gdNord, s.gdSud},
+                      [&](XGOOBJECT* object, const wchar_t* const* texts) {
+                          if (!namesOne(texts, 4)) return;
+                          LargeTileRow r;
+                          r.object = object;
+                          r.num = f.Text(object, s.gdNum);
+                          r.est = texts[0];
+                          r.ouest = texts[1];
+                          r.nord = texts[2];
+                          r.sud = texts[3];
+                          const long holder = -(static_cast<long>(m_t.large.size()) + 1);
+                          for (const std::wstring* v : {&r.est, &r.ouest, &r.nord, &r.sud})
+                              index(*v, holder);
+                          m_t.large.push_back(std::move(r));
+                      });
 }
 
 void RenvoiRemover::Forget(XGOOBJECT* tile) {

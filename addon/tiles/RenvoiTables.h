@@ -9,7 +9,9 @@
 #include <xgo.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -155,6 +157,46 @@ private:
 bool ApplyRingRuleTo(int r, int c, std::wstring& nord, std::wstring& sud, std::wstring& est, std::wstring& ouest,
                      std::wstring& assoc, const std::vector<Ring>& rings, const std::vector<std::wstring>& numbers);
 
+// Calls visit(object, texts) for every object of (type, subtype) in creation
+// order (the order of the host list a query on the subtype fills), `texts`
+// holding the texts of `fields` (0: empty), valid during the call. False
+// when the subtype could not be read (type or subtype 0 included).
+template <class Visit>
+bool ReadSubtypeFields(XGOMAP map, short type, short subtype, std::initializer_list<long> fields, Visit visit) {
+    if (!type || !subtype) return false;
+    auto proc = [](XGOOBJECT* object, const wchar_t* const* texts, void* data) -> int {
+        (*static_cast<Visit*>(data))(object, texts);
+        return 1;
+    };
+    return XgoReadSubtypeFields(map, type, subtype, fields.begin(), static_cast<long>(fields.size()), proc, &visit) >=
+           0;
+}
+
+// Page numbers asked about once per field of a whole atlas: open addressing
+// on a cheap hash of the characters, several times cheaper than a standard
+// hash set for short numbers, which most fields are not among.
+class PageNumberSet {
+public:
+    explicit PageNumberSet(std::vector<std::wstring> numbers);
+    // Position of the first occurrence of `number` in the list, or -1.
+    long Find(std::wstring_view number) const;
+    bool Contains(std::wstring_view number) const { return Find(number) >= 0; }
+    const std::vector<std::wstring>& Numbers() const { return m_numbers; }
+
+private:
+    // A slot holds the number's position and its hash, so that a probe
+    // compares texts only when the hashes agree.
+    struct Slot {
+        std::uint32_t position = kEmpty;
+        std::uint32_t hash = 0;
+    };
+    static constexpr std::uint32_t kEmpty = 0xFFFFFFFFu;
+    static std::uint64_t Hash(std::wstring_view number);
+    std::vector<std::wstring> m_numbers;
+    std::vector<Slot> m_slots;
+    std::size_t m_mask = 0;
+};
+
 // Removal of the references to many deleted pages in one command: the side
 // and association fields of every small and large tile are read once and
 // indexed by the numbers they hold, so each page costs only the tiles that
@@ -171,7 +213,7 @@ public:
     void Forget(XGOOBJECT* tile);
 
 private:
-    std::vector<std::wstring> m_numbers;
+    PageNumberSet m_doomed;
     RenvoiSchema m_schema;
     RenvoiTables m_t;
     // Element -> holders, small tiles as row + 1, large tiles as -(row + 1).

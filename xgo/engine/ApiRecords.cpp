@@ -154,6 +154,61 @@ long XgoGetObjectFieldText(XGOMAP map, XGOOBJECT* object, long field, wchar_t* b
     });
 }
 
+long XgoReadSubtypeFields(XGOMAP map, short type, short subtype, const long* fields, long count, XGOFIELDSPROC proc,
+                          void* data) {
+    return guarded(-1L, [&]() -> long {
+        Map* m = mapOf(map);
+        if (!m || !proc || !fields || count < 1) return -1L;
+        const Subtype* s = m->schema().subtype(type, subtype);
+        if (!s || s->isVirtual || s->deleted) return -1L;
+        // One buffer per field, grown to the longest text met: the walk
+        // allocates nothing once the buffers fit.
+        std::vector<std::vector<wchar_t>> buffers(std::size_t(count), std::vector<wchar_t>(64));
+        std::vector<const wchar_t*> texts(static_cast<std::size_t>(count));
+        auto widen = [](std::string_view text, std::vector<wchar_t>& buffer) {
+            // Plain ASCII that fits, the usual field value, in one pass.
+            if (text.size() < buffer.size()) {
+                unsigned char high = 0;
+                for (std::size_t k = 0; k < text.size(); ++k) {
+                    high |= static_cast<unsigned char>(text[k]);
+                    buffer[k] = static_cast<wchar_t>(static_cast<unsigned char>(text[k]));
+                }
+                if (high < 0x80) {
+                    buffer[text.size()] = L'\0';
+                    return static_cast<const wchar_t*>(buffer.data());
+                }
+            }
+            const long size = long(buffer.size());
+            const long needed = copyWideWithNul(text, buffer.data(), size);
+            if (needed > size) {
+                buffer.resize(std::size_t(needed));
+                copyWideWithNul(text, buffer.data(), needed);
+            }
+            return static_cast<const wchar_t*>(buffer.data());
+        };
+        long reported = 0;
+        // By row index: the subtype's rows are in creation order, and the
+        // walk stays safe if the callback breaks its promise.
+        for (std::size_t row = 0; row < s->rowObject.size(); ++row) {
+            const std::uint32_t index = s->rowObject[row];
+            if (!m->isLive(index)) continue;
+            const Object& o = m->object(index);
+            for (std::size_t k = 0; k < std::size_t(count); ++k) {
+                const long field = fields[k];
+                if (isSystemField(field)) {
+                    const std::optional<std::string> t = m->text(index, int(field));
+                    texts[k] = widen(t ? std::string_view(*t) : std::string_view(), buffers[k]);
+                } else {
+                    texts[k] = widen(s->field(int(field)) ? m->value(o, int(field)) : std::string_view(), buffers[k]);
+                }
+            }
+            ++reported;
+            if (!proc(m->handleOf(index), texts.data(), data)) break;
+        }
+        return reported;
+    });
+}
+
 int XgoSetFieldText(XGOMAP map, XGORECORD record, long field, const wchar_t* text) {
     return guarded(0, [&] {
         Open o = openRecord(map, record);

@@ -407,6 +407,22 @@ XGOAPI int XgoSetFieldNumber(XGOMAP map, XGORECORD record, long field, double va
  * or field). */
 XGOAPI long XgoGetObjectFieldText(XGOMAP map, XGOOBJECT* object, long field, wchar_t* buffer, long size);
 
+/* Receives one object of XgoReadSubtypeFields: the object, the texts of the
+ * fields asked for (wide, NUL-terminated, in the order asked; valid until it
+ * returns) and the caller's value; answers 1 to go on, 0 to stop. It must
+ * not change the map. */
+typedef int (*XGOFIELDSPROC)(XGOOBJECT* object, const wchar_t* const* texts, void* data);
+
+/* Reads `count` fields of every live object of (type, subtype) in one walk,
+ * in creation order (the objects and the order a query on the subtype finds):
+ * each text is the one XgoGetObjectFieldText gives, a field 0 or unknown to
+ * the subtype reads as empty. For readers of a whole subtype: no list is
+ * built and no record opened. Answers the number of objects reported (the
+ * walk ends early when `proc` answers 0); -1 on failure (map, subtype,
+ * count < 1, null fields or callback). */
+XGOAPI long XgoReadSubtypeFields(XGOMAP map, short type, short subtype, const long* fields, long count,
+                                 XGOFIELDSPROC proc, void* data);
+
 /* ======================================================================== */
 /* Lists and selection                                                      */
 /* ======================================================================== */

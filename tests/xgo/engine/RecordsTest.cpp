@@ -138,3 +138,55 @@ TEST_F(EngineTest, CommitWritesOnlyTheFieldsItChanged) {
     EXPECT_EQ(XgoCommitObjectRecord(map, r3), 0);
     EXPECT_EQ(XgoCloseObjectRecord(map, r3), 0);  // the failed commit closed it
 }
+
+// The one-walk reading of a subtype answers, object after object, what the
+// per-object reading answers, for the objects and in the order a query on the
+// subtype finds.
+TEST_F(EngineTest, SubtypeFieldsReadInOneWalkAsObjectByObject) {
+    auto [t, s] = makeSubtype(L"Atlas", L"Pages", XGO_KIND_SURFACE, {L"Num", L"Nord"});
+    auto [t2, s2] = makeSubtype(L"Atlas", L"Bandeaux", XGO_KIND_SURFACE, {L"Num"});
+    const std::wstring longText(150, L'7');
+    const wchar_t* values[][2] = {{L"12", L"11;13"},        {L"Église", L""}, {L"", L"x"},
+                                  {longText.c_str(), L"9"}, {L"14", L"ç€"},   {L"15", L"16"}};
+    std::vector<XGOOBJECT*> pages;
+    for (int i = 0; i < 6; ++i) {
+        pages.push_back(rect(t, s, 10 * i, 0, 5, 5));
+        ASSERT_TRUE(setText(pages.back(), 1, values[i][0]));
+        ASSERT_TRUE(setText(pages.back(), 2, values[i][1]));
+        rect(t2, s2, 10 * i, 0, 5, 5);  // another subtype's objects between
+    }
+    ASSERT_EQ(XgoDeleteObject(map, pages[2]), 1);
+
+    struct Seen {
+        std::vector<XGOOBJECT*> objects;
+        std::vector<std::vector<std::wstring>> texts;
+        long stopAfter = -1;
+    } seen;
+    auto collect = [](XGOOBJECT* o, const wchar_t* const* texts, void* data) -> int {
+        Seen& seen = *static_cast<Seen*>(data);
+        seen.objects.push_back(o);
+        seen.texts.push_back({texts[0], texts[1], texts[2], texts[3], texts[4]});
+        return long(seen.objects.size()) != seen.stopAfter;
+    };
+    const long fields[] = {2, 0, 1, 7, XGO_FIELD_IDENTIFIER};  // 0 and 7: no such field
+    EXPECT_EQ(XgoReadSubtypeFields(map, t, s, fields, 5, collect, &seen), 5);
+    EXPECT_EQ(seen.objects, runMemorizingQuery(map, "Select From \"Atlas\", \"Pages\" Options (Memorize, NoMenu);"));
+    for (std::size_t i = 0; i < seen.objects.size(); ++i) {
+        for (std::size_t k = 0; k < 5; ++k)
+            EXPECT_EQ(seen.texts[i][k], k == 1 || k == 3 ? L"" : fieldText(seen.objects[i], fields[k]))
+                << i << " " << k;
+    }
+    EXPECT_EQ(seen.texts[2][2], longText);
+
+    seen = Seen{};
+    seen.stopAfter = 2;  // answering 0 ends the walk
+    EXPECT_EQ(XgoReadSubtypeFields(map, t, s, fields, 5, collect, &seen), 2);
+    EXPECT_EQ(seen.objects.size(), 2u);
+
+    for (long bad : {0L, -1L})
+        EXPECT_EQ(XgoReadSubtypeFields(map, t, s, fields, bad, collect, &seen), -1);
+    EXPECT_EQ(XgoReadSubtypeFields(map, t, s, nullptr, 1, collect, &seen), -1);
+    EXPECT_EQ(XgoReadSubtypeFields(map, t, s, fields, 1, nullptr, &seen), -1);
+    EXPECT_EQ(XgoReadSubtypeFields(map, t, short(s + 9), fields, 1, collect, &seen), -1);
+    EXPECT_EQ(XgoReadSubtypeFields(nullptr, t, s, fields, 1, collect, &seen), -1);
+}
