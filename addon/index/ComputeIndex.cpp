@@ -41,6 +41,32 @@ std::wstring objectName(XGOMAP map, XGOOBJECT* object) {
     return name;
 }
 
+// Field texts of objects in the output's 8-bit code page, read from the map
+// without opening a record (the same text a record would give); the code page
+// is looked up once, not once per value.
+class FieldReader {
+public:
+    explicit FieldReader(XGOMAP map) : m_map(map), m_codePage(plat::ansiCodePage()) {}
+
+    // Appends the text of `field` of `object` (empty when the host has none).
+    void Append(XGOOBJECT* object, long field, std::string& out) {
+        const long size = XgoGetObjectFieldText(m_map, object, field, m_buffer.data(), long(m_buffer.size()));
+        if (size <= 0) return;
+        if (size_t(size) > m_buffer.size()) {
+            m_buffer.resize(size_t(size));
+            XgoGetObjectFieldText(m_map, object, field, m_buffer.data(), size);
+        }
+        // Up to the first NUL, as a text read into a buffer.
+        out += plat::toAnsi(std::wstring_view(m_buffer.data()), m_codePage);
+    }
+    std::string ToAnsi(std::wstring_view text) const { return plat::toAnsi(text, m_codePage); }
+
+private:
+    XGOMAP m_map;
+    int m_codePage;
+    std::vector<wchar_t> m_buffer = std::vector<wchar_t>(256);
+};
+
 // A host list name not in use, made of a counter and the current UTC time;
 // empty when a hundred counters are taken.
 std::string freeListName(XGOMAP map) {
@@ -312,10 +338,15 @@ public:
             Entry entry;
             const ReferenceEntry* reference = checked.ready() ? checked.usableEntry(i) : nullptr;
             if (reference && (index.m_indexationType != kIndexInclusion || inclusionPossible)) {
-                entry.field = reference->field;
                 const std::string refType = plat::toAnsi(reference->type);
                 entry.type = XgoGetTypeNo(m_map, refType.c_str());
                 entry.subtype = XgoGetSubtypeNo(m_map, refType.c_str(), plat::toAnsi(reference->subtype).c_str());
+                // Every object found is of the entry's subtype: its field is
+                // looked up once.
+                entry.byName = reference->field.empty();
+                if (!entry.byName)
+                    entry.field =
+                        XgoGetFieldNo(m_map, entry.type, entry.subtype, plat::toAnsi(reference->field).c_str());
             }
             m_entries.push_back(std::move(entry));
         }
@@ -379,8 +410,9 @@ public:
 private:
     struct Entry {
         short type = 0;
-        short subtype = 0;  // 0: the entry contributes an empty group
-        std::wstring field;
+        short subtype = 0;    // 0: the entry contributes an empty group
+        bool byName = false;  // the host's name of the object is written, not a field
+        long field = 0;       // 0: unknown, written empty
         ValueCache values;
     };
     struct Matches {
@@ -394,17 +426,18 @@ private:
 
     const std::string& value(Entry& entry, XGOOBJECT* reference) {
         return entry.values.Get(reference, [&] {
-            std::wstring text;
-            if (entry.field.empty())
-                text = objectName(m_map, reference);
-            else
-                GetObjectFieldText(m_map, reference, entry.field, text);
-            return plat::toAnsi(text);
+            std::string text;
+            if (entry.byName)
+                text = m_fields.ToAnsi(objectName(m_map, reference));
+            else if (entry.field != 0)
+                m_fields.Append(reference, entry.field, text);
+            return text;
         });
     }
 
     CIdx& m_index;
     XGOMAP m_map;
+    FieldReader m_fields{m_map};
     // The 8-bit output is converted character by character: its parts are
     // converted apart and joined.
     std::string m_columnSeparator = plat::toAnsi(m_index.m_columnSeparator);
@@ -525,7 +558,8 @@ int ComputeIndex(CIdx& index, const std::vector<std::wstring>& entries, const st
             constexpr long kBatch = 65536;
             std::vector<XGOOBJECT*> batch;
             std::vector<std::string> lines;
-            const std::string columnSeparator = plat::toAnsi(index.m_columnSeparator);
+            FieldReader reader(map);
+            const std::string columnSeparator = reader.ToAnsi(index.m_columnSeparator);
             for (long first = 1; first <= total; first += kBatch) {
                 const long last = std::min(total, first + kBatch - 1);
                 batch.clear();
@@ -534,9 +568,8 @@ int ComputeIndex(CIdx& index, const std::vector<std::wstring>& entries, const st
                     XGOOBJECT* object = XgoGetListItem(map, objects.get(), k);
                     if (!object || fields.empty()) continue;
                     std::string line;
-                    const xgo::RecordScope record(map, object);
                     for (long field : fields) {
-                        if (record) line += plat::toAnsi(ReadRecordFieldText(map, record.get(), field));
+                        reader.Append(object, field, line);
                         line += columnSeparator;
                     }
                     batch.push_back(object);
