@@ -165,22 +165,29 @@ long XgoFindIntersectingObjects(XGOMAP map, short type, short subtype, long rela
                 points = m->points(o);
                 box = o.box;
             }
-            const spatial::PreparedShape shape(m->session().geos(), kind, points);
-            if (!shape.valid()) continue;
-            const Box& area = shape.box();
+            if (points.empty()) continue;
             // A point, text or line meets a rectangle by an exact integer test
-            // on its own outline: the rectangle's outline is not read.
-            const bool byRectangles = !shape.isRectangle() && kind != XGO_KIND_SURFACE;
+            // on its own outline: neither the rectangle's outline is read nor
+            // the probe's geometry made, unless another outline comes.
+            const bool byRectangles = kind != XGO_KIND_SURFACE;
+            std::optional<spatial::PreparedShape> shape;
+            if (!byRectangles) {
+                shape.emplace(m->session().geos(), kind, points);
+                if (!shape->valid()) continue;
+            }
+            const Box area = byRectangles ? spatial::boxOf(points) : shape->box();
+            const bool rectangle = !byRectangles && shape->isRectangle();
             found.clear();
             m->visitBoxes(*s, area, [&](std::uint32_t f, const Box& b) {
                 bool meets;
-                if (shape.isRectangle() && area.contains(b)) {
+                if (rectangle && area.contains(b)) {
                     meets = true;
                 } else if (byRectangles && shapes.isRectangle(f)) {
                     meets = b.contains(area) || spatial::rectangleMeetsOutline(b, kind, points);
                 } else {
+                    if (!shape) shape.emplace(m->session().geos(), kind, points);
                     const Object& o = m->object(f);
-                    meets = shape.intersects(o.kind, m->points(o), o.box);
+                    meets = shape->intersects(o.kind, m->points(o), o.box);
                 }
                 if (meets) found.push_back(f);
                 return true;
