@@ -24,13 +24,16 @@ long characterOffset(std::string_view text, int bytes) {
     return chars;
 }
 
-// What one batched look-up learns of the objects it finds, kept for all its
-// probes: whether each is an axis-aligned rectangle (a page, a cell: such an
-// object is answered from its box alone, without reading its outline), and the
-// prepared shapes of the others for the inclusion test.
+// What batched look-ups learn of the objects they find: whether each is an
+// axis-aligned rectangle (a page, a cell: such an object is answered from its
+// box alone, without reading its outline), noted in the subtype's spatial index
+// for the look-ups that follow, and the prepared shapes of the others for the
+// inclusion test, kept for the probes of one call.
 class FoundShapes {
 public:
-    explicit FoundShapes(Map& map) : map_(map), rectangle_(map.objectSlots(), kUnknown) {}
+    FoundShapes(Map& map, Subtype& subtype) : map_(map), rectangle_(subtype.spatial.outlineNotes()) {
+        if (rectangle_.size() < map.objectSlots()) rectangle_.resize(map.objectSlots(), kUnknown);
+    }
 
     bool isRectangle(std::uint32_t found) {
         if (found >= rectangle_.size()) rectangle_.resize(std::size_t(found) + 1, kUnknown);
@@ -61,7 +64,7 @@ public:
 private:
     static constexpr std::uint8_t kUnknown = 0, kRectangle = 1, kOther = 2;
     Map& map_;
-    std::vector<std::uint8_t> rectangle_;  // by object index
+    std::vector<std::uint8_t>& rectangle_;  // by object index
     std::unordered_map<std::uint32_t, std::unique_ptr<spatial::PreparedShape>> shapes_;
 };
 
@@ -148,7 +151,7 @@ long XgoFindIntersectingObjects(XGOMAP map, short type, short subtype, long rela
         if (relation != XGO_RELATION_INTERSECTS && relation != XGO_RELATION_COVERS) return -1;
         Subtype* s = m->schema().subtype(type, subtype);
         if (!s || s->isVirtual) return -1;
-        FoundShapes shapes(*m);
+        FoundShapes shapes(*m, *s);
         std::vector<std::uint32_t> found;
         long reported = 0;
         for (long p = 0; p < count; ++p) {
