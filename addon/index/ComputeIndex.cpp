@@ -57,8 +57,17 @@ public:
             m_buffer.resize(size_t(size));
             XgoGetObjectFieldText(m_map, object, field, m_buffer.data(), size);
         }
-        // Up to the first NUL, as a text read into a buffer.
-        out += plat::toAnsi(std::wstring_view(m_buffer.data()), m_codePage);
+        // Up to the first NUL, as a text read into a buffer. ASCII is the same
+        // in every 8-bit code page: most values are copied as they are.
+        const size_t start = out.size();
+        for (const wchar_t* c = m_buffer.data(); *c; ++c) {
+            if (unsigned(*c) >= 0x80) {
+                out.resize(start);
+                out += plat::toAnsi(std::wstring_view(m_buffer.data()), m_codePage);
+                return;
+            }
+            out += char(*c);
+        }
     }
     std::string ToAnsi(std::wstring_view text) const { return plat::toAnsi(text, m_codePage); }
 

@@ -93,6 +93,14 @@ TEST_F(ComputeIndexTest, HeaderAndLineWithTheDefaultSeparators) {
     EXPECT_TRUE(ui.boxes.empty());
 }
 
+TEST_F(ComputeIndexTest, ValuesAreWrittenInTheEightBitCodePage) {
+    street(500, 1500, 1500, 1500, L"All\u00e9e \u20ac \u03a9");  // a character the code page lacks becomes '?'
+    EXPECT_EQ(run(kIndexIntersection, pagesAndCells),
+              "Nom;Commune;Atlas/Pages[NumPage];Atlas/Carreaux[NumCarro]\r\n"
+              "All\xe9"
+              "e \x80 ?;Ville;1010 - 1011;12 - 13\r\n");
+}
+
 TEST_F(ComputeIndexTest, SeparatorsFromTheIndexKey) {
     auto& reg = plat::Registry::current();
     ASSERT_TRUE(reg.set(kIndexSettingsKey, L"ColSep", plat::RegValue::str(L"\t")));
