@@ -8,6 +8,7 @@
 #include <exception>
 #include <memory>
 #include <optional>
+#include <system_error>
 #include <thread>
 #include <unordered_map>
 
@@ -246,27 +247,32 @@ long XgoFindIntersectingObjects(XGOMAP map, short type, short subtype, long rela
             const long last = std::min(count, first + kRoundProbes);
             matches.clear();
             workerMatches.clear();
+            long middle = last;
+            std::exception_ptr failure;
+            std::thread worker;
             if (twoThreads && last - first >= kParallelProbes) {
-                const long middle = first + (last - first) / 2;
-                std::exception_ptr failure;
-                std::thread worker([&] {
-                    try {
-                        findMatches(*m, *s, relation, probes, middle, last, *workerShapes, *workerGeos, workerMatches);
-                    } catch (...) {
-                        failure = std::current_exception();
-                    }
-                });
+                middle = first + (last - first) / 2;
                 try {
-                    findMatches(*m, *s, relation, probes, first, middle, shapes, m->session().geos(), matches);
-                } catch (...) {
-                    worker.join();
-                    throw;
+                    worker = std::thread([&, middle, last] {
+                        try {
+                            findMatches(*m, *s, relation, probes, middle, last, *workerShapes, *workerGeos,
+                                        workerMatches);
+                        } catch (...) {
+                            failure = std::current_exception();
+                        }
+                    });
+                } catch (const std::system_error&) {
+                    middle = last;  // no second thread to be had: this one answers the whole round
                 }
-                worker.join();
-                if (failure) std::rethrow_exception(failure);
-            } else {
-                findMatches(*m, *s, relation, probes, first, last, shapes, m->session().geos(), matches);
             }
+            try {
+                findMatches(*m, *s, relation, probes, first, middle, shapes, m->session().geos(), matches);
+            } catch (...) {
+                if (worker.joinable()) worker.join();
+                throw;
+            }
+            if (worker.joinable()) worker.join();
+            if (failure) std::rethrow_exception(failure);
             for (const std::vector<Match>* part : {&matches, &workerMatches}) {
                 for (const Match& match : *part) {
                     ++reported;
