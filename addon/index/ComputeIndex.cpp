@@ -16,7 +16,8 @@
 #include <algorithm>
 #include <string_view>
 #include <deque>
-#include <unordered_set>
+#include <functional>
+#include <vector>
 
 namespace {
 
@@ -40,6 +41,41 @@ std::wstring objectName(XGOMAP map, XGOOBJECT* object) {
     name.resize(std::wcslen(name.c_str()));
     return name;
 }
+
+// Field texts of objects in the output's 8-bit code page, read from the map
+// without opening a record (the same text a record would give); the code page
+// is looked up once, not once per value.
+class FieldReader {
+public:
+    explicit FieldReader(XGOMAP map) : m_map(map), m_codePage(plat::ansiCodePage()) {}
+
+    // Appends the text of `field` of `object` (empty when the host has none).
+    void Append(XGOOBJECT* object, long field, std::string& out) {
+        const long size = XgoGetObjectFieldText(m_map, object, field, m_buffer.data(), long(m_buffer.size()));
+        if (size <= 0) return;
+        if (size_t(size) > m_buffer.size()) {
+            m_buffer.resize(size_t(size));
+            XgoGetObjectFieldText(m_map, object, field, m_buffer.data(), size);
+        }
+        // Up to the first NUL, as a text read into a buffer. ASCII is the same
+        // in every 8-bit code page: most values are copied as they are.
+        const size_t start = out.size();
+        for (const wchar_t* c = m_buffer.data(); *c; ++c) {
+            if (unsigned(*c) >= 0x80) {
+                out.resize(start);
+                out += plat::toAnsi(std::wstring_view(m_buffer.data()), m_codePage);
+                return;
+            }
+            out += char(*c);
+        }
+    }
+    std::string ToAnsi(std::wstring_view text) const { return plat::toAnsi(text, m_codePage); }
+
+private:
+    XGOMAP m_map;
+    int m_codePage;
+    std::vector<wchar_t> m_buffer = std::vector<wchar_t>(256);
+};
 
 // A host list name not in use, made of a counter and the current UTC time;
 // empty when a hundred counters are taken.
@@ -312,20 +348,25 @@ public:
             Entry entry;
             const ReferenceEntry* reference = checked.ready() ? checked.usableEntry(i) : nullptr;
             if (reference && (index.m_indexationType != kIndexInclusion || inclusionPossible)) {
-                entry.field = reference->field;
                 const std::string refType = plat::toAnsi(reference->type);
                 entry.type = XgoGetTypeNo(m_map, refType.c_str());
                 entry.subtype = XgoGetSubtypeNo(m_map, refType.c_str(), plat::toAnsi(reference->subtype).c_str());
+                // Every object found is of the entry's subtype: its field is
+                // looked up once.
+                entry.byName = reference->field.empty();
+                if (!entry.byName)
+                    entry.field =
+                        XgoGetFieldNo(m_map, entry.type, entry.subtype, plat::toAnsi(reference->field).c_str());
             }
             m_entries.push_back(std::move(entry));
         }
     }
 
-    // Reference parts of `objects` in the output's code page, one per object.
-    std::vector<std::string> Find(const std::vector<XGOOBJECT*>& objects) {
+    // Looks the reference objects of `objects` up, for AppendPart.
+    void Search(const std::vector<XGOOBJECT*>& objects) {
         // Probes: the objects, or their reference points.
-        std::vector<XGOPROBE> probes;
-        std::vector<long> probeOf(objects.size(), -1);
+        m_probes.clear();
+        m_probeOf.assign(objects.size(), -1);
         for (size_t k = 0; k < objects.size(); ++k) {
             XGOPROBE probe{objects[k], 0, 0};
             if (m_index.m_indexationType == kIndexReferencePoint) {
@@ -338,53 +379,61 @@ public:
                     continue;
                 }
             }
-            probeOf[k] = long(probes.size());
-            probes.push_back(probe);
+            m_probeOf[k] = long(m_probes.size());
+            m_probes.push_back(probe);
         }
 
         const long relation =
             m_index.m_indexationType == kIndexInclusion ? XGO_RELATION_COVERS : XGO_RELATION_INTERSECTS;
-        std::vector<Matches> matches(m_entries.size());
+        m_matches.resize(m_entries.size());
         for (size_t e = 0; e < m_entries.size(); ++e) {
+            Matches& matches = m_matches[e];
+            matches.found.clear();
+            matches.cursor = 0;
             const Entry& entry = m_entries[e];
-            if (entry.subtype == 0 || probes.empty()) continue;
-            if (XgoFindIntersectingObjects(m_map, entry.type, entry.subtype, relation, probes.data(),
-                                           long(probes.size()), collect, &matches[e]) < 0)
+            if (entry.subtype == 0 || m_probes.empty()) continue;
+            if (XgoFindIntersectingObjects(m_map, entry.type, entry.subtype, relation, m_probes.data(),
+                                           long(m_probes.size()), collect, &matches) < 0)
                 throw std::runtime_error("spatial look-up");
         }
+    }
 
-        std::vector<std::string> parts(objects.size());
-        std::vector<size_t> cursor(m_entries.size(), 0);
-        for (size_t k = 0; k < objects.size(); ++k) {
-            const long probe = probeOf[k];
-            if (probe < 0) continue;
-            std::string& result = parts[k];
-            bool any = false;
-            for (size_t e = 0; e < m_entries.size(); ++e) {
-                if (e > 0) result += m_columnSeparator;
-                const auto& found = matches[e].found;
-                bool first = true;
-                for (size_t& i = cursor[e]; i < found.size() && found[i].first == probe; ++i) {
-                    if (!first) result += m_valueSeparator;
-                    result += value(m_entries[e], found[i].second);
-                    first = false;
-                    any = true;
-                }
+    // Appends the reference part of the k-th object of the last search, in the
+    // output's code page, to `out`; false, `out` as it was, when the part is
+    // empty (nothing found). Called for increasing k.
+    bool AppendPart(size_t k, std::string& out) {
+        const long probe = m_probeOf[k];
+        if (probe < 0) return false;
+        const size_t mark = out.size();
+        bool any = false;
+        for (size_t e = 0; e < m_entries.size(); ++e) {
+            if (e > 0) out += m_columnSeparator;
+            Matches& matches = m_matches[e];
+            const auto& found = matches.found;
+            bool first = true;
+            for (size_t& i = matches.cursor; i < found.size() && found[i].first == probe; ++i) {
+                if (!first) out += m_valueSeparator;
+                out += value(m_entries[e], found[i].second);
+                first = false;
+                any = true;
             }
-            if (!any) result.clear();
         }
-        return parts;
+        if (any && out.size() > mark) return true;
+        out.resize(mark);
+        return false;
     }
 
 private:
     struct Entry {
         short type = 0;
-        short subtype = 0;  // 0: the entry contributes an empty group
-        std::wstring field;
+        short subtype = 0;    // 0: the entry contributes an empty group
+        bool byName = false;  // the host's name of the object is written, not a field
+        long field = 0;       // 0: unknown, written empty
         ValueCache values;
     };
     struct Matches {
         std::vector<std::pair<long, XGOOBJECT*>> found;  // (probe, object) in probe order
+        size_t cursor = 0;                               // the first match not appended yet
     };
 
     static int collect(long probe, XGOOBJECT* found, void* data) {
@@ -394,63 +443,86 @@ private:
 
     const std::string& value(Entry& entry, XGOOBJECT* reference) {
         return entry.values.Get(reference, [&] {
-            std::wstring text;
-            if (entry.field.empty())
-                text = objectName(m_map, reference);
-            else
-                GetObjectFieldText(m_map, reference, entry.field, text);
-            return plat::toAnsi(text);
+            std::string text;
+            if (entry.byName)
+                text = m_fields.ToAnsi(objectName(m_map, reference));
+            else if (entry.field != 0)
+                m_fields.Append(reference, entry.field, text);
+            return text;
         });
     }
 
     CIdx& m_index;
     XGOMAP m_map;
+    FieldReader m_fields{m_map};
     // The 8-bit output is converted character by character: its parts are
     // converted apart and joined.
     std::string m_columnSeparator = plat::toAnsi(m_index.m_columnSeparator);
     std::string m_valueSeparator = plat::toAnsi(m_index.m_valueSeparator);
     std::vector<Entry> m_entries;
+    std::vector<XGOPROBE> m_probes;
+    std::vector<long> m_probeOf;     // by object of the search: its probe, -1 for none
+    std::vector<Matches> m_matches;  // by entry
 };
 
 // The lines of the file so far, the header included, each once: a candidate
-// is appended to the text, and taken back when an equal line is there.
+// is appended to the text, and taken back when an equal line is there. The
+// lines are known by their place in the text, in an open-addressing table
+// (a million lines make a million look-ups, without an allocation each).
 class WrittenLines {
 public:
-    explicit WrittenLines(std::string& text) : m_text(text), m_lines(0, Hash{&text}, Equal{&text}) {}
+    explicit WrittenLines(std::string& text) : m_text(text) {}
 
-    void Reserve(size_t lines) { m_lines.reserve(lines); }
+    void Reserve(size_t lines) {
+        if (lines * 4 > m_slots.size() * 3) grow(lines);
+    }
 
     // Appends `line` and its line end unless an equal line was written.
     bool Add(std::string_view line) {
-        const size_t start = m_text.size();
-        m_text += line;
-        if (!m_lines.insert({start, line.size()}).second) {
-            m_text.resize(start);
-            return false;
+        if ((m_count + 1) * 4 > m_slots.size() * 3) grow(m_count + 1);
+        const size_t hash = std::hash<std::string_view>{}(line);
+        const auto tag = uint32_t(hash);
+        size_t slot = hash & (m_slots.size() - 1);
+        for (; m_slots[slot].length != kFree; slot = (slot + 1) & (m_slots.size() - 1)) {
+            const Slot& s = m_slots[slot];
+            if (s.tag == tag && s.length == line.size() && std::string_view(m_text).substr(s.start, s.length) == line)
+                return false;
         }
+        m_slots[slot] = {m_text.size(), uint32_t(line.size()), tag};
+        ++m_count;
+        m_text += line;
         m_text += "\r\n";
         return true;
     }
 
 private:
-    struct Line {
-        size_t start;
-        size_t length;
+    static constexpr uint32_t kFree = UINT32_MAX;
+    struct Slot {
+        size_t start = 0;
+        uint32_t length = kFree;  // lines are far shorter than 4 GB
+        uint32_t tag = 0;         // low bits of the line's hash
     };
-    struct Hash {
-        const std::string* text;
-        size_t operator()(const Line& l) const { return std::hash<std::string_view>{}(view(*text, l)); }
-    };
-    struct Equal {
-        const std::string* text;
-        bool operator()(const Line& a, const Line& b) const { return view(*text, a) == view(*text, b); }
-    };
-    static std::string_view view(const std::string& text, const Line& l) {
-        return std::string_view(text).substr(l.start, l.length);
+
+    // At least `lines` lines at most three quarters full, in a power of two.
+    void grow(size_t lines) {
+        size_t size = 1024;
+        while (lines * 4 > size * 3)
+            size *= 2;
+        std::vector<Slot> old(size);
+        old.swap(m_slots);
+        for (const Slot& s : old) {
+            if (s.length == kFree) continue;
+            size_t slot = std::hash<std::string_view>{}(std::string_view(m_text).substr(s.start, s.length)) &
+                          (m_slots.size() - 1);
+            while (m_slots[slot].length != kFree)
+                slot = (slot + 1) & (m_slots.size() - 1);
+            m_slots[slot] = s;
+        }
     }
 
     std::string& m_text;
-    std::unordered_set<Line, Hash, Equal> m_lines;
+    std::vector<Slot> m_slots;
+    size_t m_count = 0;
 };
 
 }  // namespace
@@ -524,27 +596,24 @@ int ComputeIndex(CIdx& index, const std::vector<std::wstring>& entries, const st
             // keep that work near one pass over the reference objects.
             constexpr long kBatch = 65536;
             std::vector<XGOOBJECT*> batch;
-            std::vector<std::string> lines;
-            const std::string columnSeparator = plat::toAnsi(index.m_columnSeparator);
+            FieldReader reader(map);
+            const std::string columnSeparator = reader.ToAnsi(index.m_columnSeparator);
+            std::string line;
             for (long first = 1; first <= total; first += kBatch) {
                 const long last = std::min(total, first + kBatch - 1);
                 batch.clear();
-                lines.clear();
                 for (long k = first; k <= last; ++k) {
                     XGOOBJECT* object = XgoGetListItem(map, objects.get(), k);
-                    if (!object || fields.empty()) continue;
-                    std::string line;
-                    const xgo::RecordScope record(map, object);
+                    if (object && !fields.empty()) batch.push_back(object);
+                }
+                search.Search(batch);
+                for (size_t i = 0; i < batch.size(); ++i) {
+                    line.clear();
                     for (long field : fields) {
-                        if (record) line += plat::toAnsi(ReadRecordFieldText(map, record.get(), field));
+                        reader.Append(batch[i], field, line);
                         line += columnSeparator;
                     }
-                    batch.push_back(object);
-                    lines.push_back(std::move(line));
-                }
-                const std::vector<std::string> references = search.Find(batch);
-                for (size_t i = 0; i < batch.size(); ++i) {
-                    if (!references[i].empty() && written.Add(lines[i] += references[i])) ++count;
+                    if (search.AppendPart(i, line) && written.Add(line)) ++count;
                 }
                 if (!XgoProgressStep(map, last - first + 1)) return kIndexStopped;
             }

@@ -3,7 +3,9 @@
 // streets, beside the plain loop (a query per object and entry, the file
 // re-read for every line) over the first streets. Both must give the same
 // lines; the ratio per street is printed. Wall and CPU time of this thread
-// are given (the CPU figure is the steadier one on a shared machine).
+// are given (the CPU figure is the steadier one on a shared machine; the
+// spatial look-ups may run on a second thread, whose CPU time is in the
+// figure for all threads).
 // Usage: bench_index [streets] [plain-loop streets] [pages] [only this indexation type]
 #include "addon/index/ComputeIndex.h"
 #include "tests/support/ScopedRegistry.h"
@@ -29,9 +31,9 @@ using Clock = std::chrono::steady_clock;
 double since(Clock::time_point t) {
     return std::chrono::duration<double>(Clock::now() - t).count();
 }
-double cpuNow() {
+double cpuNow(clockid_t clock = CLOCK_THREAD_CPUTIME_ID) {
     timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    clock_gettime(clock, &t);
     return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
 }
 
@@ -146,14 +148,16 @@ int main(int argc, char** argv) {
         select(map, streetObjects, streetCount);
         t = Clock::now();
         cpu = cpuNow();
+        const double allCpu = cpuNow(CLOCK_PROCESS_CPUTIME_ID);
         const int lines = ComputeIndex(index, entries, L"Rues/Rue", {L"Nom"}, file);
         const double fastTime = since(t), fastCpu = cpuNow() - cpu;
+        const double fastAllCpu = cpuNow(CLOCK_PROCESS_CPUTIME_ID) - allCpu;
         const double ratio = (plainCpu / double(plainCount)) / (fastCpu / double(streetCount));
         std::printf(
-            "%-16s %zu streets, %d pages: %.3f s (CPU %.3f s, %d lines); plain loop %zu streets: %.3f s "
-            "(CPU %.3f s); same lines: %s; CPU ratio per street %.0f\n",
-            names[type], streetCount, rows * columns, fastTime, fastCpu, lines, plainCount, plainTime, plainCpu,
-            same ? "yes" : "NO", ratio);
+            "%-16s %zu streets, %d pages: %.3f s (CPU %.3f s, all threads %.3f s, %d lines); plain loop %zu "
+            "streets: %.3f s (CPU %.3f s); same lines: %s; CPU ratio per street %.0f\n",
+            names[type], streetCount, rows * columns, fastTime, fastCpu, fastAllCpu, lines, plainCount, plainTime,
+            plainCpu, same ? "yes" : "NO", ratio);
         std::fflush(stdout);
     }
     return status;

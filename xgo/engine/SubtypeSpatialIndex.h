@@ -24,6 +24,7 @@ public:
     using State = std::vector<std::uint8_t>;
 
     void noteChanged(State& state, std::uint32_t object) {
+        if (object < outlines_.size()) outlines_[object] = 0;
         if (!(state[object] & kPending)) {
             state[object] |= kPending;
             pending_.push_back(object);
@@ -34,7 +35,14 @@ public:
     void clear() {
         tree_.clear();
         pending_.clear();
+        outlines_.clear();
     }
+
+    // What spatial look-ups learnt of the objects' outlines (for instance,
+    // which are axis-aligned rectangles), one byte by object index, 0 while
+    // unknown; an object's byte is reset whenever it is created or changed, so
+    // a large index is learnt once, not at every look-up.
+    std::vector<std::uint8_t>& outlineNotes() { return outlines_; }
 
     // objects: the subtype's object indexes (any order); boxOf(object) ->
     // spatial::Box; visit(object, box) -> bool (false stops), called for live
@@ -73,6 +81,7 @@ public:
 private:
     spatial::BoxTree tree_;
     std::vector<std::uint32_t> pending_;
+    std::vector<std::uint8_t> outlines_;
 };
 
 }  // namespace xgo

@@ -45,31 +45,33 @@ private:
 
 template <class Visit>
 bool BoxTree::visit(const Box& query, Visit&& visit) const {
-    if (leaves_.empty()) return true;
-    // Depth-first with a fixed stack: at most kFanout entries per level.
+    if (leaves_.empty() || !levels_.back().front().intersects(query)) return true;
+    // Depth-first with a fixed stack: at most kFanout entries per level. A
+    // child is tested before it is pushed (most are not), and children are
+    // pushed last first, so entries are visited in the order of the tree.
     struct Item {
         int level;
         std::uint32_t node;
     };
     Item stack[kFanout * 12 + 1];
     int top = 0;
-    const int root = static_cast<int>(levels_.size()) - 1;
-    stack[top++] = {root, 0};
+    stack[top++] = {static_cast<int>(levels_.size()) - 1, 0};
     while (top > 0) {
-        Item it = stack[--top];
-        const Box& nodeBox = levels_[std::size_t(it.level)][it.node];
-        if (!nodeBox.intersects(query)) continue;
-        std::size_t first = std::size_t(it.node) * kFanout;
+        const Item it = stack[--top];
+        const std::size_t first = std::size_t(it.node) * kFanout;
         if (it.level == 0) {
-            std::size_t last = std::min(first + kFanout, leaves_.size());
+            const std::size_t last = std::min(first + kFanout, leaves_.size());
             for (std::size_t i = first; i < last; ++i) {
-                if (leaves_[i].box.intersects(query) && !visit(leaves_[i].payload, leaves_[i].box)) return false;
+                const Entry& e = leaves_[i];
+                if (e.box.intersects(query) && !visit(e.payload, e.box)) return false;
             }
         } else {
-            const auto& below = levels_[std::size_t(it.level) - 1];
-            std::size_t last = std::min(first + kFanout, below.size());
-            for (std::size_t i = last; i-- > first;)
-                stack[top++] = {it.level - 1, std::uint32_t(i)};
+            const std::vector<Box>& below = levels_[std::size_t(it.level) - 1];
+            const Box* boxes = below.data();
+            const std::size_t last = std::min(first + kFanout, below.size());
+            for (std::size_t i = last; i-- > first;) {
+                if (boxes[i].intersects(query)) stack[top++] = {it.level - 1, std::uint32_t(i)};
+            }
         }
     }
     return true;

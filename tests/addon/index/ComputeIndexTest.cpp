@@ -11,6 +11,7 @@
 #include <xgo_scopes.h>
 
 #include <algorithm>
+#include <array>
 #include <random>
 #include <set>
 #include <vector>
@@ -90,6 +91,14 @@ TEST_F(ComputeIndexTest, HeaderAndLineWithTheDefaultSeparators) {
     EXPECT_EQ(IndexResultMessage(0), L"La sélection ne contient pas d'objet pour cette indexation !");
     EXPECT_EQ(IndexResultMessage(3), L"3 objets de la sélection ont été indéxés.");
     EXPECT_TRUE(ui.boxes.empty());
+}
+
+TEST_F(ComputeIndexTest, ValuesAreWrittenInTheEightBitCodePage) {
+    street(500, 1500, 1500, 1500, L"All\u00e9e \u20ac \u03a9");  // a character the code page lacks becomes '?'
+    EXPECT_EQ(run(kIndexIntersection, pagesAndCells),
+              "Nom;Commune;Atlas/Pages[NumPage];Atlas/Carreaux[NumCarro]\r\n"
+              "All\xe9"
+              "e \x80 ?;Ville;1010 - 1011;12 - 13\r\n");
 }
 
 TEST_F(ComputeIndexTest, SeparatorsFromTheIndexKey) {
@@ -273,6 +282,36 @@ TEST_F(ComputeIndexTest, SameFileAsTheSearchOfEachObject) {
             EXPECT_EQ(n, std::count(expected.begin(), expected.end(), '\n') - 1);
             EXPECT_GT(n, 10);
         }
+    }
+    EXPECT_TRUE(ui.boxes.empty());
+}
+
+TEST_F(ComputeIndexTest, LargeBatchSplitBetweenTwoThreadsKeepsTheDuplicateRule) {
+    // Enough streets for the look-ups of a batch to be shared by two threads,
+    // each half of the batch on one; the second half repeats streets of the
+    // first (same name, same place: the same line), and shares names with it.
+    std::mt19937 random(17);
+    std::uniform_int_distribution<int32_t> x(-200, 2200), y(800, 2200), step(-400, 400);
+    constexpr int kHalf = 1500;
+    std::vector<XGOOBJECT*> objects;
+    std::vector<std::array<int32_t, 4>> placed;
+    for (int k = 0; k < 2 * kHalf; ++k) {
+        std::array<int32_t, 4> at{x(random), y(random), 0, 0};
+        at[2] = at[0] + step(random);
+        at[3] = at[1] + step(random);
+        if (k >= kHalf && k % 3 == 0) at = placed[size_t(k - kHalf)];
+        placed.push_back(at);
+        objects.push_back(street(at[0], at[1], at[2], at[3], L"Rue " + std::to_wstring(k % 40)));
+    }
+    const std::wstring header = L"Nom;Atlas/Pages[NumPage];Atlas/Carreaux[NumCarro]";
+    for (int type : {kIndexReferencePoint, kIndexIntersection, kIndexInclusion}) {
+        CIdx index(map);
+        index.m_indexationType = type;
+        const int n = ComputeIndex(index, pagesAndCells, L"Rues/Rue", {L"Nom"}, file.wstring());
+        const std::string expected = perObjectIndex(index, map, objects, pagesAndCells, header);
+        EXPECT_EQ(testsupport::readFile(file), expected) << "type " << type;
+        EXPECT_EQ(n, std::count(expected.begin(), expected.end(), '\n') - 1);
+        EXPECT_LT(n, 2 * kHalf - 100) << "type " << type;  // duplicates were dropped
     }
     EXPECT_TRUE(ui.boxes.empty());
 }

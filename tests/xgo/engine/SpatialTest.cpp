@@ -295,3 +295,72 @@ TEST_F(SpatialTest, BatchedLookUpRefusals) {
     const auto stop = [](long, XGOOBJECT*, void*) { return 0; };
     EXPECT_EQ(XgoFindIntersectingObjects(map, t, zones, XGO_RELATION_INTERSECTS, probes, 3, stop, nullptr), 1);
 }
+
+TEST_F(SpatialTest, LargeBatchAnswersAsItsProbesOneByOne) {
+    // Enough probes for several rounds shared by two threads; zones are
+    // rectangles and triangles (the latter tested through GEOS on both
+    // threads), probes lines, surfaces and bare points, objects created after
+    // the first look-up so that the spatial index is out of date when a large
+    // batch starts.
+    XgoClearSelection(map);
+    std::mt19937 rng(13);
+    std::uniform_int_distribution<int> pos(0, 2000), len(-60, 60), size(5, 80);
+    auto zone = [&] {
+        const int x = pos(rng), y = pos(rng), w = size(rng), h = size(rng);
+        if (rng() % 3 == 0) {
+            const int32_t tri[] = {w, 0, -w, h};
+            XgoCreateObject(map, t, surfaces, x, y, 2, tri);
+        } else {
+            rect(t, surfaces, x, y, w, h);
+        }
+    };
+    for (int i = 0; i < 300; ++i)
+        zone();
+    std::vector<XGOPROBE> probes;
+    for (int i = 0; i < 40000; ++i) {
+        const int x = pos(rng), y = pos(rng);
+        if (i % 5 == 0) {
+            probes.push_back({nullptr, x, y});
+        } else if (i % 5 == 1) {
+            probes.push_back({rect(t, zones, x, y, size(rng), size(rng)), 0, 0});
+        } else {
+            probes.push_back({line(t, lines, x, y, {len(rng), len(rng), len(rng), len(rng)}), 0, 0});
+        }
+        if (i == 100) {
+            std::vector<Match> early;
+            XgoFindIntersectingObjects(map, t, surfaces, XGO_RELATION_INTERSECTS, probes.data(), long(probes.size()),
+                                       collectMatch, &early);
+            for (int k = 0; k < 300; ++k)
+                zone();
+        }
+    }
+    for (long relation : {XGO_RELATION_INTERSECTS, XGO_RELATION_COVERS}) {
+        std::vector<Match> batched, oneByOne;
+        const long reported = XgoFindIntersectingObjects(map, t, surfaces, relation, probes.data(), long(probes.size()),
+                                                         collectMatch, &batched);
+        for (size_t p = 0; p < probes.size(); ++p) {
+            std::vector<Match> alone;
+            XgoFindIntersectingObjects(map, t, surfaces, relation, &probes[p], 1, collectMatch, &alone);
+            for (const Match& m : alone)
+                oneByOne.push_back({long(p), m.found});
+        }
+        EXPECT_EQ(reported, long(batched.size()));
+        EXPECT_EQ(batched, oneByOne) << "relation " << relation;
+        EXPECT_GT(batched.size(), 1000u);
+
+        // A stop in the second thread's half of a round ends the look-up there.
+        struct Stop {
+            std::vector<Match> seen;
+            size_t after;
+        } stop{{}, oneByOne.size() * 3 / 4};
+        const auto stopping = [](long probe, XGOOBJECT* found, void* data) {
+            auto* s = static_cast<Stop*>(data);
+            s->seen.push_back({probe, found});
+            return s->seen.size() < s->after ? 1 : 0;
+        };
+        EXPECT_EQ(
+            XgoFindIntersectingObjects(map, t, surfaces, relation, probes.data(), long(probes.size()), stopping, &stop),
+            long(stop.after));
+        EXPECT_TRUE(std::equal(stop.seen.begin(), stop.seen.end(), oneByOne.begin()));
+    }
+}
