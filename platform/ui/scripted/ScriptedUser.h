@@ -171,7 +171,7 @@ public:
     std::size_t drainWindowActions();
 
     // ---- Transcript -------------------------------------------------------
-    const std::vector<std::wstring>& transcript() const { return m_transcript; }
+    const std::vector<std::wstring>& transcript() const;
     std::wstring transcriptText() const;  // lines joined with '\n'
     void note(const std::wstring& line);
     // Index of the first line at or after `from` containing `text`; nullopt when none.
@@ -218,8 +218,15 @@ private:
     void checkNotFailed() const;
 
     std::deque<ScriptStep> m_queue;
-    std::vector<std::wstring> m_transcript;
-    std::size_t m_statusRun = 0;  // status lines since the last other line
+    // Writes the latest texts of a long status run into the transcript.
+    void flushStatusRun() const;
+
+    mutable std::vector<std::wstring> m_transcript;
+    std::size_t m_statusRun = 0;       // status texts since the last other line
+    std::size_t m_statusRunStart = 0;  // the run's first line
+    // Every text of the run but its first, the latest kStatusTail, as given.
+    std::vector<std::wstring> m_latestStatus;
+    mutable bool m_statusRunPending = false;  // the transcript's run lags behind
     bool m_keepEveryStatus = false;
     std::vector<ShownMessageBox> m_boxes;
     std::optional<std::wstring> m_failure;
