@@ -142,6 +142,7 @@ std::vector<std::vector<IndexEntry>> tile(std::vector<IndexEntry> entries, std::
 
 void writeSpatialIndex(Db& db, const std::string& rtree, std::vector<IndexEntry> entries) {
     if (entries.empty()) return;  // the empty index GDAL made stays
+    const std::size_t rows = entries.size();
     std::size_t nodeSize = 0;
     {
         Statement q = db.prepare("SELECT length(data) FROM " + quotedName(rtree + "_node", '"') + " WHERE nodeno = 1");
@@ -226,22 +227,30 @@ void writeSpatialIndex(Db& db, const std::string& rtree, std::vector<IndexEntry>
     }
 
     // Each row's leaf, in row order: appended to the end of the row map
-    // rather than inserted all over it.
-    std::vector<std::pair<std::int64_t, std::int64_t>> rowLeaf;
-    for (std::size_t n = 0; n < levels[0].size(); ++n)
-        for (const IndexEntry& c : levels[0][n].cells)
-            rowLeaf.emplace_back(c.id, firstNumber[0] + std::int64_t(n));
+    // rather than inserted all over it. Row and leaf numbers (documents
+    // hold 31-bit identifiers) share one word, which sorts by row.
+    std::vector<std::uint64_t> rowLeaf;
+    rowLeaf.reserve(rows);
+    for (std::size_t n = 0; n < levels[0].size(); ++n) {
+        for (const IndexEntry& c : levels[0][n].cells) {
+            const auto leaf = std::uint64_t(firstNumber[0]) + n;
+            if (std::uint64_t(c.id) > 0xFFFFFFFF || leaf > 0xFFFFFFFF)
+                db.fail("index spatial " + rtree + " trop grand");
+            rowLeaf.push_back(std::uint64_t(c.id) << 32 | leaf);
+        }
+    }
+    levels.clear();
     std::sort(rowLeaf.begin(), rowLeaf.end());
     class Pairs final : public RowSource {
     public:
-        explicit Pairs(const std::vector<std::pair<std::int64_t, std::int64_t>>& pairs) : pairs_(pairs) {}
+        explicit Pairs(const std::vector<std::uint64_t>& pairs) : pairs_(pairs) {}
         bool next() override { return ++at_ < pairs_.size(); }
         void column(sqlite3_context* c, int i) override {
-            sqlite3_result_int64(c, i == 0 ? pairs_[at_].first : pairs_[at_].second);
+            sqlite3_result_int64(c, sqlite3_int64(i == 0 ? pairs_[at_] >> 32 : pairs_[at_] & 0xFFFFFFFF));
         }
 
     private:
-        const std::vector<std::pair<std::int64_t, std::int64_t>>& pairs_;
+        const std::vector<std::uint64_t>& pairs_;
         std::size_t at_ = std::size_t(-1);
     } leaves(rowLeaf);
     insertRows(db, rtree + "_rowid", {"rowid", "nodeno"}, leaves);
