@@ -230,7 +230,21 @@ std::wstring fromUtf8(std::string_view bytes) {
 }
 
 std::string ansiToUtf8(std::string_view ansi) {
-    return toUtf8(fromAnsi(ansi));
+    // Bytes to bytes in one pass, no wide text between: every status text
+    // an add-on sets goes this way to the host.
+    // A byte takes three UTF-8 bytes at most (U+20AC, the euro sign).
+    const int codePage = effectiveCodePage(ansiCodePage());
+    std::string out(3 * ansi.size(), '\0');
+    char* at = out.data();
+    for (char ch : ansi) {
+        const auto b = static_cast<unsigned char>(ch);
+        if (b < 0x80)
+            *at++ = ch;
+        else
+            at = putUtf8(at, decodeAnsiByte(b, codePage));
+    }
+    out.resize(std::size_t(at - out.data()));
+    return out;
 }
 std::string utf8ToAnsi(std::string_view utf8) {
     return toAnsi(fromUtf8(utf8));

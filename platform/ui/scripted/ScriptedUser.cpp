@@ -575,24 +575,41 @@ std::optional<std::wstring> ScriptedUser::folderDialog(const FolderDialogRequest
 }
 
 void ScriptedUser::statusText(const std::wstring& text) {
+    addStatus(&text, {});
+}
+
+void ScriptedUser::statusTextUtf8(std::string_view text) {
+    addStatus(nullptr, text);
+}
+
+void ScriptedUser::addStatus(const std::wstring* wide, std::string_view utf8) {
     // A long run sets one text per object made, and only the latest
     // kStatusTail stay: each text is kept as given (its storage reused) and
-    // escaped into the transcript only when the transcript is read.
+    // decoded and escaped into the transcript only when the transcript is
+    // read.
     if (m_statusRun == 0) m_statusRunStart = m_transcript.size();
     if (m_statusRun > 0) {
         if (m_latestStatus.size() < kStatusTail) m_latestStatus.resize(kStatusTail);
-        m_latestStatus[(m_statusRun - 1) % kStatusTail].assign(text);
+        KeptStatus& kept = m_latestStatus[(m_statusRun - 1) % kStatusTail];
+        kept.isUtf8 = !wide;
+        if (wide)
+            kept.wide.assign(*wide);
+        else
+            kept.utf8.assign(utf8);
     }
     if (m_keepEveryStatus || m_statusRun <= kStatusTail) {
         flushStatusRun();
-        std::wstring& line = m_transcript.emplace_back();
-        line.assign(L"status \"");
-        appendEscaped(line, text, true);
-        line += L'"';
+        appendStatusLine(m_transcript.emplace_back(), wide ? *wide : plat::fromUtf8(utf8));
     } else {
         m_statusRunPending = true;
     }
     ++m_statusRun;
+}
+
+void ScriptedUser::appendStatusLine(std::wstring& line, const std::wstring& text) {
+    line.assign(L"status \"");
+    appendEscaped(line, text, true);
+    line += L'"';
 }
 
 void ScriptedUser::flushStatusRun() const {
@@ -606,10 +623,8 @@ void ScriptedUser::flushStatusRun() const {
     m_transcript[m_statusRunStart + 1].assign(count);
     for (std::size_t i = 0; i < kStatusTail; ++i) {
         const std::size_t text = m_statusRun - kStatusTail + i;  // 0 is the run's first
-        std::wstring& line = m_transcript[m_statusRunStart + 2 + i];
-        line.assign(L"status \"");
-        appendEscaped(line, m_latestStatus[(text - 1) % kStatusTail], true);
-        line += L'"';
+        const KeptStatus& kept = m_latestStatus[(text - 1) % kStatusTail];
+        appendStatusLine(m_transcript[m_statusRunStart + 2 + i], kept.isUtf8 ? plat::fromUtf8(kept.utf8) : kept.wide);
     }
 }
 
