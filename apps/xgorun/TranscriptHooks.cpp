@@ -29,7 +29,7 @@ XgoHostHooks TranscriptHooks::hostHooks() {
     };
     h.progressEnd = [](void* c) { self(c).progressEnd(); };
     h.stopRequested = [](void* c) { return self(c).stopRequested() ? 1 : 0; };
-    h.statusText = [](void* c, const char* text) { self(c).statusText(wide(text)); };
+    h.statusText = [](void* c, const char* text) { self(c).statusTextUtf8(text ? text : ""); };
     h.showMessage = [](void* c, const char* text) { self(c).showMessage(wide(text)); };
     h.chooseDisplayTab = [](void* c, long count, const long* numbers, const char* const* names) {
         std::vector<std::pair<long, std::wstring>> tabs;
@@ -80,6 +80,11 @@ bool TranscriptHooks::stopRequested() {
 void TranscriptHooks::statusText(const std::wstring& text) {
     m_user.statusText(text);
     mirror(text, false);
+}
+
+void TranscriptHooks::statusTextUtf8(std::string_view text) {
+    m_user.statusTextUtf8(text);
+    if (progressOut) mirror(plat::fromUtf8(text), false);
 }
 
 void TranscriptHooks::showMessage(const std::wstring& text) {

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -39,6 +40,8 @@ public:
     void progressEnd();
     bool stopRequested();
     void statusText(const std::wstring& text);
+    // The same as it comes through the C hook, converted only if mirrored.
+    void statusTextUtf8(std::string_view text);
     // Host messages are message boxes the script answers.
     void showMessage(const std::wstring& text);
     long chooseDisplayTab(const std::vector<std::pair<long, std::wstring>>& tabs);

@@ -5,6 +5,7 @@
 #   2. the saved document opened again and its pages counted.
 # Each job runs under /usr/bin/time -v; the figures are wall time, peak
 # memory, and the peak memory above an empty run divided by the objects made.
+# The saved document must pass SQLite's integrity and R-tree checks.
 #
 #   bench/wholejob/run.sh [BUILD_DIR] [SIZE...]
 # SIZE is "1000" (25 x 41 = 1 025 pages, 124 026 objects) or "10000"
@@ -83,6 +84,10 @@ for size in "${sizes[@]}"; do
     objects=$(sqlite3 "$doc" "SELECT (SELECT COUNT(*) FROM Atlas_Pages_Bench) + (SELECT COUNT(*)
         FROM Atlas_Bandeaux_Bench) + (SELECT COUNT(*) FROM Atlas_Carreaux_Bench) + 1")
     pages=$(sqlite3 "$doc" "SELECT COUNT(*) FROM Atlas_Pages_Bench")
+    # The saved file must stay a sound database with sound spatial indexes.
+    check=$(sqlite3 "$doc" "PRAGMA integrity_check; SELECT rtreecheck(name) FROM sqlite_master
+        WHERE type = 'table' AND name LIKE 'rtree\_%\_geom' ESCAPE '\'" | sort -u)
+    [ "$check" = ok ] || { echo "atlas$size.gpkg fails its integrity check: $check" >&2; exit 1; }
     per=$([ "$objects" -gt 0 ] && echo "($kb - $base_kb) * 1024 / $objects" | bc || echo "-")
     printf '%-28s %8s %8s %10.1f %12s\n' "make+save $pages pages" "$wall" "$cpu" "$(echo "$kb / 1024" | bc -l)" "$per"
     printf '%-28s %8s %8s %10s %12s\n' "  objects, document MB" "$objects" "" \

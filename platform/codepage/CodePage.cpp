@@ -38,37 +38,54 @@ int effectiveCodePage(int codePage) {
     return isSupportedCodePage(codePage) ? codePage : kCodePage1252;
 }
 
-void appendUtf8(std::string& out, char32_t c) {
-    if ((c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF) c = kReplacement;
-    if (c < 0x80) {
-        out.push_back(static_cast<char>(c));
-    } else if (c < 0x800) {
-        out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    } else if (c < 0x10000) {
-        out.push_back(static_cast<char>(0xE0 | (c >> 12)));
-        out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    } else {
-        out.push_back(static_cast<char>(0xF0 | (c >> 18)));
-        out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    }
+// Conversions write into strings sized up front: status and field texts go
+// through them by the hundred thousand in a job, and growing a string one
+// character at a time cost more than the conversion itself.
+
+char32_t encodableUtf8(char32_t c) {
+    return (c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF ? kReplacement : c;
 }
 
-void appendWide(std::wstring& out, char32_t c) {
+std::size_t utf8Length(char32_t c) {
+    if (c < 0x80) return 1;
+    c = encodableUtf8(c);
+    return c < 0x80 ? 1 : c < 0x800 ? 2 : c < 0x10000 ? 3 : 4;
+}
+
+char* putUtf8(char* at, char32_t c) {
+    if (c >= 0x80) c = encodableUtf8(c);
+    if (c < 0x80) {
+        *at++ = static_cast<char>(c);
+    } else if (c < 0x800) {
+        *at++ = static_cast<char>(0xC0 | (c >> 6));
+        *at++ = static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        *at++ = static_cast<char>(0xE0 | (c >> 12));
+        *at++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        *at++ = static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        *at++ = static_cast<char>(0xF0 | (c >> 18));
+        *at++ = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+        *at++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        *at++ = static_cast<char>(0x80 | (c & 0x3F));
+    }
+    return at;
+}
+
+// At most two units, and only for a code point that took four UTF-8 bytes.
+wchar_t* putWide(wchar_t* at, char32_t c) {
     if constexpr (sizeof(wchar_t) >= 4) {
-        out.push_back(static_cast<wchar_t>(c));
+        *at++ = static_cast<wchar_t>(c);
     } else {
         if (c >= 0x10000) {
             c -= 0x10000;
-            out.push_back(static_cast<wchar_t>(0xD800 + (c >> 10)));
-            out.push_back(static_cast<wchar_t>(0xDC00 + (c & 0x3FF)));
+            *at++ = static_cast<wchar_t>(0xD800 + (c >> 10));
+            *at++ = static_cast<wchar_t>(0xDC00 + (c & 0x3FF));
         } else {
-            out.push_back(static_cast<wchar_t>(c));
+            *at++ = static_cast<wchar_t>(c);
         }
     }
+    return at;
 }
 
 // Walks a wide string as code points (joins UTF-16 surrogate pairs where
@@ -118,10 +135,11 @@ std::string toAnsi(std::wstring_view text, int codePage) {
 
 std::wstring fromAnsi(std::string_view bytes, int codePage) {
     codePage = effectiveCodePage(codePage);
-    std::wstring out;
-    out.reserve(bytes.size());
+    // Every character of the code pages is in the BMP: one unit a byte.
+    std::wstring out(bytes.size(), L'\0');
+    wchar_t* at = out.data();
     for (char ch : bytes)
-        appendWide(out, decodeAnsiByte(static_cast<unsigned char>(ch), codePage));
+        *at++ = static_cast<wchar_t>(decodeAnsiByte(static_cast<unsigned char>(ch), codePage));
     return out;
 }
 
@@ -133,22 +151,26 @@ std::wstring fromAnsi(std::string_view bytes) {
 }
 
 std::string toUtf8(std::wstring_view text) {
-    std::string out;
-    out.reserve(text.size());
-    forEachCodePoint(text, [&](char32_t c) { appendUtf8(out, c); });
+    std::size_t size = 0;
+    forEachCodePoint(text, [&](char32_t c) { size += utf8Length(c); });
+    std::string out(size, '\0');
+    char* at = out.data();
+    forEachCodePoint(text, [&](char32_t c) { at = putUtf8(at, c); });
     return out;
 }
 
 std::wstring fromUtf8(std::string_view bytes) {
-    std::wstring out;
-    out.reserve(bytes.size());
+    // Never more units than bytes: a unit takes one byte or more, a
+    // surrogate pair four.
+    std::wstring out(bytes.size(), L'\0');
+    wchar_t* at = out.data();
     const size_t n = bytes.size();
     size_t i = 0;
     auto byteAt = [&](size_t k) { return static_cast<unsigned char>(bytes[k]); };
     while (i < n) {
         unsigned char b0 = byteAt(i);
         if (b0 < 0x80) {
-            appendWide(out, b0);
+            at = putWide(at, b0);
             ++i;
             continue;
         }
@@ -184,7 +206,7 @@ std::wstring fromUtf8(std::string_view bytes) {
             hi = 0x8F;
         }
         if (len == 0) {
-            appendWide(out, kReplacement);
+            at = putWide(at, kReplacement);
             ++i;
             continue;
         }
@@ -196,18 +218,33 @@ std::wstring fromUtf8(std::string_view bytes) {
             c = (c << 6) | (b & 0x3F);
         }
         if (k == len) {
-            appendWide(out, c);
+            at = putWide(at, c);
         } else {
             // The valid prefix read so far is one maximal invalid subsequence.
-            appendWide(out, kReplacement);
+            at = putWide(at, kReplacement);
         }
         i += k;
     }
+    out.resize(std::size_t(at - out.data()));
     return out;
 }
 
 std::string ansiToUtf8(std::string_view ansi) {
-    return toUtf8(fromAnsi(ansi));
+    // Bytes to bytes in one pass, no wide text between: every status text
+    // an add-on sets goes this way to the host.
+    // A byte takes three UTF-8 bytes at most (U+20AC, the euro sign).
+    const int codePage = effectiveCodePage(ansiCodePage());
+    std::string out(3 * ansi.size(), '\0');
+    char* at = out.data();
+    for (char ch : ansi) {
+        const auto b = static_cast<unsigned char>(ch);
+        if (b < 0x80)
+            *at++ = ch;
+        else
+            at = putUtf8(at, decodeAnsiByte(b, codePage));
+    }
+    out.resize(std::size_t(at - out.data()));
+    return out;
 }
 std::string utf8ToAnsi(std::string_view utf8) {
     return toAnsi(fromUtf8(utf8));

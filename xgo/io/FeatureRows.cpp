@@ -142,6 +142,7 @@ std::vector<std::vector<IndexEntry>> tile(std::vector<IndexEntry> entries, std::
 
 void writeSpatialIndex(Db& db, const std::string& rtree, std::vector<IndexEntry> entries) {
     if (entries.empty()) return;  // the empty index GDAL made stays
+    const std::size_t rows = entries.size();
     std::size_t nodeSize = 0;
     {
         Statement q = db.prepare("SELECT length(data) FROM " + quotedName(rtree + "_node", '"') + " WHERE nodeno = 1");
@@ -195,7 +196,6 @@ void writeSpatialIndex(Db& db, const std::string& rtree, std::vector<IndexEntry>
     db.exec("DELETE FROM " + quotedName(rtree + "_rowid", '"'));
     db.exec("DELETE FROM " + quotedName(rtree + "_parent", '"'));
     Statement node = db.prepare("INSERT INTO " + quotedName(rtree + "_node", '"') + " (nodeno, data) VALUES (?, ?)");
-    Statement rowid = db.prepare("INSERT INTO " + quotedName(rtree + "_rowid", '"') + " (rowid, nodeno) VALUES (?, ?)");
     Statement parent =
         db.prepare("INSERT INTO " + quotedName(rtree + "_parent", '"') + " (nodeno, parentnode) VALUES (?, ?)");
     std::vector<unsigned char> data(nodeSize);
@@ -212,12 +212,6 @@ void writeSpatialIndex(Db& db, const std::string& rtree, std::vector<IndexEntry>
                 for (int i = 0; i < 4; ++i)
                     putBigEndian(at + 8 + 4 * i, c.box[i]);
                 at += kCell;
-                if (l == 0) {
-                    sqlite3_bind_int64(rowid.get(), 1, c.id);
-                    sqlite3_bind_int64(rowid.get(), 2, number);
-                    db.step(rowid.get());
-                    sqlite3_reset(rowid.get());
-                }
             }
             sqlite3_bind_int64(node.get(), 1, number);
             sqlite3_bind_blob(node.get(), 2, data.data(), int(data.size()), SQLITE_STATIC);
@@ -231,7 +225,133 @@ void writeSpatialIndex(Db& db, const std::string& rtree, std::vector<IndexEntry>
             }
         }
     }
+
+    // Each row's leaf, in row order: appended to the end of the row map
+    // rather than inserted all over it. Row and leaf numbers (documents
+    // hold 31-bit identifiers) share one word, which sorts by row.
+    std::vector<std::uint64_t> rowLeaf;
+    rowLeaf.reserve(rows);
+    for (std::size_t n = 0; n < levels[0].size(); ++n) {
+        for (const IndexEntry& c : levels[0][n].cells) {
+            const auto leaf = std::uint64_t(firstNumber[0]) + n;
+            if (std::uint64_t(c.id) > 0xFFFFFFFF || leaf > 0xFFFFFFFF)
+                db.fail("index spatial " + rtree + " trop grand");
+            rowLeaf.push_back(std::uint64_t(c.id) << 32 | leaf);
+        }
+    }
+    levels.clear();
+    std::sort(rowLeaf.begin(), rowLeaf.end());
+    class Pairs final : public RowSource {
+    public:
+        explicit Pairs(const std::vector<std::uint64_t>& pairs) : pairs_(pairs) {}
+        bool next() override { return ++at_ < pairs_.size(); }
+        void column(sqlite3_context* c, int i) override {
+            sqlite3_result_int64(c, sqlite3_int64(i == 0 ? pairs_[at_] >> 32 : pairs_[at_] & 0xFFFFFFFF));
+        }
+
+    private:
+        const std::vector<std::uint64_t>& pairs_;
+        std::size_t at_ = std::size_t(-1);
+    } leaves(rowLeaf);
+    insertRows(db, rtree + "_rowid", {"rowid", "nodeno"}, leaves);
 }
+
+// The rows of a feature table, made as SQLite asks for them: the live
+// objects of the subtype in row order.
+class FeatureRowSource final : public RowSource {
+public:
+    FeatureRowSource(const Map& map, const Subtype& s, double factor, std::int32_t srsId)
+        : map_(map), s_(s), factor_(factor), srsId_(srsId), nFields_(int(s.fields.size())) {}
+
+    bool next() override {
+        while (++at_ < s_.rowObject.size()) {
+            index_ = s_.rowObject[at_];
+            if (map_.isLive(index_)) {
+                encode();
+                ++rows;
+                return true;
+            }
+        }
+        return false;
+    }
+
+    // fid, geom, the fields, kind, visible, outline.
+    void column(sqlite3_context* c, int i) override {
+        const Object& o = map_.object(index_);
+        if (i == 0) return sqlite3_result_int64(c, sqlite3_int64(map_.identifier(index_)));
+        if (i == 1) {
+            if (asGeometry_) return sqlite3_result_blob(c, blob_.data(), int(blob_.size()), SQLITE_STATIC);
+            return sqlite3_result_null(c);
+        }
+        if (i == nFields_ + 2) return sqlite3_result_int(c, int(o.kind));
+        if (i == nFields_ + 3) return sqlite3_result_int(c, map_.objectVisible(index_) ? 1 : 0);
+        if (i == nFields_ + 4) {
+            if (asGeometry_) return sqlite3_result_null(c);
+            return sqlite3_result_text(c, outline_.data(), int(outline_.size()), SQLITE_STATIC);
+        }
+        const std::size_t field = std::size_t(i - 2);
+        const std::string_view v = s_.columns[field][o.row].view();
+        switch (v.empty() ? 0 : s_.fields[field].type) {
+            case 0:
+                return sqlite3_result_null(c);
+            case XGO_FIELD_INTEGER:
+            case XGO_FIELD_BOOLEAN: {
+                long long n = 0;
+                if (std::from_chars(v.data(), v.data() + v.size(), n).ec == std::errc())
+                    return sqlite3_result_int64(c, n);
+                return sqlite3_result_null(c);
+            }
+            case XGO_FIELD_REAL: {
+                std::optional<double> d = parseNumber(v);
+                return d ? sqlite3_result_double(c, *d) : sqlite3_result_null(c);
+            }
+            default:
+                // The engine's text outlives the row.
+                return sqlite3_result_text(c, v.data(), int(v.size()), SQLITE_STATIC);
+        }
+    }
+
+    long long rows = 0;
+    Extent extent;
+    std::vector<IndexEntry> indexEntries;
+
+private:
+    void encode() {
+        const Object& o = map_.object(index_);
+        std::span<const Point> pts = map_.storedPoints(o);
+        blob_.clear();
+        asGeometry_ = int(o.kind) == s_.kind && !(o.flags & Object::kKeepsOutline) &&
+                      appendGpkgGeometry(s_.kind, pts, factor_, srsId_, blob_);
+        if (!asGeometry_) {
+            outline_ = outlineText(pts);
+            return;
+        }
+        double box[4] = {pts[0].x * factor_, pts[0].x * factor_, pts[0].y * factor_, pts[0].y * factor_};
+        for (const Point& p : pts) {
+            box[0] = std::min(box[0], p.x * factor_);
+            box[1] = std::max(box[1], p.x * factor_);
+            box[2] = std::min(box[2], p.y * factor_);
+            box[3] = std::max(box[3], p.y * factor_);
+        }
+        extent.minX = std::min(extent.minX, box[0]);
+        extent.maxX = std::max(extent.maxX, box[1]);
+        extent.minY = std::min(extent.minY, box[2]);
+        extent.maxY = std::max(extent.maxY, box[3]);
+        indexEntries.push_back({sqlite3_int64(map_.identifier(index_)),
+                                {roundedDown(box[0]), roundedUp(box[1]), roundedDown(box[2]), roundedUp(box[3])}});
+    }
+
+    const Map& map_;
+    const Subtype& s_;
+    const double factor_;
+    const std::int32_t srsId_;
+    const int nFields_;
+    std::size_t at_ = std::size_t(-1);
+    std::uint32_t index_ = 0;
+    bool asGeometry_ = false;
+    std::vector<unsigned char> blob_;
+    std::string outline_;
+};
 
 void writeTable(Db& db, const Map& map, const SubtypeTable& t, double factor, bool countTable) {
     const Subtype& s = *t.subtype;
@@ -243,86 +363,16 @@ void writeTable(Db& db, const Map& map, const SubtypeTable& t, double factor, bo
     }
     const std::vector<std::string> triggers = setTriggersAside(db, t.table);
 
-    const int nFields = int(s.fields.size());
-    std::string sql = "INSERT INTO " + quotedName(t.table, '"') + " (\"fid\", \"geom\"";
-    for (const std::string& c : t.columns)
-        sql += ", " + quotedName(c, '"');
-    sql += std::string(", ") + kColKind + ", " + kColVisible + ", " + kColOutline + ") VALUES (?, ?";
-    for (int i = 0; i < nFields + 3; ++i)
-        sql += ", ?";
-    sql += ")";
-    Statement insert = db.prepare(sql);
-    sqlite3_stmt* st = insert.get();
-
-    std::vector<unsigned char> blob;
-    std::string outline;
-    Extent extent;
-    std::vector<IndexEntry> indexEntries;
-    long long rows = 0;
-    for (std::uint32_t index : s.rowObject) {
-        if (!map.isLive(index)) continue;
-        const Object& o = map.object(index);
-        sqlite3_bind_int64(st, 1, sqlite3_int64(map.identifier(index)));
-        for (int i = 0; i < nFields; ++i) {
-            const int column = i + 3;
-            const std::string_view v = s.columns[std::size_t(i)][o.row].view();
-            int rc = SQLITE_OK;
-            switch (v.empty() ? 0 : s.fields[std::size_t(i)].type) {
-                case 0:
-                    rc = sqlite3_bind_null(st, column);
-                    break;
-                case XGO_FIELD_INTEGER:
-                case XGO_FIELD_BOOLEAN: {
-                    long long n = 0;
-                    if (std::from_chars(v.data(), v.data() + v.size(), n).ec == std::errc())
-                        rc = sqlite3_bind_int64(st, column, n);
-                    else
-                        rc = sqlite3_bind_null(st, column);
-                    break;
-                }
-                case XGO_FIELD_REAL: {
-                    std::optional<double> d = parseNumber(v);
-                    rc = d ? sqlite3_bind_double(st, column, *d) : sqlite3_bind_null(st, column);
-                    break;
-                }
-                default:
-                    // The engine's text outlives the step.
-                    rc = sqlite3_bind_text(st, column, v.data(), int(v.size()), SQLITE_STATIC);
-            }
-            if (rc != SQLITE_OK) db.fail("écriture impossible");
-        }
-        sqlite3_bind_int(st, nFields + 3, int(o.kind));
-        sqlite3_bind_int(st, nFields + 4, map.objectVisible(index) ? 1 : 0);
-        std::span<const Point> pts = map.storedPoints(o);
-        blob.clear();
-        const bool asGeometry = int(o.kind) == s.kind && !(o.flags & Object::kKeepsOutline) &&
-                                appendGpkgGeometry(s.kind, pts, factor, srsId, blob);
-        if (asGeometry) {
-            sqlite3_bind_blob(st, 2, blob.data(), int(blob.size()), SQLITE_STATIC);
-            sqlite3_bind_null(st, nFields + 5);
-            double box[4] = {pts[0].x * factor, pts[0].x * factor, pts[0].y * factor, pts[0].y * factor};
-            for (const Point& p : pts) {
-                box[0] = std::min(box[0], p.x * factor);
-                box[1] = std::max(box[1], p.x * factor);
-                box[2] = std::min(box[2], p.y * factor);
-                box[3] = std::max(box[3], p.y * factor);
-            }
-            extent.minX = std::min(extent.minX, box[0]);
-            extent.maxX = std::max(extent.maxX, box[1]);
-            extent.minY = std::min(extent.minY, box[2]);
-            extent.maxY = std::max(extent.maxY, box[3]);
-            indexEntries.push_back({sqlite3_int64(map.identifier(index)),
-                                    {roundedDown(box[0]), roundedUp(box[1]), roundedDown(box[2]), roundedUp(box[3])}});
-        } else {
-            outline = outlineText(pts);
-            sqlite3_bind_null(st, 2);
-            sqlite3_bind_text(st, nFields + 5, outline.data(), int(outline.size()), SQLITE_STATIC);
-        }
-        db.step(st);
-        sqlite3_reset(st);
-        ++rows;
-    }
-    insert.reset();
+    std::vector<std::string> columns{"fid", "geom"};
+    columns.insert(columns.end(), t.columns.begin(), t.columns.end());
+    columns.insert(columns.end(), {kColKind, kColVisible, kColOutline});
+    FeatureRowSource source(map, s, factor, srsId);
+    // An insert, even of no row, leaves a table its AUTOINCREMENT entry.
+    if (std::any_of(s.rowObject.begin(), s.rowObject.end(), [&](std::uint32_t i) { return map.isLive(i); }))
+        insertRows(db, t.table, columns, source);
+    const long long rows = source.rows;
+    const Extent& extent = source.extent;
+    std::vector<IndexEntry>& indexEntries = source.indexEntries;
 
     const std::string rtree = "rtree_" + t.table + "_geom";
     if (tableExists(db, rtree + "_node")) writeSpatialIndex(db, rtree, std::move(indexEntries));

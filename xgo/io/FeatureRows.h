@@ -3,9 +3,9 @@
 // A map document holds up to millions of objects; handing each one to GDAL
 // as an OGRFeature costs several allocations and conversions an object, more
 // than the engine needs to make it. The rows go straight into SQLite, one
-// prepared statement a table, in one transaction, each geometry as a
-// GeoPackage binary (the standard header, then little-endian WKB), and the
-// spatial index is packed once the rows are in. Opening reads them back the
+// statement run once a table (insertRows), in one transaction, each
+// geometry as a GeoPackage binary (the standard header, then little-endian
+// WKB), and the spatial index is packed once the rows are in. Opening reads them back the
 // same way, every table in identifier order, creating each object as its
 // row is read.
 #pragma once

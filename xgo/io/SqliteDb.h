@@ -5,9 +5,11 @@
 
 #include <sqlite3.h>
 
+#include <exception>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace xgo::io {
 
@@ -35,6 +37,28 @@ private:
     std::string path_;
     std::unique_ptr<sqlite3, Closer> db_;
 };
+
+// Rows that insertRows hands to SQLite one at a time, as it asks for them.
+class RowSource {
+public:
+    virtual ~RowSource() = default;
+    // Moves to the next row (the first on the first call); false when none
+    // is left. The values of the previous row are no longer needed then.
+    virtual bool next() = 0;
+    // Sets the value of column `i` of the current row (sqlite3_result_*).
+    virtual void column(sqlite3_context* context, int i) = 0;
+
+private:
+    friend struct RowSourceAccess;
+    std::exception_ptr failure_;  // thrown by next or column inside SQLite
+};
+
+// Inserts every row of `source` into `columns` of `table` with a single
+// statement run once ("INSERT ... SELECT" from a virtual table reading the
+// source): a statement run for each row costs more in SQLite than the row
+// itself (the statement's start and end, AUTOINCREMENT's bookkeeping).
+// Throws IoError, or what the source threw.
+void insertRows(Db& db, const std::string& table, const std::vector<std::string>& columns, RowSource& source);
 
 // `name` between `quote` characters, those inside doubled.
 std::string quotedName(std::string_view name, char quote);

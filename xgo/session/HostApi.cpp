@@ -94,7 +94,7 @@ XGOAPI int XgoProgressEnd(XGOMAP /*map*/) {
 
 XGOAPI int XgoSetStatusText(XGOMAP /*map*/, const char* text) {
     return guarded<int>(0, [&] {
-        Services::current().setStatusText(fromHost(text));
+        Services::current().setStatusTextFromAnsi(text ? text : "");
         return 1;
     });
 }

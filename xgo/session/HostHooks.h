@@ -7,6 +7,7 @@
 // Every method has a do-nothing default, so a host overrides only what it shows.
 
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -26,6 +27,10 @@ public:
 
     // Status line of the host window.
     virtual void statusText(const std::wstring& /*text*/) {}
+    // The same for a text an add-on gave in the ANSI code page, `text` being
+    // its decoding: a host wanting UTF-8 converts the bytes once instead of
+    // the wide text (a long job sets a status text for every object made).
+    virtual void statusTextFromAnsi(const std::wstring& text, std::string_view /*ansi*/) { statusText(text); }
 
     // XgoShowMessage: an informative message for the user.
     virtual void showMessage(const std::wstring& /*text*/) {}

@@ -40,6 +40,9 @@ public:
     void statusText(const std::wstring& text) override {
         if (c.statusText) c.statusText(c.context, plat::toUtf8(text).c_str());
     }
+    void statusTextFromAnsi(const std::wstring&, std::string_view ansi) override {
+        if (c.statusText) c.statusText(c.context, plat::ansiToUtf8(ansi).c_str());
+    }
     void showMessage(const std::wstring& text) override {
         if (c.showMessage) c.showMessage(c.context, plat::toUtf8(text).c_str());
     }

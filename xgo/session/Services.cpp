@@ -313,6 +313,16 @@ void Services::progressEnd() {
 
 void Services::setStatusText(std::wstring text) {
     if (hooks()) hooks()->statusText(text);
+    keepStatusText(std::move(text));
+}
+
+void Services::setStatusTextFromAnsi(std::string_view ansi) {
+    std::wstring text = plat::fromAnsi(ansi);
+    if (hooks()) hooks()->statusTextFromAnsi(text, ansi);
+    keepStatusText(std::move(text));
+}
+
+void Services::keepStatusText(std::wstring text) {
     // Keep the recent texts only: a long run sets one per object created.
     auto& texts = activity_.statusTexts;
     if (texts.size() >= 2 * HostActivity::kStatusTextsKept)

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -129,6 +130,8 @@ public:
     // Asks the running progress to stop (scripts, the desktop stop button).
     void requestStop();
     void setStatusText(std::wstring text);
+    // A text in the ANSI code page (what add-ons give).
+    void setStatusTextFromAnsi(std::string_view ansi);
     void showMessage(const std::wstring& text);
 
     // ---- Host commands and refreshes
@@ -156,6 +159,7 @@ public:
 
 private:
     void log(std::wstring line);
+    void keepStatusText(std::wstring text);
     int hostSelectionTool(XGOMAP map, unsigned message);
     void dropAddOnLeftovers(const std::wstring& name);
 

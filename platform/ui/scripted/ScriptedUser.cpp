@@ -70,27 +70,33 @@ std::wstring dateText(const DateTime& d) {
 // Appends `text` escaped; texts without anything to escape (nearly all) are
 // copied in one piece.
 void appendEscaped(std::wstring& out, const std::wstring& text, bool asQuoted) {
-    const wchar_t* special = asQuoted ? L"\\\n\t\r\"" : L"\\\n\t";
+    // One pass over the text (a long run escapes a status text for every
+    // object made): find_first_of would search the set once a character.
     std::size_t from = 0;
-    for (std::size_t at = text.find_first_of(special); at != std::wstring::npos;
-         at = text.find_first_of(special, from)) {
-        out.append(text, from, at - from);
+    for (std::size_t at = 0; at < text.size(); ++at) {
+        const wchar_t* escaped = nullptr;
         switch (text[at]) {
             case L'\\':
-                out += L"\\\\";
+                escaped = L"\\\\";
                 break;
             case L'\n':
-                out += L"\\n";
+                escaped = L"\\n";
                 break;
             case L'\t':
-                out += L"\\t";
+                escaped = L"\\t";
                 break;
             case L'\r':
-                out += L"\\r";
+                if (asQuoted) escaped = L"\\r";
+                break;
+            case L'"':
+                if (asQuoted) escaped = L"\\\"";
                 break;
             default:
-                out += L"\\\"";
+                break;
         }
+        if (!escaped) continue;
+        out.append(text, from, at - from);
+        out += escaped;
         from = at + 1;
     }
     out.append(text, from, std::wstring::npos);
@@ -329,12 +335,19 @@ void ScriptedUser::queueStep(const ScriptStep& step) {
 // ---------------------------------------------------------------------------
 // Transcript and failures
 
+const std::vector<std::wstring>& ScriptedUser::transcript() const {
+    flushStatusRun();
+    return m_transcript;
+}
+
 void ScriptedUser::note(const std::wstring& line) {
+    flushStatusRun();
     m_transcript.push_back(line);
     m_statusRun = 0;
 }
 
 std::wstring ScriptedUser::transcriptText() const {
+    flushStatusRun();
     std::wstring out;
     for (const auto& l : m_transcript)
         out += l + L"\n";
@@ -342,6 +355,7 @@ std::wstring ScriptedUser::transcriptText() const {
 }
 
 std::optional<std::size_t> ScriptedUser::findInTranscript(const std::wstring& text, std::size_t from) const {
+    flushStatusRun();
     for (std::size_t i = from; i < m_transcript.size(); ++i)
         if (m_transcript[i].find(text) != std::wstring::npos) return i;
     return std::nullopt;
@@ -354,6 +368,7 @@ std::size_t ScriptedUser::expectTranscript(const std::wstring& text, std::size_t
 }
 
 std::size_t ScriptedUser::countInTranscript(const std::wstring& text) const {
+    flushStatusRun();
     return static_cast<std::size_t>(std::count_if(m_transcript.begin(), m_transcript.end(),
                                                   [&](const auto& l) { return l.find(text) != std::wstring::npos; }));
 }
@@ -560,29 +575,57 @@ std::optional<std::wstring> ScriptedUser::folderDialog(const FolderDialogRequest
 }
 
 void ScriptedUser::statusText(const std::wstring& text) {
-    // A long run sets one text per object made: lines are rewritten in
-    // place, their storage reused, rather than made anew.
-    if (m_keepEveryStatus || m_statusRun <= kStatusTail) {
-        m_transcript.emplace_back();
-    } else {
-        // The run is its first text, a count of those left out, then the
-        // latest kStatusTail: the oldest of those joins the count.
-        const std::size_t start = m_transcript.size() - std::min(m_statusRun, kStatusTail + 2);
-        if (m_statusRun > kStatusTail + 1) {
-            auto oldest = m_transcript.begin() + std::ptrdiff_t(start + 2);
-            std::rotate(oldest, oldest + 1, m_transcript.end());
-        } else {
-            m_transcript.emplace_back();
-        }
-        wchar_t count[64];
-        std::swprintf(count, 64, L"(%zu status texts left out)", m_statusRun - kStatusTail);
-        m_transcript[start + 1].assign(count);
+    addStatus(&text, {});
+}
+
+void ScriptedUser::statusTextUtf8(std::string_view text) {
+    addStatus(nullptr, text);
+}
+
+void ScriptedUser::addStatus(const std::wstring* wide, std::string_view utf8) {
+    // A long run sets one text per object made, and only the latest
+    // kStatusTail stay: each text is kept as given (its storage reused) and
+    // decoded and escaped into the transcript only when the transcript is
+    // read.
+    if (m_statusRun == 0) m_statusRunStart = m_transcript.size();
+    if (m_statusRun > 0) {
+        if (m_latestStatus.size() < kStatusTail) m_latestStatus.resize(kStatusTail);
+        KeptStatus& kept = m_latestStatus[(m_statusRun - 1) % kStatusTail];
+        kept.isUtf8 = !wide;
+        if (wide)
+            kept.wide.assign(*wide);
+        else
+            kept.utf8.assign(utf8);
     }
-    std::wstring& line = m_transcript.back();
+    if (m_keepEveryStatus || m_statusRun <= kStatusTail) {
+        flushStatusRun();
+        appendStatusLine(m_transcript.emplace_back(), wide ? *wide : plat::fromUtf8(utf8));
+    } else {
+        m_statusRunPending = true;
+    }
+    ++m_statusRun;
+}
+
+void ScriptedUser::appendStatusLine(std::wstring& line, const std::wstring& text) {
     line.assign(L"status \"");
     appendEscaped(line, text, true);
     line += L'"';
-    ++m_statusRun;
+}
+
+void ScriptedUser::flushStatusRun() const {
+    if (!m_statusRunPending) return;
+    m_statusRunPending = false;
+    // The run is its first text, a count of those left out, then the latest
+    // kStatusTail (the second text of the run is at ring slot 0).
+    m_transcript.resize(m_statusRunStart + kStatusTail + 2);
+    wchar_t count[64];
+    std::swprintf(count, 64, L"(%zu status texts left out)", m_statusRun - kStatusTail - 1);
+    m_transcript[m_statusRunStart + 1].assign(count);
+    for (std::size_t i = 0; i < kStatusTail; ++i) {
+        const std::size_t text = m_statusRun - kStatusTail + i;  // 0 is the run's first
+        const KeptStatus& kept = m_latestStatus[(text - 1) % kStatusTail];
+        appendStatusLine(m_transcript[m_statusRunStart + 2 + i], kept.isUtf8 ? plat::fromUtf8(kept.utf8) : kept.wide);
+    }
 }
 
 void ScriptedUser::progressLine(const std::wstring& text) {

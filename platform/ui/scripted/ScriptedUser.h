@@ -26,6 +26,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/PlatformApi.h"
@@ -171,7 +172,7 @@ public:
     std::size_t drainWindowActions();
 
     // ---- Transcript -------------------------------------------------------
-    const std::vector<std::wstring>& transcript() const { return m_transcript; }
+    const std::vector<std::wstring>& transcript() const;
     std::wstring transcriptText() const;  // lines joined with '\n'
     void note(const std::wstring& line);
     // Index of the first line at or after `from` containing `text`; nullopt when none.
@@ -206,6 +207,8 @@ public:
     std::optional<std::wstring> fileDialog(const FileDialogRequest& request) override;
     std::optional<std::wstring> folderDialog(const FolderDialogRequest& request) override;
     void statusText(const std::wstring& text) override;
+    // The same for a UTF-8 text (a host's C hook), decoded only if shown.
+    void statusTextUtf8(std::string_view text);
     void progressLine(const std::wstring& text) override;
     DateTime today() const override;
 
@@ -218,8 +221,22 @@ private:
     void checkNotFailed() const;
 
     std::deque<ScriptStep> m_queue;
-    std::vector<std::wstring> m_transcript;
-    std::size_t m_statusRun = 0;  // status lines since the last other line
+    // Writes the latest texts of a long status run into the transcript.
+    void flushStatusRun() const;
+    void addStatus(const std::wstring* wide, std::string_view utf8);
+    static void appendStatusLine(std::wstring& line, const std::wstring& text);
+
+    mutable std::vector<std::wstring> m_transcript;
+    std::size_t m_statusRun = 0;       // status texts since the last other line
+    std::size_t m_statusRunStart = 0;  // the run's first line
+    // Every text of the run but its first, the latest kStatusTail, as given.
+    struct KeptStatus {
+        std::wstring wide;
+        std::string utf8;
+        bool isUtf8 = false;
+    };
+    std::vector<KeptStatus> m_latestStatus;
+    mutable bool m_statusRunPending = false;  // the transcript's run lags behind
     bool m_keepEveryStatus = false;
     std::vector<ShownMessageBox> m_boxes;
     std::optional<std::wstring> m_failure;

@@ -54,6 +54,22 @@ TEST_F(CodePageTest, EveryByteSurvivesDecodeEncodeInBothCodePages) {
     EXPECT_EQ(plat::fromAnsi("\x80", plat::kCodePageLatin1), std::wstring(1, wchar_t(0x80)));
 }
 
+// The direct ANSI to UTF-8 conversion writes what decoding then encoding
+// writes, for every byte (each one alone and all in a row) in both pages.
+TEST_F(CodePageTest, AnsiToUtf8MatchesDecodingThenEncoding) {
+    std::string all;
+    for (int b = 255; b >= 0; --b)
+        all.push_back(static_cast<char>(b));
+    for (const char* page : {"1252", "28591"}) {
+        setenv("ATLAS_ANSI_CODEPAGE", page, 1);
+        EXPECT_EQ(plat::ansiToUtf8(all), plat::toUtf8(plat::fromAnsi(all))) << page;
+        for (char b : all)
+            ASSERT_EQ(plat::ansiToUtf8(std::string(3, b)), plat::toUtf8(plat::fromAnsi(std::string(3, b)))) << page;
+    }
+    EXPECT_EQ(plat::ansiToUtf8("\x80"), "\xC2\x80");  // ISO-8859-1 still in force
+    EXPECT_EQ(plat::ansiToUtf8(""), "");
+}
+
 TEST_F(CodePageTest, EnvironmentSelectsTheCodePage) {
     const struct {
         const char* value;

@@ -298,6 +298,38 @@ TEST_F(ScriptedUserTest, LongRunsOfStatusTextsKeepTheirEndsAndACount) {
     EXPECT_EQ(every.transcript()[2], status(3));
 }
 
+// The transcript of a run read at any point (each read may write the
+// latest texts out) is the run's first text, a count and its latest texts,
+// escaped as any other status line, whether they came wide or in UTF-8.
+TEST_F(ScriptedUserTest, StatusRunsReadMidwayMatchTheirFullRendering) {
+    const std::size_t tail = ScriptedUser::kStatusTail;
+    auto text = [](std::size_t i) { return L"tuile \u00e9 \"" + std::to_wstring(i) + (i % 3 ? L"\"" : L"\"\\\n"); };
+    auto line = [&](std::size_t i) { return L"status " + quoteForTranscript(text(i)); };
+    for (std::size_t length : {std::size_t(1), tail, tail + 1, tail + 2, tail + 3, 2 * tail + 1, 5 * tail + 7}) {
+        for (std::size_t readEvery : {std::size_t(1), std::size_t(5), length}) {
+            SCOPED_TRACE(testing::Message() << length << " texts, read every " << readEvery);
+            ScriptedUser run;
+            ScopedBackend backend(run);
+            run.note(L"before");
+            for (std::size_t n = 1; n <= length; ++n) {
+                if (n % 4 == 1)
+                    run.statusTextUtf8(plat::toUtf8(text(n)));
+                else
+                    currentBackend().statusText(text(n));
+                if (n % readEvery && n != length) continue;
+                std::vector<std::wstring> expected{L"before", line(1)};
+                if (n > tail + 1) expected.push_back(L"(" + std::to_wstring(n - tail - 1) + L" status texts left out)");
+                for (std::size_t i = n > tail + 1 ? n - tail + 1 : 2; i <= n; ++i)
+                    expected.push_back(line(i));
+                ASSERT_EQ(run.transcript(), expected);
+            }
+            run.note(L"after");
+            EXPECT_EQ(run.transcript().back(), L"after");
+            EXPECT_EQ(run.countInTranscript(L"status \""), std::min(length, tail + 1));
+        }
+    }
+}
+
 TEST(ScriptStepParser, TextFormRoundTripsAndRejectsMalformedLines) {
     const wchar_t* good[] = {
         L"@167 type 1100 \"Atlas \\\"A\\\"\"",

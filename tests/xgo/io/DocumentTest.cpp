@@ -14,6 +14,7 @@
 #include "xgo/io/DocumentSections.h"
 #include "xgo/io/GdalSupport.h"
 #include "xgo/io/MapDocument.h"
+#include "xgo/io/SqliteDb.h"
 
 using namespace xgo;
 
@@ -259,6 +260,72 @@ TEST_F(DocumentTest, BulkWrittenTablesReadBackAsGdalWouldWriteThem) {
         EXPECT_GT(withGeometry, 0);
     }
     GDALClose(ds);
+}
+
+// Rows come from a source as given (each kind of value, NULLs, an empty
+// source inserts nothing), and what a source throws comes out of
+// insertRows as it was, the connection still usable.
+TEST_F(DocumentTest, RowSourcesInsertTheirRowsOrPassOnTheirFailure) {
+    io::Db db(path("rows.sqlite"), SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+    db.exec("CREATE TABLE t (id INTEGER PRIMARY KEY AUTOINCREMENT, n INTEGER, x REAL, s TEXT, b BLOB)");
+    struct Source : io::RowSource {
+        int count = 0, failAt = 0, at = 0;
+        std::string text = "\xC3\xA9t\xC3\xA9 \"cit\xC3\xA9\"";
+        bool next() override {
+            if (++at == failAt) throw std::runtime_error("source en panne");
+            return at <= count;
+        }
+        void column(sqlite3_context* c, int i) override {
+            switch (i) {
+                case 0:
+                    return sqlite3_result_int64(c, at * 10);
+                case 1:
+                    return at % 2 ? sqlite3_result_int64(c, -at) : sqlite3_result_null(c);
+                case 2:
+                    return sqlite3_result_double(c, at / 4.0);
+                case 3:
+                    return sqlite3_result_text(c, text.data(), int(text.size()), SQLITE_STATIC);
+                default:
+                    return sqlite3_result_blob(c, &at, sizeof at, SQLITE_TRANSIENT);
+            }
+        }
+    };
+    const std::vector<std::string> columns{"id", "n", "x", "s", "b"};
+    auto table = [&] {
+        std::string out;
+        io::Statement q = db.prepare("SELECT id, quote(n), x, s, hex(b) FROM t ORDER BY id");
+        while (db.step(q.get()))
+            for (int i = 0; i < 5; ++i)
+                out += std::string(io::textAt(q.get(), i)) + (i < 4 ? "|" : "\n");
+        return out;
+    };
+    Source none;
+    io::insertRows(db, "t", columns, none);
+    EXPECT_EQ(table(), "");
+    Source three;
+    three.count = 3;
+    io::insertRows(db, "t", columns, three);
+    const std::string text = three.text;
+    const std::string expected =
+        "10|-1|0.25|" + text + "|01000000\n20|NULL|0.5|" + text + "|02000000\n30|-3|0.75|" + text + "|03000000\n";
+    EXPECT_EQ(table(), expected);
+
+    Source failing;
+    failing.count = 9;
+    failing.at = 3;  // rows 40 and 50, then the failure
+    failing.failAt = 6;
+    EXPECT_THROW(
+        try { io::insertRows(db, "t", columns, failing); } catch (const std::runtime_error& e) {
+            EXPECT_STREQ(e.what(), "source en panne");
+            throw;
+        },
+        std::runtime_error);
+    EXPECT_EQ(table(), expected) << "the failed statement inserts nothing";
+    Source again;
+    again.count = 5;
+    again.at = 3;
+    io::insertRows(db, "t", columns, again);
+    EXPECT_EQ(table(), expected + "40|NULL|1.0|" + text + "|04000000\n50|-5|1.25|" + text + "|05000000\n");
 }
 
 TEST_F(DocumentTest, FailedSaveLeavesThePreviousFileIntact) {
