@@ -57,7 +57,7 @@ std::vector<WriteJob> writeJobs() {
          "out/carte.gpkg",
          false,
          {"out/carte.gpkg"},
-         false},
+         true},
     };
 }
 

@@ -1,6 +1,7 @@
 #include "xgo/io/SqliteDb.h"
 
 #include <cstdlib>
+#include <cstring>
 #include <new>
 #include <utility>
 
@@ -171,6 +172,15 @@ bool Db::step(sqlite3_stmt* s) {
 
 void Db::fail(const std::string& what) {
     std::string reason = db_ ? sqlite3_errmsg(db_.get()) : "";
+    // SQLite says "disk I/O error" for a full disk or a file size limit
+    // alike: the error of the file's last failed system call tells which.
+    if (db_) {
+        const int primary = sqlite3_extended_errcode(db_.get()) & 0xff;
+        int system = 0;
+        if ((primary == SQLITE_IOERR || primary == SQLITE_FULL) &&
+            sqlite3_file_control(db_.get(), "main", SQLITE_FCNTL_LAST_ERRNO, &system) == SQLITE_OK && system != 0)
+            reason += std::string(reason.empty() ? "" : " : ") + std::strerror(system);
+    }
     throw IoError(path_ + " : " + what + (reason.empty() ? "" : " (" + reason + ")"));
 }
 
