@@ -99,3 +99,18 @@ bool SetObjectField(XGOMAP map, XGOOBJECT* object, const std::wstring& fieldSett
         return SetObjectFieldNumber(map, object, fieldName, DecimalToLong(text));
     return SetObjectFieldText(map, object, fieldName, text);
 }
+
+std::wstring_view ObjectFieldReader::View(XGOOBJECT* object, long field) {
+    if (!field) return {};
+    const long size = XgoGetObjectFieldText(m_map, object, field, m_buffer, kShort);
+    if (size <= 0) return {};
+    if (size <= kShort) return std::wstring_view(m_buffer, wcsnlen(m_buffer, static_cast<std::size_t>(size)));
+    m_long.assign(static_cast<std::size_t>(size), L'\0');
+    const long got = XgoGetObjectFieldText(m_map, object, field, m_long.data(), size);
+    if (got <= 0) return {};
+    return std::wstring_view(m_long.data(), wcsnlen(m_long.data(), m_long.size()));
+}
+
+std::wstring ReadObjectField(XGOMAP map, XGOOBJECT* object, long field) {
+    return ObjectFieldReader(map).Text(object, field);
+}

@@ -47,34 +47,28 @@ std::wstring objectName(XGOMAP map, XGOOBJECT* object) {
 // is looked up once, not once per value.
 class FieldReader {
 public:
-    explicit FieldReader(XGOMAP map) : m_map(map), m_codePage(plat::ansiCodePage()) {}
+    explicit FieldReader(XGOMAP map) : m_fields(map), m_codePage(plat::ansiCodePage()) {}
 
     // Appends the text of `field` of `object` (empty when the host has none).
     void Append(XGOOBJECT* object, long field, std::string& out) {
-        const long size = XgoGetObjectFieldText(m_map, object, field, m_buffer.data(), long(m_buffer.size()));
-        if (size <= 0) return;
-        if (size_t(size) > m_buffer.size()) {
-            m_buffer.resize(size_t(size));
-            XgoGetObjectFieldText(m_map, object, field, m_buffer.data(), size);
-        }
-        // Up to the first NUL, as a text read into a buffer. ASCII is the same
-        // in every 8-bit code page: most values are copied as they are.
+        const std::wstring_view text = m_fields.View(object, field);
+        // ASCII is the same in every 8-bit code page: most values are copied
+        // as they are.
         const size_t start = out.size();
-        for (const wchar_t* c = m_buffer.data(); *c; ++c) {
-            if (unsigned(*c) >= 0x80) {
+        for (const wchar_t c : text) {
+            if (unsigned(c) >= 0x80) {
                 out.resize(start);
-                out += plat::toAnsi(std::wstring_view(m_buffer.data()), m_codePage);
+                out += plat::toAnsi(text, m_codePage);
                 return;
             }
-            out += char(*c);
+            out += char(c);
         }
     }
     std::string ToAnsi(std::wstring_view text) const { return plat::toAnsi(text, m_codePage); }
 
 private:
-    XGOMAP m_map;
+    ObjectFieldReader m_fields;
     int m_codePage;
-    std::vector<wchar_t> m_buffer = std::vector<wchar_t>(256);
 };
 
 // A host list name not in use, made of a counter and the current UTC time;

@@ -10,7 +10,6 @@
 #include <xgo_scopes.h>
 
 #include <algorithm>
-#include <cwchar>
 #include <initializer_list>
 
 namespace {
@@ -21,31 +20,6 @@ long FieldNo(XGOMAP map, short type, short subtype, const wchar_t* setting) {
     if (!GetTypesSettingPair(setting, &name, nullptr)) return 0;
     return XgoGetFieldNo(map, type, subtype, plat::toAnsi(name).c_str());
 }
-
-// A field of an object read straight from the map (no record opened): one
-// call for the usual short texts, a second one only for long ones.
-class FieldReader {
-public:
-    explicit FieldReader(XGOMAP map) : m_map(map) {}
-    // Valid until the next call.
-    std::wstring_view View(XGOOBJECT* object, long field) {
-        if (!field) return {};
-        const long size = XgoGetObjectFieldText(m_map, object, field, m_buffer, kShort);
-        if (size <= 0) return {};
-        if (size <= kShort) return std::wstring_view(m_buffer, wcsnlen(m_buffer, static_cast<std::size_t>(size)));
-        m_long.assign(static_cast<std::size_t>(size), L'\0');
-        const long got = XgoGetObjectFieldText(m_map, object, field, m_long.data(), size);
-        if (got <= 0) return {};
-        return std::wstring_view(m_long.data(), wcsnlen(m_long.data(), m_long.size()));
-    }
-    std::wstring Text(XGOOBJECT* object, long field) { return std::wstring(View(object, field)); }
-
-private:
-    static constexpr long kShort = 64;
-    XGOMAP m_map;
-    wchar_t m_buffer[kShort];
-    std::wstring m_long;
-};
 
 void Write(XGOMAP map, XGORECORD record, long field, const std::wstring& text) {
     if (field) XgoSetFieldText(map, record, field, text.c_str());
@@ -75,10 +49,6 @@ bool SetIfChanged(std::wstring& field, const std::wstring& value) {
 }
 
 }  // namespace
-
-std::wstring ReadObjectField(XGOMAP map, XGOOBJECT* object, long field) {
-    return FieldReader(map).Text(object, field);
-}
 
 void RenvoiTables::MarkChanged(Table table, std::size_t row) {
     changed.emplace_back(table, row);
@@ -127,7 +97,7 @@ void LoadRenvoiTables(const RenvoiSchema& s, const std::wstring& atlasName, Renv
     t.cHasIndex = s.cIdent != 0;
     t.bgdHasIndex = s.bgdIdent != 0;
     t.cgdHasIndex = s.cgdIdent != 0;
-    FieldReader f(s.map);
+    ObjectFieldReader f(s.map);
     auto bands = [&](std::vector<BandRow>& rows, long num, long ident) {
         return [&rows, &f, num, ident](XGOOBJECT* object) {
             rows.push_back({object, f.Text(object, num), f.Text(object, ident)});
@@ -571,7 +541,7 @@ RenvoiRemover::RenvoiRemover(XGOMAP map, const std::wstring& atlasName, std::vec
     };
     // Every tile's side fields in one walk per subtype; the other fields of
     // the few tiles that name a doomed page are read on their own.
-    FieldReader f(map);
+    ObjectFieldReader f(map);
     ReadSubtypeFields(map, s.type, s.d, {s.dEst, s.dOuest, s.dNord, s.dSud, s.dAssoc},
                       [&](XGOOBJECT* object, const wchar_t* const* texts) {
                           if (!namesOne(texts, 5)) return;

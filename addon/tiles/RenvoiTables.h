@@ -74,9 +74,6 @@ void LoadRenvoiTables(const RenvoiSchema& schema, const std::wstring& atlasName,
 // Writes the changed rows back (one record per object) and forgets them.
 void WriteDirtyRows(const RenvoiSchema& schema, RenvoiTables& tables);
 
-// A field of an object as text, read without opening a record (0: empty).
-std::wstring ReadObjectField(XGOMAP map, XGOOBJECT* object, long field);
-
 // The ring of a large tile read from its NO and SE corners.
 struct Ring {
     int r0 = 0, c0 = 0, r3 = 0, c3 = 0;

@@ -55,6 +55,23 @@ inline long copyUtf8(std::string_view text, char* buffer, long size) {
 }
 // Writes UTF-8 `text` as wide characters; answers the size needed, NUL
 // included.
-long copyWideWithNul(std::string_view text, wchar_t* buffer, long size);
+long copyDecodedWithNul(std::string_view text, wchar_t* buffer, long size);
+// The same; plain ASCII (most field values, read by the hundred thousand in
+// bulk reads) is widened in place while it is checked, in one pass, and
+// anything else decoded again.
+inline long copyWideWithNul(std::string_view text, wchar_t* buffer, long size) {
+    const std::size_t room = buffer && size > 0 ? std::size_t(size - 1) : 0;
+    const std::size_t n = std::min(text.size(), room);
+    unsigned char high = 0;
+    for (std::size_t k = 0; k < n; ++k) {
+        high |= static_cast<unsigned char>(text[k]);
+        buffer[k] = static_cast<wchar_t>(static_cast<unsigned char>(text[k]));
+    }
+    for (std::size_t k = n; k < text.size(); ++k)
+        high |= static_cast<unsigned char>(text[k]);
+    if (high >= 0x80) return copyDecodedWithNul(text, buffer, size);
+    if (buffer && size > 0) buffer[n] = L'\0';
+    return long(text.size()) + 1;
+}
 
 }  // namespace xgo::api

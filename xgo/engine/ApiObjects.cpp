@@ -258,7 +258,7 @@ long XgoGetObjectName(XGOMAP map, XGOOBJECT* object, wchar_t* buffer, long size)
         for (const Field& f : s.fields) {
             if (f.type == XGO_FIELD_CHARACTER) {
                 const std::string_view v = m->value(o, f.number);
-                if (!v.empty()) return copyWideWithNul(std::string(v), buffer, size);
+                if (!v.empty()) return copyWideWithNul(v, buffer, size);
                 break;
             }
         }

@@ -166,18 +166,6 @@ long XgoReadSubtypeFields(XGOMAP map, short type, short subtype, const long* fie
         std::vector<std::vector<wchar_t>> buffers(std::size_t(count), std::vector<wchar_t>(64));
         std::vector<const wchar_t*> texts(static_cast<std::size_t>(count));
         auto widen = [](std::string_view text, std::vector<wchar_t>& buffer) {
-            // Plain ASCII that fits, the usual field value, in one pass.
-            if (text.size() < buffer.size()) {
-                unsigned char high = 0;
-                for (std::size_t k = 0; k < text.size(); ++k) {
-                    high |= static_cast<unsigned char>(text[k]);
-                    buffer[k] = static_cast<wchar_t>(static_cast<unsigned char>(text[k]));
-                }
-                if (high < 0x80) {
-                    buffer[text.size()] = L'\0';
-                    return static_cast<const wchar_t*>(buffer.data());
-                }
-            }
             const long size = long(buffer.size());
             const long needed = copyWideWithNul(text, buffer.data(), size);
             if (needed > size) {

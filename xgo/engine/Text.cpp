@@ -37,20 +37,7 @@ long copyAnsiWithNul(std::string_view text, char* buffer, long size) {
     return copyAnsi(text, buffer, size) + 1;
 }
 
-long copyWideWithNul(std::string_view text, wchar_t* buffer, long size) {
-    // Plain ASCII (most field values) is widened in place, without a copy.
-    bool ascii = true;
-    for (const char c : text)
-        ascii = ascii && static_cast<unsigned char>(c) < 0x80;
-    if (ascii) {
-        if (buffer && size > 0) {
-            const std::size_t n = std::min(text.size(), std::size_t(size - 1));
-            for (std::size_t k = 0; k < n; ++k)
-                buffer[k] = static_cast<wchar_t>(text[k]);
-            buffer[n] = L'\0';
-        }
-        return long(text.size()) + 1;
-    }
+long copyDecodedWithNul(std::string_view text, wchar_t* buffer, long size) {
     std::wstring wide = plat::fromUtf8(text);
     if (buffer && size > 0) {
         std::size_t n = std::min(wide.size(), std::size_t(size - 1));
