@@ -153,7 +153,7 @@ protected:
         std::vector<XGOOBJECT*> tiles;
         for (XGOOBJECT* o : selected)
             if (XgoGetObjectSubtypeNo(map, o) == d || XgoGetObjectSubtypeNo(map, o) == gd) tiles.push_back(o);
-        auto find = [this](const wchar_t* subtype, const wchar_t* numberSetting, const std::wstring& value) {
+        auto find = [](const wchar_t* subtype, const wchar_t* numberSetting, const std::wstring& value) {
             std::wstring name;  // none: every object of the subtype
             if (*numberSetting) GetTypesSettingPair(numberSetting, &name, nullptr);
             return TrouverListObjet(AtlasTypeName(), AtlasSubTypeName(kAtlas, subtype), name, value, L"=",
