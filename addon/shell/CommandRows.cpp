@@ -39,9 +39,9 @@ void RunHostCommand50() {
     RunHostCommandNotified(50);
 }
 
+// A command whose subsystem is not written would be `false` here: greyed and
+// refused with a message. Every subsystem is written now.
 constexpr bool kBuilt = true;
-// Tile management, layouts and printing, and the index are not written yet.
-constexpr bool kNotBuilt = false;
 
 // id, caption value, rule, handler, built, separator before, anchor, menu flags
 constexpr CommandEntry kCommands[] = {
