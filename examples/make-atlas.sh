@@ -32,7 +32,7 @@ fail() {
 plain() {
   [[ "$2" != *[[:cntrl:]]* ]] || fail "$1 must not hold control characters (line breaks, tabs...)"
 }
-number() { [[ "$2" =~ ^-?[0-9]+([.][0-9]+)?$ ]] || fail "$1 takes numbers, '$2' is not one"; }
+number() { [[ "$2" =~ ^-?[0-9]+([.][0-9]+)?$ ]] || fail "$1 takes four numbers, '$2' is not a number"; }
 
 file="" extent="" bbox="" area="" crs="" format=A4 scale=5000 overlap=50 cells=6x8 landscape=0 name=""
 layers="" streets="" out="" max_pages=500 keep_empty=0

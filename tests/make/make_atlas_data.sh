@@ -115,7 +115,7 @@ case "$case" in
       printf '{"type":"FeatureCollection","features":['
       line '"name":"Rue Grimaldi"' '[[7.4200,43.7330],[7.4230,43.7345]]'
       printf ','
-      line '"name":"Route du Littoral"' '[[7.4200,43.7330],[7.5200,43.7330]]'
+      line '"name":"Route du Littoral"' '[[7.4200,43.7330],[7.5200,43.8000]]'
       printf ']}\n'
     } >outlying.geojson
     out=$(make outlying.geojson --scale 10000 --cells 2x2 --out kept 2>&1) || bad "outlying.geojson: $out"
@@ -135,19 +135,31 @@ case "$case" in
   systems)
     # The same ground from lon/lat GeoJSON, a Shapefile without .prj in
     # lon/lat, and a Lambert-93 Shapefile, with one --bbox in degrees.
-    bbox=(--bbox 7.419 43.731 7.427 43.738)
+    bbox=(7.417 43.730 7.428 43.739)
     for f in streets.geojson streets-ll.shp streets-l93.shp; do
-      out=$(make "$f" "${bbox[@]}" --out "o-${f%.*}" 2>&1) || bad "$f: $out"
-      echo "$f: $(grep -o '== [0-9]* pages over --bbox' <<<"$out")"
-    done
+      out=$(make "$f" --bbox "${bbox[@]}" --keep-empty --out "o-${f%.*}" 2>&1) || bad "$f: $out"
+    done 2>/dev/null
     grep -qF "prises en longitude/latitude (EPSG:4326)" o-streets-ll/import.txt || bad "no note for the lon/lat Shapefile"
-    # The pages of each, carried back to degrees, cover the same ground.
-    for d in o-streets o-streets-ll o-streets-l93; do
-      ogr2ogr -f CSV /vsistdout/ "$d/atlas.gpkg" Atlas_Pages_streets Atlas_Pages_streets_ll Atlas_Pages_streets_l93 \
-        -t_srs EPSG:4326 -lco GEOMETRY=AS_WKT 2>/dev/null | wc -l
-    done | sort -u | [ "$(wc -l)" = 1 ] || bad "not the same number of pages from the three files"
-    ogrinfo -ro -so -q o-streets-l93/atlas.gpkg | grep -q . && ogrinfo -ro -so o-streets-l93/atlas.gpkg Atlas_Pages_streets_l93 |
-      grep -q 'Lambert-93\|2154' || bad "the Lambert-93 atlas does not declare its system"
+    pages() { # the pages' numbers and their extent in degrees
+      local layer=Atlas_Pages_${1//-/_}
+      ogrinfo -ro -q -sql "SELECT NumPage FROM $layer ORDER BY NumPage" "o-$1/atlas.gpkg" | sed -n 's/.*NumPage (String) = //p' | tr '\n' ' '
+      echo
+      ogr2ogr -f GeoJSON -t_srs EPSG:4326 "/vsistdout/" "o-$1/atlas.gpkg" "$layer" | ogrinfo -ro -so -al /vsistdin/ |
+        sed -n 's/^Extent: (\(.*\), \(.*\)) - (\(.*\), \(.*\))$/\1 \2 \3 \4/p'
+    }
+    ll=$(pages streets) shp=$(pages streets-ll) l93=$(pages streets-l93)
+    echo "pages and their ground: geojson $ll | shp $shp | l93 $l93" | tr '\n' ' '
+    echo
+    [ "$ll" = "$shp" ] || bad "the lon/lat GeoJSON and Shapefile give different pages: $ll / $shp"
+    [ "$(head -n 1 <<<"$ll")" = "$(head -n 1 <<<"$l93")" ] || bad "Lambert-93 gives other pages: $ll / $l93"
+    # Each covers the bbox, and not much more (a page's width, 950 m, or 0.012 degrees).
+    for ground in "$(tail -n 1 <<<"$ll")" "$(tail -n 1 <<<"$l93")"; do
+      awk -v g="$ground" -v b="${bbox[*]}" 'BEGIN { split(g, e, " "); split(b, x, " ");
+        exit !(e[1] <= x[1] && e[2] <= x[2] && e[3] >= x[3] && e[4] >= x[4] && e[1] > x[1] - 0.015 && e[3] < x[3] + 0.015) }' ||
+        bad "the pages ($ground) do not cover the bbox ${bbox[*]}"
+    done
+    ogrinfo -ro -so o-streets-l93/atlas.gpkg Atlas_Pages_streets_l93 | grep -q 'Lambert-93' ||
+      bad "the Lambert-93 atlas does not declare its system"
     ;;
 esac
 [ "$failures" = 0 ] && echo "make_atlas_data $case: all passed"
