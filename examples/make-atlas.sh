@@ -18,7 +18,7 @@ shift
 root="$(cd "$(dirname "$0")/.." && pwd)"
 
 usage() {
-  sed -n 's/^# \{0,1\}//; 7,14p' "$0" >&2
+  sed -n "s/^# \{0,1\}//; s|\./atlas make|${ATLAS_MAKE_NAME:-./atlas make}|; 7,14p" "$0" >&2
   exit 2
 }
 fail() {
@@ -69,7 +69,10 @@ if [ -z "${XDG_RUNTIME_DIR:-}" ]; then
 fi
 export ATLAS_REGISTRY="$out/registry.reg"
 rm -f "$ATLAS_REGISTRY"
-xgorun() { "$build/apps/xgorun/xgorun" --progress "$@"; }
+# A build tree (./atlas make) or the folder of the installed programs (atlas-make).
+xgorun_program=$build/apps/xgorun/xgorun
+[ -x "$xgorun_program" ] || xgorun_program=$build/xgorun
+xgorun() { "$xgorun_program" --progress "$@"; }
 
 import_options=""
 case "${file,,}" in
