@@ -20,7 +20,7 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 config=${ATLAS_CONFIG_DIR:-$root/config}
 
 usage() {
-  sed -n 's/^# \{0,1\}//; 7,16p' "$0" >&2
+  sed -n "s/^# \{0,1\}//; s|\./atlas make|${ATLAS_MAKE_NAME:-./atlas make}|; 7,16p" "$0" >&2
   exit 2
 }
 fail() {
@@ -146,12 +146,15 @@ if [ -z "${XDG_RUNTIME_DIR:-}" ]; then
   mkdir -p -m 700 "$XDG_RUNTIME_DIR"
 fi
 export ATLAS_REGISTRY="$work/registry.reg"
+# A build tree (./atlas make) or the folder of the installed programs (atlas-make).
+xgorun_program=$build/apps/xgorun/xgorun
+[ -x "$xgorun_program" ] || xgorun_program=$build/xgorun
 # One pass of the batch host in the work folder: its progress on the
 # terminal (not with quiet), its output kept in NAME.err for the reason of a
 # failure.
 run() {
   local script=$1 quiet=${2:-} status=0
-  (cd "$work" && "$build/apps/xgorun/xgorun" --progress --transcript "${script%.xgs}.txt" "$script" 2>&1 >/dev/null) |
+  (cd "$work" && "$xgorun_program" --progress --transcript "${script%.xgs}.txt" "$script" 2>&1 >/dev/null) |
     tee "$work/${script%.xgs}.err" |
     if [ -n "$quiet" ]; then cat >/dev/null; else sed -u -e "/^$script:[0-9]*: /d" -e '/^--- transcript so far ---$/,$d' >&2; fi ||
     status=$?
