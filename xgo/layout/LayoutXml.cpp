@@ -205,6 +205,7 @@ Block readBlock(const XmlNode& node, BlockKind kind, const std::optional<std::fi
             } else {
                 b.scale = 1.0 / a.number("scale", 25000, 1e-6, 1e12);
             }
+            b.baseFade = a.number("base-fade", 0, 0, 1);
             break;
         }
         case kPictureBlock: {
@@ -320,6 +321,7 @@ std::string writeLayoutXml(const Layout& layout, long number) {
                     setNumber(e, L"scale", 1.0 / b.scale);
                 else
                     setNumber(e, L"ratio", b.scale);
+                if (b.baseFade > 0) setNumber(e, L"base-fade", b.baseFade);
                 break;
             case kPictureBlock:
                 e.setText(plat::fromUtf8(encodeBase64(b.picture)));
