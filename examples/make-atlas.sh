@@ -7,7 +7,7 @@
 # Usage: ./atlas make FILE [--format A4] [--scale 5000]
 #        [--overlap 50] [--cells 6x8] [--landscape] [--name NAME]
 #        [--layers "a,b"] [--streets "Type\Subtype\Field"]
-#        [--extent X1 Y1 X2 Y2] [--out DIR]
+#        [--extent X1 Y1 X2 Y2] [--title TEXT] [--out DIR]
 # --cells is columns x rows of grid cells on a page. The pages cover the
 # data's extent, or --extent in the map's stored coordinates (the import
 # prints the data's extent in them). --streets names the
@@ -26,7 +26,7 @@ fail() {
   exit 1
 }
 
-file="" extent="" format=A4 scale=5000 overlap=50 cells=6x8 landscape=0 name="" layers="" streets="" out=""
+file="" extent="" format=A4 scale=5000 overlap=50 cells="" landscape=0 name="" layers="" streets="" out="" title=""
 while [ $# -gt 0 ]; do
   case "$1" in
     --format) format=${2:?}; shift 2 ;;
@@ -35,6 +35,7 @@ while [ $# -gt 0 ]; do
     --cells) cells=${2:?}; shift 2 ;;
     --landscape) landscape=1; shift ;;
     --name) name=${2:?}; shift 2 ;;
+    --title) title=${2:?}; shift 2 ;;
     --layers) layers=${2:?}; shift 2 ;;
     --streets) streets=${2:?}; shift 2 ;;
     --out) out=${2:?}; shift 2 ;;
@@ -49,6 +50,8 @@ done
 file=$(cd "$(dirname "$file")" && pwd)/$(basename "$file")
 [[ "$scale" =~ ^[1-9][0-9]*$ ]] || fail "--scale takes a whole number, as 5000 for 1/5000"
 [[ "$overlap" =~ ^[0-9]+$ ]] || fail "--overlap takes a whole number of metres"
+# Cells stay near-square: 6 x 8 on a portrait page, 8 x 6 on a landscape one.
+[ -n "$cells" ] || cells=$([ "$landscape" = 0 ] && echo 6x8 || echo 8x6)
 [[ "$cells" =~ ^([1-9][0-9]*)x([1-9][0-9]*)$ ]] || fail "--cells takes columns x rows, as 6x8"
 cols=${BASH_REMATCH[1]} rows=${BASH_REMATCH[2]}
 stem=$(basename "${file%.*}")
@@ -69,7 +72,8 @@ if [ -z "${XDG_RUNTIME_DIR:-}" ]; then
 fi
 export ATLAS_REGISTRY="$out/registry.reg"
 rm -f "$ATLAS_REGISTRY"
-xgorun() { "$build/apps/xgorun/xgorun" --progress "$@"; }
+# ATLAS_CLOCK="YYYY-MM-DD" fixes the date printed (tests); else today's.
+xgorun() { "$build/apps/xgorun/xgorun" --progress ${ATLAS_CLOCK:+--clock "$ATLAS_CLOCK"} "$@"; }
 
 import_options=""
 case "${file,,}" in
@@ -110,8 +114,43 @@ fi
 echo "== atlas $name: $format at 1/$scale, $overlap m overlap, $cols x $rows cells"
 orientation=1102
 [ "$landscape" = 0 ] || orientation=1103
-cat >"$out/atlas.xgs" <<EOF
-map open "map.gpkg"
+suffix="_${format}_$([ "$landscape" = 0 ] && echo Portrait || echo Paysage)"
+echo 'map open "map.gpkg"' >"$out/atlas.xgs"
+# The cover opens the print run, before the atlas is made, so that its map
+# shows the area alone: title, area, date, scale and the data's source.
+cover=Modele_Couverture$suffix
+printing=0
+if [ -f "$root/config/layouts/$cover.xml" ] && [ -f "$root/config/layouts/Modele_Page$suffix.xml" ]; then
+  # A text for the template: XML characters escaped, then sed's own.
+  x() { sed 's/&/\&amp;/g; s/</\&lt;/g; s/>/\&gt;/g; s/[\\|&]/\\&/g' <<<"$1"; }
+  unit=$(sed -n 's/^extent unit \([0-9.]*\) m$/\1/p' "$out/import.txt" | tail -n 1)
+  case "${file,,}" in
+    *.pbf | *.osm) source_text="Données : © les contributeurs d'OpenStreetMap" ;;
+    *) source_text="Données : $(basename "$file")" ;;
+  esac
+  read -r bw bh < <(sed -n 's/.*<map x="[0-9.]*" y="[0-9.]*" width="\([0-9.]*\)" height="\([0-9.]*\)" name="CarteCouverture".*/\1 \2/p' \
+    "$root/config/layouts/$cover.xml")
+  # The area fills the map block: the denominator that fits both sides.
+  read -r km denominator < <(awk -v w=$((x2 - x1)) -v h=$((y2 - y1)) -v u="${unit:-0.1}" -v bw="$bw" -v bh="$bh" 'BEGIN {
+    d = w * u / bw * 1000; if (h * u / bh * 1000 > d) d = h * u / bh * 1000
+    printf "%.1f|%.1f %d\n", w * u / 1000, h * u / 1000, d * 1.06 + 1 }')
+  km=${km//./,}
+  sed -e "s|{TITRE}|$(x "${title:-Atlas $name}")|" \
+    -e "s|{ZONE}|Zone couverte : ${km%|*} km × ${km#*|} km|" \
+    -e "s|{DATE}|Imprimé le $(date -d "${ATLAS_CLOCK:-now}" +%-d/%-m/%Y)|" \
+    -e "s|{ECHELLE}|Échelle 1/$scale · format $(x "$format") $([ "$landscape" = 0 ] && echo portrait || echo paysage)|" \
+    -e "s|{SOURCE}|$(x "$source_text")|" \
+    -e "s|name=\"CarteCouverture\"|& centre-x=\"$(((x1 + x2) / 2))\" centre-y=\"$(((y1 + y2) / 2))\" scale=\"$denominator\"|" \
+    "$root/config/layouts/$cover.xml" >"$out/$cover.xml"
+  cat >>"$out/atlas.xgs" <<EOF
+layout import "$cover.xml"
+print begin "atlas.pdf" pdf
+print info "$(q "${title:-Atlas $name}")" "Atlas au 1/$scale de $(q "$(basename "$file")")"
+print layout "$cover"
+EOF
+  printing=1
+fi
+cat >>"$out/atlas.xgs" <<EOF
 command 1311
   @167 type 1100 "$name"
   @167 click $orientation
@@ -155,7 +194,6 @@ fi
 # assembly table (1354), then every page through the format's page layout
 # (1351), then the street index (1355). Each kind's template is imported
 # and chosen (1331-1334) when config/layouts has it for the format.
-suffix="_${format}_$([ "$landscape" = 0 ] && echo Portrait || echo Paysage)"
 if [ -f "$root/config/layouts/Modele_Page$suffix.xml" ]; then
   sheets=()
   for kind in ModeEmploi:1331:1353 Legende:1332:1352 TableauAssemblage:1334:1354 Page:1333:1351; do
@@ -178,10 +216,13 @@ EOF
     echo "layout import \"Modele_Index$suffix.xml\"" >>"$out/atlas.xgs"
     index_sheets=1
   fi
-  echo 'print begin "atlas.pdf" pdf' >>"$out/atlas.xgs"
+  [ "$printing" = 1 ] || echo 'print begin "atlas.pdf" pdf' >>"$out/atlas.xgs"
+  # Pages in the order of their numbers, row after row ("Pages:" 0 to the
+  # largest number, a range read in increasing order).
   for print in "${sheets[@]}"; do
     echo "menu $print" >>"$out/atlas.xgs"
-    [ "$print" != 1351 ] || printf '  @173 click 1056\n  @173 ok\nexpect "dialog closed 173"\n' >>"$out/atlas.xgs"
+    [ "$print" != 1351 ] ||
+      printf '  @173 click 1054\n  @173 type 1055 "0-2147483647"\n  @173 ok\nexpect "dialog closed 173"\n' >>"$out/atlas.xgs"
   done
   [ "$index_sheets" = 0 ] || printf 'command 1355\n  file "index-rues.txt"\n' >>"$out/atlas.xgs"
   echo 'print end' >>"$out/atlas.xgs"
