@@ -482,7 +482,7 @@ bool HostWindow::importVector(const QString& path) {
     if (fresh) map = XgoHostNewMap(QFileInfo(path).completeBaseName().toUtf8().constData());
     long created = -1;
     if (map) {
-        const XgoVectorImportOptions options{nullptr, nullptr, nullptr};
+        const XgoVectorImportOptions options{nullptr, nullptr, nullptr, nullptr};
         created = XgoHostImportVector(map, path.toUtf8().constData(), &options);
     }
     const std::string report = hostText(XgoHostGetImportReport);

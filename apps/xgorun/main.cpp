@@ -4,6 +4,7 @@
 #include "apps/xgorun/BatchHost.h"
 #include "apps/xgorun/Script.h"
 #include "platform/codepage/CodePage.h"
+#include "platform/paths/InstallLayout.h"
 #include "platform/registry/Registry.h"
 
 #include <cstdio>
@@ -93,8 +94,11 @@ int main(int argc, char** argv) {
         options.addOnList.clear();
     else if (options.addOnList.empty())
         options.addOnList = (plat::configDirectory() / "addons.ini").string();
+    // The installed modules; in the build tree, the build's own.
+    if (const auto installed = plat::installedAddOnDirectory(); !installed.empty())
+        options.addOnDirs.push_back(installed.string());
 #ifdef ATLAS_ADDON_DIR
-    options.addOnDirs.push_back(ATLAS_ADDON_DIR);
+    if (plat::runningFromBuildTree()) options.addOnDirs.push_back(ATLAS_ADDON_DIR);
 #endif
 
     std::ifstream in(scriptPath, std::ios::binary);

@@ -169,7 +169,7 @@ def cover(w, h, s):
               align="centre"),
         block("text", 15 * s, 50 * s, w - 30 * s, 10 * s, "{ZONE}", name="Zone", size=14 * s, align="centre"),
         block("line", 30 * s, 64 * s, w - 60 * s, 0, line_width=0.4),
-        block("map", 20 * s, 70 * s, w - 40 * s, h - 130 * s, name="CarteCouverture", border="yes"),
+        block("map", 20 * s, 70 * s, w - 40 * s, h - 130 * s, name="CarteCouverture", border="yes", top_layer=0),
         block("text", 15 * s, h - 54 * s, w - 30 * s, 8 * s, "{ECHELLE}", name="Echelle", size=13 * s,
               align="centre"),
         block("text", 15 * s, h - 45 * s, w - 30 * s, 8 * s, "{DATE}", name="Date", size=11 * s, align="centre"),

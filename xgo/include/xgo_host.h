@@ -124,6 +124,11 @@ typedef struct XgoVectorImportOptions {
                            * default: the map's own, else for an empty map the
                            * data's, else for longitude/latitude data the UTM
                            * zone of its centre */
+    const char* crs;      /* system of data that declare none ("EPSG:2154",
+                           * WKT, or "local": plain metres, no system);
+                           * default: longitude/latitude (EPSG:4326) when
+                           * every coordinate lies within +-180/+-90, else the
+                           * import is refused */
 } XgoVectorImportOptions;
 
 /* Imports a vector file (Shapefile, GeoJSON, GeoPackage, OpenStreetMap, any
@@ -140,6 +145,21 @@ XGOAPI long XgoHostImportVector(XGOMAP map, const char* path, const XgoVectorImp
  * reason it failed: length without NUL, at most `size` bytes written
  * including the NUL. */
 XGOAPI long XgoHostGetImportReport(char* buffer, long size);
+
+/* The rectangle X1 Y1 X2 Y2 given in system `srs` ("EPSG:4326" for
+ * longitude/latitude degrees, any system GDAL knows, or "local" for plain
+ * metres of a map without system) as stored coordinates of the map: the
+ * box of its edges carried into the map's system. Non-zero on success;
+ * else XgoHostGetImportReport tells why (unknown system, a map without
+ * system asked for degrees, ...). */
+XGOAPI int XgoHostRegionFromSystem(XGOMAP map, const char* srs, const double box[4], XGORECT* out);
+
+/* The extent of every feature of a vector file (UTF-8 path: a municipal
+ * boundary, say) as stored coordinates of the map, carried from the file's
+ * system (longitude/latitude when it declares none and its coordinates fit)
+ * into the map's. Non-zero on success; else XgoHostGetImportReport tells
+ * why. */
+XGOAPI int XgoHostRegionOfFile(XGOMAP map, const char* path, XGORECT* out);
 
 /* ---- Print layouts */
 

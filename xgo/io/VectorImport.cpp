@@ -4,7 +4,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cctype>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <set>
 
@@ -35,6 +38,7 @@ std::size_t VectorImportReport::featuresSkipped() const {
 std::string VectorImportReport::text(std::size_t maxSkippedLines) const {
     std::string out;
     if (!coordinateSystem.empty()) out += "Système de coordonnées : " + coordinateSystem + "\n";
+    if (!sourceSystem.empty()) out += "Système des données : " + sourceSystem + "\n";
     for (const auto& n : notes)
         out += n + "\n";
     std::size_t lines = 0;
@@ -164,15 +168,174 @@ bool latitudeFirst(const OGRSpatialReference& srs) {
     return orientation == OAO_North || orientation == OAO_South;
 }
 
-// Longitude/latitude box of the geographic layers: their declared extents,
-// else their first geometries. False when none gives one.
-bool geographicExtent(const std::vector<OGRLayer*>& layers, OGREnvelope& box) {
-    bool any = false;
+// A layer and the system its coordinates are taken in.
+struct LayerSystem {
+    OGRLayer* layer = nullptr;
+    SrsPtr srs;  // null: plain metres, no system (local)
+    bool hasExtent = false;
+    OGREnvelope extent;  // in the layer's own axis order
+};
+
+// GDAL's messages while a source is opened and its systems read: a declared
+// system GDAL cannot read shows only there (GeoJSON falls back to WGS 84).
+class GdalMessages {
+public:
+    GdalMessages() { CPLPushErrorHandlerEx(collect, this); }
+    ~GdalMessages() { CPLPopErrorHandler(); }
+    GdalMessages(const GdalMessages&) = delete;
+    GdalMessages& operator=(const GdalMessages&) = delete;
+    // The first message about a coordinate system, or "".
+    std::string systemProblem() const {
+        for (const std::string& m : messages_) {
+            std::string lower = m;
+            std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
+            for (const char* word : {"proj", "crs", "srs", "spatial reference", "coordinate system"})
+                if (lower.find(word) != std::string::npos) return m;
+        }
+        return {};
+    }
+
+private:
+    static void CPL_STDCALL collect(CPLErr level, CPLErrorNum, const char* message) {
+        auto* self = static_cast<GdalMessages*>(CPLGetErrorHandlerUserData());
+        if (self && level >= CE_Warning && message && self->messages_.size() < 100) self->messages_.push_back(message);
+    }
+    std::vector<std::string> messages_;
+};
+
+// The name of the system a GeoJSON file declares ("crs" member near its
+// start), "" when none is found.
+std::string declaredGeoJsonCrs(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::string head(64 * 1024, '\0');
+    in.read(head.data(), std::streamsize(head.size()));
+    head.resize(std::size_t(in.gcount()));
+    const std::size_t crs = head.find("\"crs\"");
+    if (crs == std::string::npos) return {};
+    // The member "name" (followed by a colon), not the value of "type".
+    std::size_t name = head.find("\"name\"", crs);
+    while (name != std::string::npos && head.find_first_not_of(" \t\r\n", name + 6) != std::string::npos &&
+           head[head.find_first_not_of(" \t\r\n", name + 6)] != ':')
+        name = head.find("\"name\"", name + 6);
+    const std::size_t open = name == std::string::npos ? name : head.find('"', head.find(':', name + 6));
+    const std::size_t close = open == std::string::npos ? open : head.find('"', open + 1);
+    if (close == std::string::npos || close - open > 200) return {};
+    return head.substr(open + 1, close - open - 1);
+}
+
+// A .prj beside a Shapefile layer that GDAL could not read: its first line.
+std::string unreadablePrj(GDALDataset& ds, OGRLayer& layer, const std::string& path) {
+    if (!ds.GetDriver() || std::string(ds.GetDriver()->GetDescription()) != "ESRI Shapefile") return {};
+    namespace fs = std::filesystem;
+    const fs::path source(path);
+    const fs::path folder = fs::is_directory(source) ? source : source.parent_path();
+    for (const char* ext : {".prj", ".PRJ"}) {
+        const fs::path prj = folder / (std::string(layer.GetName()) + ext);
+        std::error_code ec;
+        if (!fs::is_regular_file(prj, ec)) continue;
+        std::ifstream in(prj, std::ios::binary);
+        std::string line;
+        std::getline(in, line);
+        if (line.size() > 80) line = line.substr(0, 77) + "...";
+        return prj.filename().string() + " : « " + line + " »";
+    }
+    return {};
+}
+
+// The layer's extent, from its header when it has one; computed from the
+// features for sources where that is cheap (not OpenStreetMap, whose layers
+// are a pass over the whole file).
+bool layerExtent(GDALDataset& ds, OGRLayer& layer, OGREnvelope& e) {
+    if (layer.GetExtent(&e, FALSE) == OGRERR_NONE) return true;
+    const bool osm = ds.GetDriver() && std::string(ds.GetDriver()->GetDescription()) == "OSM";
+    return !osm && layer.GetExtent(&e, TRUE) == OGRERR_NONE;
+}
+
+// The system the caller names for data that declare none; null for "local".
+SrsPtr namedSourceSystem(const std::string& text) {
+    if (text == "local") return nullptr;
+    SrsPtr srs = parseSrs(text);
+    if (!srs) throw IoError("système de coordonnées inconnu : " + text);
+    if (srs->IsLocal()) return nullptr;
+    return srs;
+}
+
+// Step 1: each layer's system (see the header). Throws IoError, naming the
+// layer and the system, when a layer cannot be placed.
+std::vector<LayerSystem> resolveSystems(GDALDataset& ds, const std::vector<OGRLayer*>& layers, const std::string& path,
+                                        const std::string& sourceSrs, const std::string& openProblem,
+                                        VectorImportReport& report) {
+    std::vector<LayerSystem> systems;
+    const std::string askSystem =
+        " ; indiquer le système des données (EPSG:n), ou « local » pour les garder en mètres sans système";
     for (OGRLayer* layer : layers) {
-        const OGRSpatialReference* srs = layer->GetSpatialRef();
+        LayerSystem ls;
+        ls.layer = layer;
+        const std::string name = layer->GetName();
+        GdalMessages messages;
+        const OGRSpatialReference* declared = layer->GetSpatialRef();
+        ls.hasExtent = layerExtent(ds, *layer, ls.extent);
+        std::string problem = declared ? std::string() : unreadablePrj(ds, *layer, path);
+        if (problem.empty()) problem = messages.systemProblem();
+        if (problem.empty() && !openProblem.empty()) {
+            const std::string crs = declaredGeoJsonCrs(path);
+            problem = crs.empty() ? openProblem : crs + " (" + openProblem + ")";
+        }
+        if (declared && problem.empty() && declared->IsGeographic() && ls.hasExtent) {
+            OGREnvelope e = ls.extent;
+            if (latitudeFirst(*declared)) {
+                std::swap(e.MinX, e.MinY);
+                std::swap(e.MaxX, e.MaxY);
+            }
+            if (!withinLongitudeLatitude(e.MinX, e.MinY, e.MaxX, e.MaxY)) {
+                if (sourceSrs.empty())
+                    throw IoError("couche " + name +
+                                  " : coordonnées hors des limites de la longitude et de la latitude,"
+                                  " le système " +
+                                  srsLabel(*declared) + " ne leur convient pas" + askSystem);
+                problem = "coordonnées hors des limites du système " + srsLabel(*declared);
+            }
+        }
+        if (!problem.empty()) {
+            if (sourceSrs.empty())
+                throw IoError("couche " + name +
+                              " : système de coordonnées déclaré inconnu ou inutilisable : " + problem);
+            ls.srs = namedSourceSystem(sourceSrs);
+            report.notes.push_back("couche " + name + " : système déclaré inutilisable (" + problem + "), pris en " +
+                                   (ls.srs ? srsLabel(*ls.srs) : std::string("système local")));
+        } else if (declared) {
+            if (!declared->IsLocal()) ls.srs = cloneSrs(*declared);
+        } else if (!sourceSrs.empty()) {
+            ls.srs = namedSourceSystem(sourceSrs);
+            if (!ls.srs)
+                report.notes.push_back("couche " + name +
+                                       " : sans système de coordonnées, gardée en mètres dans un système local "
+                                       "(les autres SIG ne la situent pas)");
+        } else if (!ls.hasExtent ||
+                   withinLongitudeLatitude(ls.extent.MinX, ls.extent.MinY, ls.extent.MaxX, ls.extent.MaxY)) {
+            ls.srs = parseSrs("EPSG:4326");
+            if (ls.hasExtent)
+                report.notes.push_back("couche " + name +
+                                       " : aucun système de coordonnées déclaré, coordonnées comprises entre -180 et "
+                                       "180, -90 et 90 : prises en longitude/latitude (EPSG:4326)");
+        } else {
+            throw IoError("couche " + name + " : données projetées sans système de coordonnées déclaré" + askSystem);
+        }
+        systems.push_back(std::move(ls));
+    }
+    return systems;
+}
+
+// Longitude/latitude box of the geographic layers: their extents, else
+// their first geometries. False when none gives one.
+bool geographicExtent(const std::vector<LayerSystem>& systems, OGREnvelope& box) {
+    bool any = false;
+    for (const LayerSystem& ls : systems) {
+        const OGRSpatialReference* srs = ls.srs.get();
         if (!srs || !srs->IsGeographic()) continue;
-        OGREnvelope e;
-        bool found = layer->GetExtent(&e, TRUE) == OGRERR_NONE;
+        OGREnvelope e = ls.extent;
+        bool found = ls.hasExtent;
+        OGRLayer* layer = ls.layer;
         if (!found) {
             layer->ResetReading();
             for (FeaturePtr f(layer->GetNextFeature()); f && !found; f.reset(layer->GetNextFeature())) {
@@ -183,7 +346,8 @@ bool geographicExtent(const std::vector<OGRLayer*>& layers, OGREnvelope& box) {
             }
         }
         if (!found) continue;
-        if (latitudeFirst(*srs)) {
+        const OGRSpatialReference* declared = layer->GetSpatialRef();
+        if (declared && latitudeFirst(*declared)) {
             std::swap(e.MinX, e.MinY);
             std::swap(e.MaxX, e.MaxY);
         }
@@ -195,7 +359,7 @@ bool geographicExtent(const std::vector<OGRLayer*>& layers, OGREnvelope& box) {
 
 // The system the data is placed in (see the header); null: coordinates are
 // taken as they are, in their own unit.
-SrsPtr chooseTarget(Map& map, const std::vector<OGRLayer*>& layers, const VectorImportOptions& options,
+SrsPtr chooseTarget(Map& map, const std::vector<LayerSystem>& systems, const VectorImportOptions& options,
                     VectorImportReport& report) {
     SrsPtr own;
     if (!map.coordinateSystem().empty()) {
@@ -211,13 +375,11 @@ SrsPtr chooseTarget(Map& map, const std::vector<OGRLayer*>& layers, const Vector
     if (own) return own;
     if (options.sourceUnitMetres > 0) return nullptr;  // the caller states the unit: no reprojection
     if (map.objectSlots() == 0) {
-        for (OGRLayer* layer : layers) {
-            const OGRSpatialReference* srs = layer->GetSpatialRef();
-            if (srs && srs->IsProjected()) return cloneSrs(*srs);
-        }
+        for (const LayerSystem& ls : systems)
+            if (ls.srs && ls.srs->IsProjected()) return cloneSrs(*ls.srs);
     }
     OGREnvelope box;
-    if (!geographicExtent(layers, box)) return nullptr;
+    if (!geographicExtent(systems, box)) return nullptr;
     const double lon = (box.MinX + box.MaxX) / 2, lat = (box.MinY + box.MaxY) / 2;
     SrsPtr utm = parseSrs(utmZoneSrs(lon, lat));
     if (!utm) return nullptr;
@@ -246,11 +408,10 @@ struct CoordinatePlan {
 
 // Step 2: reprojection and source unit of a layer. False (with a note in
 // the report) when the layer cannot be placed in the map.
-bool planCoordinates(OGRLayer& layer, const OGRSpatialReference* target, bool targetAsked,
+bool planCoordinates(const OGRSpatialReference* source, const OGRSpatialReference* target, bool targetAsked,
                      const VectorImportOptions& options, double metresPerStored, CoordinatePlan& plan,
                      LayerImportReport& lr) {
     double unitMetres = options.sourceUnitMetres;
-    const OGRSpatialReference* source = layer.GetSpatialRef();
     if (target) {
         if (!source && targetAsked) {
             lr.notes.push_back("système de coordonnées de la couche inconnu : reprojection impossible");
@@ -260,8 +421,7 @@ bool planCoordinates(OGRLayer& layer, const OGRSpatialReference* target, bool ta
             lr.notes.push_back(
                 "système de coordonnées de la couche inconnu : coordonnées prises dans celui de la carte");
         } else if (!source->IsSame(target)) {
-            SrsPtr src = cloneSrs(*source);
-            plan.transform.reset(OGRCreateCoordinateTransformation(src.get(), target));
+            plan.transform.reset(OGRCreateCoordinateTransformation(source, target));
             if (!plan.transform) {
                 lr.notes.push_back("reprojection impossible : " + gdalMessage("transformation refusée"));
                 return false;
@@ -512,8 +672,9 @@ void importFeatures(Map& map, OGRLayer& layer, Subtype& subtype, int kind, const
 }
 
 // Step 7: one layer, from its coordinates to its objects.
-LayerImportReport importLayer(Map& map, OGRLayer& layer, const std::string& typeName, const OGRSpatialReference* target,
-                              bool targetAsked, const VectorImportOptions& options, double metresPerStored) {
+LayerImportReport importLayer(Map& map, OGRLayer& layer, const OGRSpatialReference* source, const std::string& typeName,
+                              const OGRSpatialReference* target, bool targetAsked, const VectorImportOptions& options,
+                              double metresPerStored) {
     LayerImportReport lr;
     lr.layer = layer.GetName();
     auto named = options.subtypeNames.find(lr.layer);
@@ -521,7 +682,7 @@ LayerImportReport importLayer(Map& map, OGRLayer& layer, const std::string& type
         hostName(named != options.subtypeNames.end() ? named->second : lr.layer, "nom de sous-type", lr.notes);
 
     CoordinatePlan plan;
-    if (!planCoordinates(layer, target, targetAsked, options, metresPerStored, plan, lr)) return lr;
+    if (!planCoordinates(source, target, targetAsked, options, metresPerStored, plan, lr)) return lr;
     const int kind = layerKind(layer);
     if (kind == 0) {
         lr.notes.push_back("couche sans géométrie utilisable");
@@ -553,24 +714,69 @@ void reportMissingLayers(const VectorImportOptions& options, VectorImportReport&
 
 }  // namespace
 
+namespace {
+
+// The source opened, its wanted layers and their systems resolved.
+struct OpenedSource {
+    DatasetPtr ds;
+    std::vector<LayerSystem> systems;
+};
+
+OpenedSource openSource(const std::string& path, const VectorImportOptions& options, VectorImportReport& report) {
+    OpenedSource source;
+    std::string openProblem;
+    {
+        GdalMessages messages;
+        source.ds = openVector(path);
+        openProblem = messages.systemProblem();
+    }
+    std::vector<OGRLayer*> layers;
+    for (OGRLayer* layer : source.ds->GetLayers())
+        if (layerWanted(options, layer->GetName())) layers.push_back(layer);
+    if (options.sourceUnitMetres > 0) {
+        // The caller states the unit: the layers' own systems, as they are.
+        for (OGRLayer* layer : layers) {
+            LayerSystem ls;
+            ls.layer = layer;
+            if (const OGRSpatialReference* srs = layer->GetSpatialRef(); srs && !srs->IsLocal())
+                ls.srs = cloneSrs(*srs);
+            source.systems.push_back(std::move(ls));
+        }
+        return source;
+    }
+    source.systems = resolveSystems(*source.ds, layers, path, options.sourceSrs, openProblem, report);
+    return source;
+}
+
+// How the report names the layers' own system: one for all, else "".
+std::string sourceSystemLabel(const std::vector<LayerSystem>& systems) {
+    std::string label;
+    for (std::size_t i = 0; i < systems.size(); ++i) {
+        const std::string one = systems[i].srs ? srsLabel(*systems[i].srs) : std::string("local");
+        if (i > 0 && one != label) return {};
+        label = one;
+    }
+    return label;
+}
+
+}  // namespace
+
 VectorImportReport importVector(Map& map, const std::string& path, const VectorImportOptions& options) {
     if (options.typeName.empty()) throw IoError("nom de type vide");
     QuietGdalErrors quiet;
-    DatasetPtr ds = openVector(path);
-    std::vector<OGRLayer*> layers;
-    for (OGRLayer* layer : ds->GetLayers())
-        if (layerWanted(options, layer->GetName())) layers.push_back(layer);
-
     VectorImportReport report;
+    OpenedSource source = openSource(path, options, report);
+
     const bool wasEmpty = map.objectSlots() == 0;
-    SrsPtr target = chooseTarget(map, layers, options, report);
+    SrsPtr target = chooseTarget(map, source.systems, options, report);
+    report.sourceSystem = sourceSystemLabel(source.systems);
     const std::string typeName = hostName(options.typeName, "nom de type", report.notes);
     const Unit* mapUnit = unitByCode(map.unitCode());
     const double metresPerStored = (mapUnit ? mapUnit->factor : 1.0) / map.scale();
 
-    for (OGRLayer* layer : layers)
-        report.layers.push_back(
-            importLayer(map, *layer, typeName, target.get(), !options.targetSrs.empty(), options, metresPerStored));
+    for (const LayerSystem& ls : source.systems)
+        report.layers.push_back(importLayer(map, *ls.layer, ls.srs.get(), typeName, target.get(),
+                                            !options.targetSrs.empty(), options, metresPerStored));
     reportMissingLayers(options, report);
 
     if (target) {
@@ -581,6 +787,32 @@ VectorImportReport importVector(Map& map, const std::string& path, const VectorI
             report.notes.push_back("la carte garde son système local : ses documents ne situent pas les données");
     }
     return report;
+}
+
+void storedExtentOfFile(const Map& map, const std::string& path, std::int32_t box[4]) {
+    QuietGdalErrors quiet;
+    VectorImportReport ignored;
+    OpenedSource source = openSource(path, VectorImportOptions{}, ignored);
+    bool any = false;
+    for (LayerSystem& ls : source.systems) {
+        if (!ls.hasExtent && ls.layer->GetExtent(&ls.extent, TRUE) != OGRERR_NONE) continue;
+        OGREnvelope e = ls.extent;
+        const OGRSpatialReference* declared = ls.layer->GetSpatialRef();
+        if (declared && latitudeFirst(*declared)) {
+            std::swap(e.MinX, e.MinY);
+            std::swap(e.MaxX, e.MaxY);
+        }
+        const double corners[4] = {e.MinX, e.MinY, e.MaxX, e.MaxY};
+        std::int32_t stored[4];
+        storedBox(map, ls.srs.get(), corners, stored);
+        if (!any) std::copy(stored, stored + 4, box);
+        box[0] = std::min(box[0], stored[0]);
+        box[1] = std::min(box[1], stored[1]);
+        box[2] = std::max(box[2], stored[2]);
+        box[3] = std::max(box[3], stored[3]);
+        any = true;
+    }
+    if (!any) throw IoError("aucune entité dans " + path);
 }
 
 }  // namespace xgo::io

@@ -4,7 +4,15 @@
 // source's unit to the map's unit. What could not be imported is reported
 // with the reason; the rest is imported.
 //
-// Coordinate systems: the data is placed in one projected system, the
+// Coordinate systems of the source: each layer's declared system; a layer
+// declaring none is taken in the system the caller names (`sourceSrs`),
+// else as longitude/latitude (EPSG:4326, with a note) when all its
+// coordinates lie within +-180/+-90; projected data without a system, a
+// declared system GDAL cannot read (an unknown EPSG code, a .prj it cannot
+// parse) or degrees beyond their range refuse the whole import, naming the
+// layer and the system, so nothing lands at a wrong place.
+//
+// The data is placed in one projected system, the
 // target: the one asked for, else the map's own, else (an empty map) the
 // first projected layer's, else for longitude/latitude data the UTM zone of
 // its centre. An empty map takes the target as its coordinate system, so
@@ -17,6 +25,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <map>
 #include <string>
 #include <vector>
@@ -35,6 +44,10 @@ struct VectorImportOptions {
     // unit is then the source unit. Empty: chosen as described above. A map
     // with a system of its own accepts only that one.
     std::string targetSrs;
+    // System of layers that declare none (or whose declared system cannot be
+    // used): "EPSG:n", WKT, or "local" (plain metres, no system). Empty: see
+    // above.
+    std::string sourceSrs;
     // Metres per source coordinate unit; 0 = the unit of the (target or
     // source) projected system, or metres when the source declares none.
     double sourceUnitMetres = 0.0;
@@ -57,6 +70,7 @@ struct LayerImportReport {
 
 struct VectorImportReport {
     std::string coordinateSystem;    // system of the imported coordinates ("EPSG:32632 (...)"); empty: local
+    std::string sourceSystem;        // the layers' own system ("EPSG:4326 (WGS 84)", "local"); empty: several
     std::vector<std::string> notes;  // import-level remarks (system chosen, names changed)
     std::vector<LayerImportReport> layers;
     std::size_t objectsCreated() const;
@@ -70,5 +84,11 @@ struct VectorImportReport {
 // unusable (bad type name or target system): the map is then unchanged.
 // Per-layer and per-feature problems go to the report.
 VectorImportReport importVector(Map& map, const std::string& path, const VectorImportOptions& options);
+
+// The extent of every feature of a vector file in the map's stored
+// coordinates, each layer's system resolved as the import does. Throws
+// IoError (unreadable file, layer without usable system, map without system
+// for data that has one, extent beyond the stored range).
+void storedExtentOfFile(const Map& map, const std::string& path, std::int32_t box[4]);
 
 }  // namespace xgo::io

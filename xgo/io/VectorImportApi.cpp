@@ -4,6 +4,7 @@
 #include <string>
 
 #include "xgo/engine/Api.h"
+#include "xgo/io/CoordinateSystem.h"
 #include "xgo/io/IoError.h"
 #include "xgo/io/VectorImport.h"
 #include "xgo_host.h"
@@ -64,12 +65,51 @@ long XgoHostImportVector(XGOMAP map, const char* path, const XgoVectorImportOpti
             o.typeName = options && options->typeName && *options->typeName ? options->typeName : typeNameOf(path);
             o.layers = splitList(options ? options->layers : nullptr);
             if (options && options->srs) o.targetSrs = options->srs;
+            if (options && options->crs) o.sourceSrs = options->crs;
             const io::VectorImportReport report = io::importVector(*m, path, o);
             lastReport() = report.text();
             return long(report.objectsCreated());
         } catch (const std::exception& e) {
             lastReport() = e.what();
             return -1L;
+        }
+    });
+}
+
+int XgoHostRegionFromSystem(XGOMAP map, const char* srs, const double box[4], XGORECT* out) {
+    return api::guarded(0, [&] {
+        try {
+            Map* m = api::mapOf(map);
+            if (!m || !box || !out) throw io::IoError("carte ou emprise invalide");
+            const std::string text = srs ? srs : "";
+            io::SrsPtr from;
+            if (text != "local" && !text.empty()) {
+                from = io::parseSrs(text);
+                if (!from) throw io::IoError("système de coordonnées inconnu : " + text);
+            }
+            std::int32_t stored[4];
+            io::storedBox(*m, from.get(), box, stored);
+            *out = {stored[0], stored[1], stored[2], stored[3]};
+            return 1;
+        } catch (const std::exception& e) {
+            lastReport() = e.what();
+            return 0;
+        }
+    });
+}
+
+int XgoHostRegionOfFile(XGOMAP map, const char* path, XGORECT* out) {
+    return api::guarded(0, [&] {
+        try {
+            Map* m = api::mapOf(map);
+            if (!m || !path || !*path || !out) throw io::IoError("carte ou fichier invalide");
+            std::int32_t stored[4];
+            io::storedExtentOfFile(*m, path, stored);
+            *out = {stored[0], stored[1], stored[2], stored[3]};
+            return 1;
+        } catch (const std::exception& e) {
+            lastReport() = e.what();
+            return 0;
         }
     });
 }

@@ -57,6 +57,7 @@ struct Block {
     std::int32_t centreX = 0, centreY = 0;
     double scale = 1.0 / 25000.0;  // 1 / denominator
     double baseFade = 0;           // 0-1: the base map (draw layer 0) paled toward white
+    int topLayer = -1;             // the highest draw layer shown; -1: all
     // Scale bar: the map block it measures (by name)
     std::string mapBlock;
     // Picture: encoded image bytes (PNG, JPEG...)

@@ -116,6 +116,7 @@ private:
         o.dpi = dpi_;
         o.scaleDenominator = 1.0 / b.scale;
         o.baseFade = b.baseFade;
+        o.topLayer = b.topLayer;
         // The region is rounded outwards to whole stored units: draw it on
         // the matching rectangle so that the block keeps the exact scale.
         const double px = r.width() / (g.x2 - g.x1), py = r.height() / (g.y2 - g.y1);

@@ -120,6 +120,7 @@ public:
             faded = true;
         };
         for (auto& [layer, byKind] : layers) {
+            if (o_.topLayer >= 0 && layer > o_.topLayer) break;
             if (layer > 0) fadeBase();
             for (Subtype* s : byKind[XGO_KIND_SURFACE])
                 drawSubtype(*s, Pass::Surface);

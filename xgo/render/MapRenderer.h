@@ -41,6 +41,8 @@ struct RenderOptions {
     // 0-1: the base map (draw layer 0) is paled toward white by this much
     // before the layers above it are drawn (an overview under page frames).
     double baseFade = 0;
+    // The highest draw layer drawn (-1: all): 0 shows the base map alone.
+    int topLayer = -1;
     QColor background = Qt::white;
 };
 
