@@ -25,6 +25,7 @@
 #include "xgo/io/GdalSupport.h"
 #include "xgo/io/GeoPackageTables.h"
 #include "xgo/io/IoError.h"
+#include "xgo/io/SchemaSpool.h"
 #include "xgo/io/SqliteDb.h"
 #include "xgo/session/Services.h"
 
@@ -179,23 +180,40 @@ private:
 
 // ---- Saving ------------------------------------------------------------------
 
+// The column of each field of a feature table, named after the field.
+void nameColumns(SubtypeTable& t) {
+    NameSet names({"fid", "geom", kColKind, kColVisible, kColOutline});
+    for (const Field& f : t.subtype->fields)
+        t.columns.push_back(names.take(sanitise(f.name), "_" + std::to_string(f.number)));
+}
+
 // An empty feature table with its columns and its empty spatial index; the
 // rows follow in bulk (writeFeatureRows), which fills the index too.
-void createFeatureTable(Db& db, int srsId, SubtypeTable& t) {
+void createFeatureTable(Db& db, int srsId, const SubtypeTable& t) {
     const Subtype& s = *t.subtype;
-    NameSet names({"fid", "geom", kColKind, kColVisible, kColOutline});
     std::vector<TableColumn> columns;
-    for (const Field& f : s.fields) {
-        t.columns.push_back(names.take(sanitise(f.name), "_" + std::to_string(f.number)));
-        columns.push_back({t.columns.back(), sqlTypeOfField(f.type)});
-    }
+    for (std::size_t i = 0; i < s.fields.size(); ++i)
+        columns.push_back({t.columns[i], sqlTypeOfField(s.fields[i].type)});
     columns.push_back({kColKind, kInt32});
     columns.push_back({kColVisible, kInt32});
     columns.push_back({kColOutline, kText});
     createFeatureTable(db, t.table, geometryTypeOfKind(s.kind), srsId, columns);
 }
 
-// Every table but the feature tables' rows; answers the feature tables.
+// Each feature table made, filled and finished in turn, then set aside so
+// that the next one is made as quickly, whatever the number of subtypes.
+void writeFeatureTables(Db& db, const Map& map, const std::vector<SubtypeTable>& tables, int srsId, double factor) {
+    SchemaSpool spool(db);
+    for (const SubtypeTable& t : tables) {
+        createFeatureTable(db, srsId, t);
+        writeFeatureRows(db, map, t, factor, srsId);
+        spool.setAside(featureTableParts(t.table));
+    }
+    spool.restore();
+}
+
+// The attribute tables; answers the feature tables to write, named but not
+// made yet.
 std::vector<SubtypeTable> writeDocument(Db& db, Map& map) {
     MapDisplay* display = Services::current().display(map.handle());
     const Schema& schema = map.schema();
@@ -221,11 +239,11 @@ std::vector<SubtypeTable> writeDocument(Db& db, Map& map) {
         std::string wanted = sanitise(schema.type(s->typeNo)->name + "_" + s->name);
         tables.push_back(
             {s, tableNames.take(wanted, "_" + std::to_string(s->typeNo) + "_" + std::to_string(s->number)), {}});
+        nameColumns(tables.back());
     }
-    const SpatialRefSys srs = documentSpatialRefSys(map);
-    addSpatialRefSys(db, srs);
-    for (SubtypeTable& t : tables)
-        createFeatureTable(db, srs.id, t);
+    std::unordered_map<const Subtype*, const SubtypeTable*> tableOf;
+    for (const SubtypeTable& t : tables)
+        tableOf[t.subtype] = &t;
 
     Table types(db, "xgo_types", {{"type_no", kInt32}, {"name", kText}, {"deleted", kInt32}});
     for (int t = 1; t <= maxType; ++t) {
@@ -253,9 +271,8 @@ std::vector<SubtypeTable> writeDocument(Db& db, Map& map) {
                   {"field_type", kInt32},
                   {"column_name", kText}});
     for (const Subtype* s : subtypes) {
-        const SubtypeTable* t = nullptr;
-        for (const SubtypeTable& c : tables)
-            if (c.subtype == s) t = &c;
+        auto found = tableOf.find(s);
+        const SubtypeTable* t = found == tableOf.end() ? nullptr : found->second;
         bool deleted = s->deleted || !schema.type(s->typeNo);
         Row r(subtypeTable);
         r << s->typeNo << s->number << s->name << s->kind << int(deleted) << int(s->isVirtual) << int(s->hasLayer)
@@ -677,10 +694,15 @@ void saveMapDocument(Map& map, const std::string& path, const SaveOptions& optio
             // replaces the document.
             db.exec("PRAGMA journal_mode = OFF");
             db.exec("PRAGMA synchronous = OFF");
+            // No auto-vacuum: the tables SchemaSpool sets aside keep their
+            // pages where they are.
+            db.exec("PRAGMA auto_vacuum = NONE");
             db.exec("BEGIN");
             createGeoPackage(db);
+            const SpatialRefSys srs = documentSpatialRefSys(map);
+            addSpatialRefSys(db, srs);
             const std::vector<SubtypeTable> tables = writeDocument(db, map);
-            writeFeatureRows(db, map, tables, coordinateFactor(map));
+            writeFeatureTables(db, map, tables, srs.id, coordinateFactor(map));
             db.exec("COMMIT");
         } catch (const IoError& e) {
             throw IoError(path + " : " + e.what());

@@ -789,6 +789,55 @@ VectorImportReport importVector(Map& map, const std::string& path, const VectorI
     return report;
 }
 
+std::vector<LayerDescription> describeVector(const std::string& path) {
+    QuietGdalErrors quiet;
+    std::string openProblem;
+    DatasetPtr ds;
+    {
+        GdalMessages messages;
+        ds = openVector(path);
+        openProblem = messages.systemProblem();
+    }
+    std::vector<LayerDescription> out;
+    for (OGRLayer* layer : ds->GetLayers()) {
+        GdalMessages messages;
+        LayerDescription d;
+        d.name = layer->GetName();
+        d.geometry = OGRGeometryTypeToName(layer->GetGeomType());
+        d.features = layer->GetFeatureCount(FALSE);
+        const OGRSpatialReference* declared = layer->GetSpatialRef();
+        OGREnvelope e;
+        const bool hasExtent = layerExtent(*ds, *layer, e);
+        std::string problem = declared ? std::string() : unreadablePrj(*ds, *layer, path);
+        if (problem.empty()) problem = messages.systemProblem();
+        if (problem.empty() && !openProblem.empty()) {
+            const std::string crs = declaredGeoJsonCrs(path);
+            problem = crs.empty() ? openProblem : crs;
+        }
+        if (declared && problem.empty() && declared->IsGeographic() && hasExtent) {
+            if (latitudeFirst(*declared)) {
+                std::swap(e.MinX, e.MinY);
+                std::swap(e.MaxX, e.MaxY);
+            }
+            if (!withinLongitudeLatitude(e.MinX, e.MinY, e.MaxX, e.MaxY))
+                problem = "coordonnées hors des limites de " + srsLabel(*declared);
+        }
+        if (!problem.empty()) {
+            d.system = "déclaré mais inutilisable : " + problem;
+            d.needsSystem = true;
+        } else if (declared) {
+            d.system = declared->IsLocal() ? std::string("local") : srsLabel(*declared);
+        } else if (!hasExtent || withinLongitudeLatitude(e.MinX, e.MinY, e.MaxX, e.MaxY)) {
+            d.system = "aucun : longitude/latitude (EPSG:4326)";
+        } else {
+            d.system = "aucun (coordonnées projetées)";
+            d.needsSystem = true;
+        }
+        out.push_back(std::move(d));
+    }
+    return out;
+}
+
 void storedExtentOfFile(const Map& map, const std::string& path, std::int32_t box[4]) {
     QuietGdalErrors quiet;
     VectorImportReport ignored;

@@ -85,6 +85,19 @@ struct VectorImportReport {
 // Per-layer and per-feature problems go to the report.
 VectorImportReport importVector(Map& map, const std::string& path, const VectorImportOptions& options);
 
+// A layer of a vector file as an import would see it, for a host to offer
+// before importing.
+struct LayerDescription {
+    std::string name;
+    std::string geometry;      // "Line String", ... (GDAL's name)
+    long long features = -1;   // -1: not known without reading the file
+    std::string system;        // for the user: the declared system, or why there is none
+    bool needsSystem = false;  // the import refuses it unless told the data's system
+};
+
+// Opens the file (throws IoError) and describes its layers.
+std::vector<LayerDescription> describeVector(const std::string& path);
+
 // The extent of every feature of a vector file in the map's stored
 // coordinates, each layer's system resolved as the import does. Throws
 // IoError (unreadable file, layer without usable system, map without system

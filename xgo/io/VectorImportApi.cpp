@@ -114,6 +114,22 @@ int XgoHostRegionOfFile(XGOMAP map, const char* path, XGORECT* out) {
     });
 }
 
+long XgoHostDescribeVector(const char* path, char* buffer, long size) {
+    return api::guarded(-1L, [&] {
+        try {
+            if (!path || !*path) throw io::IoError("chemin vide");
+            std::string text;
+            for (const io::LayerDescription& d : io::describeVector(path))
+                text += d.name + "\t" + d.geometry + "\t" + std::to_string(d.features) + "\t" + d.system + "\t" +
+                        (d.needsSystem ? "1" : "0") + "\n";
+            return copyUtf8(text, buffer, size);
+        } catch (const std::exception& e) {
+            lastReport() = e.what();
+            return -1L;
+        }
+    });
+}
+
 long XgoHostGetImportReport(char* buffer, long size) {
     return api::guarded(-1L, [&] { return copyUtf8(lastReport(), buffer, size); });
 }
