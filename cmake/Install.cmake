@@ -85,7 +85,7 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # libxgo loads GDAL when a file is first read, so dpkg-shlibdeps does not
 # see it: its package is asked of dpkg. atlas-make reads the layers of a file
 # with ogrinfo; the page printer names DejaVu Sans; pdfinfo counts the
-# sheets, xdg-open opens what the add-on shows.
+# sheets, xdg-open opens what the add-on shows; the job script uses python3.
 get_target_property(atlas_gdal_file GDAL::GDAL LOCATION)
 get_filename_component(atlas_gdal_file "${atlas_gdal_file}" REALPATH)
 execute_process(COMMAND dpkg-query -S "${atlas_gdal_file}" OUTPUT_VARIABLE atlas_gdal_owner ERROR_QUIET)
@@ -95,7 +95,7 @@ if(atlas_gdal_package)
 else()
   message(STATUS "The package of ${atlas_gdal_file} is unknown: the Debian package will not name it")
 endif()
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "${atlas_gdal_package}gdal-bin, fonts-dejavu-core")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "${atlas_gdal_package}gdal-bin, python3, fonts-dejavu-core")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "poppler-utils, xdg-utils")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)

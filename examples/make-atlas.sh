@@ -8,11 +8,12 @@
 #        [--cells 6x8] [--landscape] [--name NAME] [--layers "a,b"]
 #        [--bbox LON1 LAT1 LON2 LAT2 | --extent X1 Y1 X2 Y2 | --area FILE]
 #        [--crs EPSG:n|local] [--streets LAYER\FIELD] [--max-pages 500]
-#        [--keep-empty] [--out DIR]
+#        [--keep-empty] [--title TEXT] [--out DIR]
 # Extent: --bbox in degrees (WGS 84), --extent in the data's own system and
 # units, --area the extent of a polygon file; by default the streets' extent.
 # --crs is the system of data that declare none. --streets names the line
 # layer and field the index lists (found by itself when not given).
+# --title is the cover's and the PDF's title ("Atlas NAME" by default).
 set -euo pipefail
 build=$(cd "${1:?build dir}" && pwd)
 shift
@@ -20,7 +21,7 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 config=${ATLAS_CONFIG_DIR:-$root/config}
 
 usage() {
-  sed -n "s/^# \{0,1\}//; s|\./atlas make|${ATLAS_MAKE_NAME:-./atlas make}|; 7,16p" "$0" >&2
+  sed -n "s/^# \{0,1\}//; s|\./atlas make|${ATLAS_MAKE_NAME:-./atlas make}|; 7,17p" "$0" >&2
   exit 2
 }
 fail() {
@@ -34,8 +35,8 @@ plain() {
 }
 number() { [[ "$2" =~ ^-?[0-9]+([.][0-9]+)?$ ]] || fail "$1 takes four numbers, '$2' is not a number"; }
 
-file="" extent="" bbox="" area="" crs="" format=A4 scale=5000 overlap=50 cells=6x8 landscape=0 name=""
-layers="" streets="" out="" max_pages=500 keep_empty=0
+file="" extent="" bbox="" area="" crs="" format=A4 scale=5000 overlap=50 cells="" landscape=0 name=""
+layers="" streets="" out="" max_pages=500 keep_empty=0 title=""
 while [ $# -gt 0 ]; do
   case "$1" in
     --format) format=${2:?}; shift 2 ;;
@@ -44,6 +45,7 @@ while [ $# -gt 0 ]; do
     --cells) cells=${2:?}; shift 2 ;;
     --landscape) landscape=1; shift ;;
     --name) name=${2:?}; shift 2 ;;
+    --title) title=${2:?}; shift 2 ;;
     --layers) layers=${2:?}; shift 2 ;;
     --streets) streets=${2:?}; shift 2 ;;
     --out) out=${2:?}; shift 2 ;;
@@ -69,6 +71,8 @@ file=$(cd "$(dirname "$file")" && pwd)/$(basename "$file")
 plain "the file name" "$file"
 [[ "$scale" =~ ^[1-9][0-9]*$ ]] || fail "--scale takes a whole number, as 5000 for 1/5000"
 [[ "$overlap" =~ ^[0-9]+$ ]] || fail "--overlap takes a whole number of metres"
+# Cells stay near-square: 6 x 8 on a portrait page, 8 x 6 on a landscape one.
+[ -n "$cells" ] || cells=$([ "$landscape" = 0 ] && echo 6x8 || echo 8x6)
 [[ "$cells" =~ ^([1-9][0-9]*)x([1-9][0-9]*)$ ]] || fail "--cells takes columns x rows, as 6x8"
 cols=${BASH_REMATCH[1]} rows=${BASH_REMATCH[2]}
 [[ "$max_pages" =~ ^[1-9][0-9]*$ ]] || fail "--max-pages takes a whole number"
@@ -104,6 +108,7 @@ if [ -n "$crs" ]; then
   crs=${crs^^}; [ "$crs" != LOCAL ] || crs=local
 fi
 plain --layers "$layers"
+plain --title "$title"
 plain --streets "$streets"
 if [ -n "$streets" ]; then
   IFS='\' read -r -a street_parts <<<"$streets"
@@ -154,7 +159,8 @@ xgorun_program=$build/apps/xgorun/xgorun
 # failure.
 run() {
   local script=$1 quiet=${2:-} status=0
-  (cd "$work" && "$xgorun_program" --progress --transcript "${script%.xgs}.txt" "$script" 2>&1 >/dev/null) |
+  # ATLAS_CLOCK="YYYY-MM-DD" fixes the date printed (tests); else today's.
+  (cd "$work" && "$xgorun_program" --progress ${ATLAS_CLOCK:+--clock "$ATLAS_CLOCK"} --transcript "${script%.xgs}.txt" "$script" 2>&1 >/dev/null) |
     tee "$work/${script%.xgs}.err" |
     if [ -n "$quiet" ]; then cat >/dev/null; else sed -u -e "/^$script:[0-9]*: /d" -e '/^--- transcript so far ---$/,$d' >&2; fi ||
     status=$?
@@ -372,6 +378,39 @@ menu 1341
   answer IDOK "objets de la sélection ont été indéxés."
 EOF
 fi
+# The cover, first sheet of the PDF: title, area, date, scale and the data's
+# source, and its map block (the base map alone) centred on the extent at a
+# scale that fits it. The template's texts in braces are replaced in a copy.
+cover() {
+  local cover=Modele_Couverture$suffix unit bw bh km denominator source_text
+  [ -f "$layouts/$cover.xml" ] || return 0
+  # A text for the template: XML characters escaped, then sed's own.
+  x() { sed 's/&/\&amp;/g; s/</\&lt;/g; s/>/\&gt;/g; s/[\\|&]/\\&/g' <<<"$1"; }
+  unit=$(sed -n 's/^extent unit \([0-9.]*\) m$/\1/p' "$work/import.txt" | tail -n 1)
+  if [ "$osm" = 1 ]; then
+    source_text="Données : © les contributeurs d'OpenStreetMap"
+  else
+    source_text="Données : $(basename "$file")"
+  fi
+  read -r bw bh < <(sed -n 's/.*<map x="[0-9.]*" y="[0-9.]*" width="\([0-9.]*\)" height="\([0-9.]*\)" name="CarteCouverture".*/\1 \2/p' \
+    "$layouts/$cover.xml")
+  read -r km denominator < <(awk -v w=$((x2 - x1)) -v h=$((y2 - y1)) -v u="${unit:-0.1}" -v bw="$bw" -v bh="$bh" 'BEGIN {
+    d = w * u / bw * 1000; if (h * u / bh * 1000 > d) d = h * u / bh * 1000
+    printf "%.1f|%.1f %d\n", w * u / 1000, h * u / 1000, d * 1.06 + 1 }')
+  km=${km//./,}
+  sed -e "s|{TITRE}|$(x "${title:-Atlas $name}")|" \
+    -e "s|{ZONE}|Zone couverte : ${km%|*} km × ${km#*|} km|" \
+    -e "s|{DATE}|Imprimé le $(date -d "${ATLAS_CLOCK:-now}" +%-d/%-m/%Y)|" \
+    -e "s|{ECHELLE}|Échelle 1/$scale · format $(x "$format") $([ "$landscape" = 0 ] && echo portrait || echo paysage)|" \
+    -e "s|{SOURCE}|$(x "$source_text")|" \
+    -e "s|name=\"CarteCouverture\"|& centre-x=\"$(((x1 + x2) / 2))\" centre-y=\"$(((y1 + y2) / 2))\" scale=\"$denominator\"|" \
+    "$layouts/$cover.xml" >"$work/$cover.xml"
+  cat <<EOF
+layout import "$cover.xml"
+print info "$(q "${title:-Atlas $name}")" "Atlas au 1/$scale de $(q "$(basename "$file")")"
+print layout "$cover"
+EOF
+}
 # The whole atlas printed into one PDF: instructions (1353), legend (1352),
 # assembly table (1354), then every page through the format's page layout
 # (1351), then the street index (1355). Each kind's template is imported
@@ -401,9 +440,13 @@ EOF
     index_sheets=1
   fi
   echo 'print begin "atlas.pdf" pdf' >>"$work/atlas.xgs"
+  cover >>"$work/atlas.xgs"
+  # Pages in the order of their numbers, row after row ("Pages:" 0 to the
+  # largest number, a range read in increasing order).
   for print in "${sheets[@]}"; do
     echo "menu $print" >>"$work/atlas.xgs"
-    [ "$print" != 1351 ] || printf '  @173 click 1056\n  @173 ok\nexpect "dialog closed 173"\n' >>"$work/atlas.xgs"
+    [ "$print" != 1351 ] ||
+      printf '  @173 click 1054\n  @173 type 1055 "0-2147483647"\n  @173 ok\nexpect "dialog closed 173"\n' >>"$work/atlas.xgs"
   done
   [ "$index_sheets" = 0 ] || printf 'command 1355\n  file "index-rues.txt"\n' >>"$work/atlas.xgs"
   echo 'print end' >>"$work/atlas.xgs"

@@ -2,6 +2,9 @@
 #include "apps/xgorun/TranscriptHooks.h"
 
 #include "platform/clock/Clock.h"
+
+#include <chrono>
+#include <cmath>
 #include "platform/codepage/CodePage.h"
 #include "platform/process/Process.h"
 #include "platform/registry/Registry.h"
@@ -363,12 +366,18 @@ private:
             if (!layout) Fail(c, "no layout named '" + a[1] + "'");
             if (!XgoPrintLayout(layout)) Fail(c, "the layout could not be printed (print begin first)");
             m_user.note(L"print layout " + quoteForTranscript(fromUtf8(a[1])));
+        } else if (a[0] == "info" && (a.size() == 2 || a.size() == 3)) {
+            if (!XgoHostSetPrintInfo(a[1].c_str(), a.size() == 3 ? a[2].c_str() : ""))
+                Fail(c, "print info needs an open print run (print begin first)");
+            m_user.note(L"print info " + quoteForTranscript(fromUtf8(a[1])));
         } else if (a[0] == "end" && a.size() == 1) {
             const long sheets = XgoHostEndPrint();
             if (sheets < 0) Fail(c, "print failed: " + HostText(XgoHostGetPrintError));
             m_user.note(L"print end " + std::to_wstring(sheets) + L" sheets");
         } else {
-            Fail(c, "print begin FILE [pdf|png] [DPI], print layout \"name\", or print end");
+            Fail(c,
+                 "print begin FILE [pdf|png] [DPI], print info \"title\" [\"subject\"], print layout \"name\", or "
+                 "print end");
         }
     }
 
@@ -657,6 +666,12 @@ private:
             XgoGetMapExtent(currentMap(c), &e);
             m_user.note(L"extent " + std::to_wstring(e.x1) + L" " + std::to_wstring(e.y1) + L" " +
                         std::to_wstring(e.x2) + L" " + std::to_wstring(e.y2));
+            // The stored unit in metres, for scripts that size a map on paper.
+            XGOUNITINFO unit{};
+            if (XgoGetUnitInfo(XgoGetMapUnit(currentMap(c)), &unit) && unit.factor > 0)
+                m_user.note(L"extent unit " +
+                            std::to_wstring(unit.factor / std::pow(10.0, double(XgoGetMapPrecision(currentMap(c))))) +
+                            L" m");
         } else {
             Fail(
                 c,
@@ -702,7 +717,9 @@ struct SessionScope {
 
 RunResult runScript(const std::vector<ScriptStep>& steps, const Options& options) {
     RunResult result;
-    plat::ScopedVirtualClock clock;
+    plat::ScopedVirtualClock clock(options.clockStart
+                                       ? plat::Clock::TimePoint(std::chrono::seconds(*options.clockStart))
+                                       : std::chrono::system_clock::now());
     plat::ui::ScriptedUser user;
     user.keepEveryStatusText(options.keepEveryStatusText);
     plat::ui::ScopedBackend backend(user);

@@ -11,20 +11,37 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <ctime>
 #include <fstream>
+#include <iomanip>
 #include <iostream>
+#include <optional>
 #include <sstream>
 
 namespace {
 
 void Usage() {
     std::cerr << "usage: xgorun [--addons LIST | --no-addons] [--temp-registry] [--transcript FILE] [--verbose] "
-                 "[--progress] SCRIPT\n"
+                 "[--progress] [--clock DATE] SCRIPT\n"
                  "  LIST        add-on list (default: addons.ini of the config directory)\n"
                  "  --temp-registry    runs on a fresh registry file, removed at the end\n"
                  "  --transcript FILE  writes the transcript there (UTF-8)\n"
                  "  --verbose   prints the transcript on success too, with every status text\n"
-                 "  --progress  shows progress and status texts on standard error while it runs\n";
+                 "  --progress  shows progress and status texts on standard error while it runs\n"
+                 "  --clock DATE       the run's clock starts at DATE (YYYY-MM-DD or \"YYYY-MM-DD HH:MM:SS\",\n"
+                 "                     local time) instead of now: dates printed and stamped are then fixed\n";
+}
+
+// "YYYY-MM-DD" or "YYYY-MM-DD HH:MM:SS" in local time; nullopt when malformed.
+std::optional<std::time_t> ParseClock(const std::string& text) {
+    std::tm t{};
+    std::istringstream in(text);
+    in >> std::get_time(&t, text.size() > 10 ? "%Y-%m-%d %H:%M:%S" : "%Y-%m-%d");
+    if (in.fail() || in.peek() != std::char_traits<char>::eof()) return std::nullopt;
+    t.tm_isdst = -1;
+    const std::time_t when = std::mktime(&t);
+    if (when == static_cast<std::time_t>(-1)) return std::nullopt;
+    return when;
 }
 
 void WriteTranscript(std::ostream& out, const std::vector<std::wstring>& lines) {
@@ -53,6 +70,12 @@ int main(int argc, char** argv) {
             options.keepEveryStatusText = true;
         } else if (arg == "--progress") {
             options.progressToStderr = true;
+        } else if (arg == "--clock" && i + 1 < argc) {
+            options.clockStart = ParseClock(argv[++i]);
+            if (!options.clockStart) {
+                std::cerr << "xgorun: --clock takes YYYY-MM-DD or \"YYYY-MM-DD HH:MM:SS\"\n";
+                return 2;
+            }
         } else if (arg == "--help" || arg == "-h") {
             Usage();
             return 0;

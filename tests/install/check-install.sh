@@ -14,7 +14,8 @@ fail() {
 }
 cmake --install "$build" --prefix "$work/prefix" >/dev/null
 bin=$work/prefix/bin
-ldd "$bin/xgorun" | grep -Eq "libxgo.so => $work/prefix/(bin/\.\./)?lib/atlas/libxgo.so" || fail "xgorun does not take libxgo from the prefix"
+libs=$(ldd "$bin/xgorun")
+grep -Eq "libxgo.so => $work/prefix/(bin/\.\./)?lib/atlas/libxgo.so" <<<"$libs" || fail "xgorun does not take libxgo from the prefix: $libs"
 
 cd "$work"
 unset ATLAS_CONFIG_DIR ATLAS_ADDON_PATH ATLAS_REGISTRY XDG_CONFIG_HOME OLDPWD
@@ -23,7 +24,9 @@ printf 'map new "Essai"\nshow menus\nexpect "\\"&Atlas\\""\n' >menus.xgs
 trace=()
 command -v strace >/dev/null && trace=(strace -f -qq --seccomp-bpf -e trace=%file -o "$work/files.txt")
 "${trace[@]}" "$bin/xgorun" menus.xgs || fail "the installed xgorun did not show the add-on's menu"
-"$bin/regtool" print 'Software\KV\OrvalisV47\Formats' | grep -q 'A4\\\\210' || fail "the installed settings were not installed"
+# (Output captured first: grep -q ending the pipe early fails it under pipefail.)
+formats=$("$bin/regtool" print 'Software\KV\OrvalisV47\Formats')
+grep -q 'A4\\\\210' <<<"$formats" || fail "the installed settings were not installed"
 if [ ${#trace[@]} -gt 0 ]; then
   grep -q "\"$work/prefix/lib/atlas/addons/OrvalisV47.xgo\"" files.txt || fail "the add-on was not loaded from the prefix"
   grep -q "\"$work/prefix/share/atlas/config/OrvalisV47.reg\"" files.txt || fail "the settings were not read from the prefix"

@@ -212,6 +212,11 @@ XGOAPI int XgoHostBeginPrint(const char* path, long format, long dpi);
  * number of sheets, -1 on failure (a PDF is then not written, and no file
  * of a failed run is left half-written). */
 XGOAPI long XgoHostEndPrint(void);
+/* Title and subject (UTF-8) of the PDF of the open run, in its document
+ * information with the creator "Atlas (xgo)"; by default the title is the
+ * file's name without extension and there is no subject. Non-zero on
+ * success; 0 without an open run. */
+XGOAPI int XgoHostSetPrintInfo(const char* title, const char* subject);
 /* Why the last print run failed (UTF-8): length without NUL, at most `size`
  * bytes written including the NUL. */
 XGOAPI long XgoHostGetPrintError(char* buffer, long size);

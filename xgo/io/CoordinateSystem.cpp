@@ -19,7 +19,9 @@ SrsPtr parseSrs(const std::string& text) {
     ensureGdal();
     SrsPtr srs(new OGRSpatialReference());
     srs->SetAxisMappingStrategy(OAMS_TRADITIONAL_GIS_ORDER);
-    if (srs->SetFromUserInput(text.c_str()) != OGRERR_NONE) return nullptr;
+    // A system is text: never a URL or a file GDAL would fetch or read.
+    const char* const noAccess[] = {"ALLOW_NETWORK_ACCESS=NO", "ALLOW_FILE_ACCESS=NO", nullptr};
+    if (srs->SetFromUserInput(text.c_str(), noAccess) != OGRERR_NONE) return nullptr;
     return srs;
 }
 

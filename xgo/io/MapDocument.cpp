@@ -482,6 +482,33 @@ void checkFormat(const MapProperties& props) {
         throw IoError("version de document non prise en charge : " + props.text("version"));
 }
 
+// Whether a document's coordinate system is one of the forms a map keeps
+// (WKT, PROJJSON, an authority code such as "EPSG:2154") that GDAL reads.
+// Anything else is refused before GDAL sees it: GDAL would also take a URL
+// or a file name and fetch or read it.
+bool storedSrsReadable(const std::string& text) {
+    const auto isUpper = [](char c) { return (c >= 'A' && c <= 'Z') || c == '_'; };
+    const auto isCodeChar = [](char c) {
+        return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '.';
+    };
+    std::size_t i = 0;
+    while (i < text.size() && isUpper(text[i]))
+        ++i;
+    const bool wkt = i > 0 && i < text.size() && (text[i] == '[' || text[i] == '(');
+    const bool json = !text.empty() && text.front() == '{';
+    const std::size_t colon = text.find(':');
+    const bool code = colon != std::string::npos && colon > 0 && colon + 1 < text.size() &&
+                      std::all_of(text.begin(), text.begin() + long(colon), isCodeChar) &&
+                      std::all_of(text.begin() + long(colon) + 1, text.end(), isCodeChar);
+    if (!wkt && !json && !code) return false;
+    ensureGdal();
+    QuietGdalErrors quiet;
+    OGRSpatialReference srs;
+    if (wkt) return srs.importFromWkt(text.c_str()) == OGRERR_NONE;
+    const char* const noAccess[] = {"ALLOW_NETWORK_ACCESS=NO", "ALLOW_FILE_ACCESS=NO", nullptr};
+    return srs.SetFromUserInput(text.c_str(), noAccess) == OGRERR_NONE;
+}
+
 // Name, unit, precision, coordinate system and declared extent.
 void readMapSettings(const MapProperties& props, Map& map) {
     if (!props.text("name").empty()) map.setName(props.text("name"));
@@ -492,7 +519,9 @@ void readMapSettings(const MapProperties& props, Map& map) {
     if (precision < 0 || precision > 9) throw IoError("précision invalide");
     map.setPrecision(int(precision));
     if (const std::string& srs = props.text("srs"); !srs.empty()) {
-        if (!parseSrs(srs)) throw IoError("système de coordonnées inconnu : " + srs);
+        if (!storedSrsReadable(srs))
+            throw IoError("système de coordonnées refusé (WKT, PROJJSON ou code d'autorité attendu) : " +
+                          srs.substr(0, 80));
         map.setCoordinateSystem(srs);
     }
 
@@ -726,19 +755,12 @@ std::optional<Db> openDocumentDb(const std::string& path) {
 
 [[noreturn]] void refuseNonDocument(const std::string& path) {
     QuietGdalErrors quiet;
-    // Vector data that is not a map document is imported, not opened.
+    // Vector data that is not a map document is imported, not opened. Only
+    // the import's drivers look at the file (an OGR VRT is not followed).
     const std::string notADocument =
         path + " : ce fichier n'est pas un document de carte ; pour en importer les données : map import";
-    try {
-        openVector(path, false, "GPKG");
-    } catch (const IoError&) {
-        bool vectorData = false;
-        try {
-            vectorData = bool(openVector(path));
-        } catch (const IoError&) {}
-        if (vectorData) throw IoError(notADocument);
-        throw;
-    }
+    if (isUserVector(path)) throw IoError(notADocument);
+    openUserVector(path);  // throws GDAL's reason
     throw IoError(notADocument);
 }
 

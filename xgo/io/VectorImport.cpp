@@ -17,7 +17,9 @@
 #include "xgo/engine/Units.h"
 #include "xgo/io/CoordinateSystem.h"
 #include "xgo/io/GdalSupport.h"
+#include "xgo/io/ImportText.h"
 #include "xgo/io/IoError.h"
+#include "xgo/io/MapDocument.h"
 
 namespace xgo::io {
 
@@ -390,9 +392,16 @@ SrsPtr chooseTarget(Map& map, const std::vector<LayerSystem>& systems, const Vec
     return utm;
 }
 
-// A name as the host holds it: characters the ANSI code page cannot hold
-// become "?", and the report says so.
-std::string hostName(const std::string& utf8, const char* what, std::vector<std::string>& notes) {
+// A name as the host holds it: UTF-8 without control characters (see
+// repairText), and characters the ANSI code page cannot hold become "?";
+// the report says what changed.
+std::string hostName(const std::string& name, const char* what, std::vector<std::string>& notes) {
+    std::string utf8 = name;
+    const unsigned repaired = repairText(utf8);
+    if (repaired & kRecoded)
+        notes.push_back(std::string(what) + " « " + utf8 + " » : pas en UTF-8, lu en Windows-1252");
+    if (repaired & kControls)
+        notes.push_back(std::string(what) + " « " + utf8 + " » : caractères de contrôle remplacés par des espaces");
     std::string held = plat::ansiToUtf8(plat::utf8ToAnsi(utf8));
     if (held != utf8)
         notes.push_back(std::string(what) + " « " + utf8 + " » : caractères hors de la page de code " +
@@ -440,13 +449,73 @@ bool planCoordinates(const OGRSpatialReference* source, const OGRSpatialReferenc
     return true;
 }
 
+// A layer that could not be read to its end (a read error, too much work
+// asked of SQLite, a stop request): the import fails with it.
+struct LayerReadError : IoError {
+    LayerReadError(std::string layerName, const std::string& why) : IoError(why), layer(std::move(layerName)) {}
+    std::string layer;
+};
+
+// Every feature read of the import goes through here: GDAL's failures are
+// read errors, SQLite's work on a GeoPackage is bounded, and the progress
+// is told (its stop request honoured).
+struct SourceReader {
+    GdalFailures failures;
+    std::unique_ptr<SqliteWorkBound> bound;
+    const VectorImportOptions* options = nullptr;
+    std::size_t read = 0, told = 0;
+
+    bool stopAsked() { return options->progress && !options->progress(read); }
+
+    // The next feature of the layer, null at its end; throws LayerReadError.
+    FeaturePtr next(OGRLayer& layer, std::size_t readInLayer) {
+        failures.forget();
+        const std::uint64_t before = failures.count();
+        FeaturePtr f(layer.GetNextFeature());
+        if (failed(before)) fail(layer, readInLayer);
+        if (f && ++read - told >= 256) {
+            told = read;
+            if (stopAsked()) throw LayerReadError(layer.GetName(), about(layer, readInLayer) + kStopped);
+        }
+        return f;
+    }
+
+    // Whether GDAL reported a failure since `before` (or SQLite's work was
+    // cut short).
+    bool failed(std::uint64_t before) const {
+        return failures.count() != before || (bound && (bound->stopped() || bound->exceeded()));
+    }
+
+    // Why reading failed.
+    std::string why() const {
+        if (bound && bound->stopped()) return kStopped;
+        if (bound && bound->exceeded())
+            return "la couche demande à SQLite bien plus de travail que n'en demande la lecture d'un fichier de "
+                   "cette taille (vue sur une requête sans fin ?) : lecture arrêtée";
+        return "erreur de lecture : " + failures.message();
+    }
+
+    [[noreturn]] void fail(OGRLayer& layer, std::size_t readInLayer) const {
+        throw LayerReadError(layer.GetName(), about(layer, readInLayer) + why());
+    }
+
+    static std::string about(OGRLayer& layer, std::size_t readInLayer) {
+        std::string name = layer.GetName();
+        repairText(name);
+        return "couche " + name + ", après " + std::to_string(readInLayer) + " entité(s) lue(s) : ";
+    }
+
+    static constexpr const char* kStopped = "import arrêté à la demande";
+};
+
 // Step 3: kind of the subtype: the layer's declared geometry, else the
 // first feature's (surfaces before lines before points). 0 when none.
-int layerKind(OGRLayer& layer) {
+int layerKind(OGRLayer& layer, SourceReader& reader) {
     int kind = kindOf(layer.GetGeomType());
     if (kind != 0) return kind;
     layer.ResetReading();
-    for (FeaturePtr f(layer.GetNextFeature()); f && kind == 0; f.reset(layer.GetNextFeature())) {
+    std::size_t n = 0;
+    for (FeaturePtr f(reader.next(layer, n)); f && kind == 0; f = reader.next(layer, ++n)) {
         const OGRGeometry* g = f->GetGeometryRef();
         if (!g) continue;
         std::vector<std::unique_ptr<OGRGeometry>> parts;
@@ -493,6 +562,7 @@ struct MappedField {
 std::vector<MappedField> mapFields(Schema& schema, Subtype& subtype, OGRFeatureDefn& defn, LayerImportReport& lr) {
     std::vector<MappedField> mapped;
     std::set<std::string> taken;
+    std::size_t beyond = 0;
     for (int i = 0; i < defn.GetFieldCount(); ++i) {
         const OGRFieldDefn* fd = defn.GetFieldDefn(i);
         int code = hostFieldType(*fd);
@@ -517,6 +587,10 @@ std::vector<MappedField> mapFields(Schema& schema, Subtype& subtype, OGRFeatureD
             lr.notes.push_back("champ " + name + " de type différent dans le sous-type : ignoré");
             continue;
         }
+        if (!f && subtype.fields.size() >= kMaxDocumentFields) {
+            ++beyond;  // the map could no longer be saved
+            continue;
+        }
         if (!f) f = schema.ensureField(subtype, name, code);
         if (!f) {
             lr.notes.push_back("champ " + name + " refusé");
@@ -524,6 +598,9 @@ std::vector<MappedField> mapFields(Schema& schema, Subtype& subtype, OGRFeatureD
         }
         mapped.push_back({i, f->number, code});
     }
+    if (beyond)
+        lr.notes.push_back(std::to_string(beyond) + " champ(s) ignoré(s) : un sous-type en garde au plus " +
+                           std::to_string(kMaxDocumentFields) + " dans un document de carte");
     return mapped;
 }
 
@@ -589,9 +666,15 @@ bool createObject(Map& map, Subtype& subtype, int kind, const std::vector<Point>
     return true;
 }
 
+// What the values of a layer needed (see repairText), for the report.
+struct ValueRepairs {
+    std::size_t beyondCodePage = 0, recoded = 0, controls = 0;
+    std::string firstRecoded, firstControls;  // where, for the user to find them
+};
+
 // Step 6c: the feature's field values on a new object.
-std::size_t copyFields(Map& map, std::uint32_t index, OGRFeature& f, const std::vector<MappedField>& mapped) {
-    std::size_t beyondCodePage = 0;
+void copyFields(Map& map, std::uint32_t index, OGRFeature& f, const std::vector<MappedField>& mapped,
+                ValueRepairs& repairs) {
     for (const MappedField& m : mapped) {
         if (!f.IsFieldSetAndNotNull(m.ogrIndex)) continue;
         std::string v;
@@ -605,17 +688,28 @@ std::size_t copyFields(Map& map, std::uint32_t index, OGRFeature& f, const std::
                 break;
             default:
                 v = f.GetFieldAsString(m.ogrIndex);
-                if (plat::ansiToUtf8(plat::utf8ToAnsi(v)) != v) ++beyondCodePage;
+                if (printableAscii(v)) break;
+                if (const unsigned repaired = repairText(v)) {
+                    const std::string where =
+                        "entité " + std::to_string(f.GetFID()) + ", champ " +
+                        map.schema().subtypeAtSlot(map.object(index).subtypeSlot)->field(m.field)->name + " : « " + v +
+                        " »";
+                    if ((repaired & kRecoded) && repairs.recoded++ == 0) repairs.firstRecoded = where;
+                    if ((repaired & kControls) && repairs.controls++ == 0) repairs.firstControls = where;
+                }
+                if (plat::ansiToUtf8(plat::utf8ToAnsi(v)) != v) ++repairs.beyondCodePage;
         }
         map.setText(index, m.field, v);
     }
-    return beyondCodePage;
 }
 
-// Step 6: every feature of the layer as objects of the subtype.
+// Step 6: every feature of the layer as objects of the subtype (their
+// indexes added to `created` when given).
 void importFeatures(Map& map, OGRLayer& layer, Subtype& subtype, int kind, const CoordinatePlan& plan,
-                    const std::vector<MappedField>& mapped, LayerImportReport& lr) {
-    std::size_t holes = 0, multi = 0, beyondCodePage = 0;
+                    const std::vector<MappedField>& mapped, LayerImportReport& lr, SourceReader& reader,
+                    std::vector<std::uint32_t>* created) {
+    std::size_t holes = 0, multi = 0;
+    ValueRepairs repairs;
     map.beginBulk();
     struct BulkEnd {
         Map& m;
@@ -624,7 +718,7 @@ void importFeatures(Map& map, OGRLayer& layer, Subtype& subtype, int kind, const
     layer.ResetReading();
     std::vector<std::int32_t> moves;
     std::vector<Point> pts;
-    for (FeaturePtr f(layer.GetNextFeature()); f; f.reset(layer.GetNextFeature())) {
+    for (FeaturePtr f(reader.next(layer, 0)); f; f = reader.next(layer, lr.featuresRead)) {
         ++lr.featuresRead;
         long long fid = f->GetFID();
         OGRGeometry* g = f->GetGeometryRef();
@@ -660,41 +754,86 @@ void importFeatures(Map& map, OGRLayer& layer, Subtype& subtype, int kind, const
                 continue;
             }
             ++lr.objectsCreated;
-            beyondCodePage += copyFields(map, index, *f, mapped);
+            if (created) created->push_back(index);
+            copyFields(map, index, *f, mapped, repairs);
         }
     }
     if (holes) lr.notes.push_back(std::to_string(holes) + " surface(s) à trous : seul le contour extérieur est gardé");
     if (multi) lr.notes.push_back(std::to_string(multi) + " entité(s) en plusieurs parties : un objet par partie");
-    if (beyondCodePage)
-        lr.notes.push_back(std::to_string(beyondCodePage) + " valeur(s) avec des caractères hors de la page de code " +
-                           std::to_string(plat::ansiCodePage()) +
-                           " : gardées dans la carte, lues avec « ? » par les compléments");
+    if (repairs.recoded)
+        lr.notes.push_back(std::to_string(repairs.recoded) +
+                           " valeur(s) pas en UTF-8 (encodage déclaré faux ?) : lues en Windows-1252 (première : " +
+                           repairs.firstRecoded + ")");
+    if (repairs.controls)
+        lr.notes.push_back(std::to_string(repairs.controls) +
+                           " valeur(s) avec des caractères de contrôle (sauts de ligne, tabulations) : remplacés par "
+                           "des espaces (première : " +
+                           repairs.firstControls + ")");
+    if (repairs.beyondCodePage)
+        lr.notes.push_back(
+            std::to_string(repairs.beyondCodePage) + " valeur(s) avec des caractères hors de la page de code " +
+            std::to_string(plat::ansiCodePage()) + " : gardées dans la carte, lues avec « ? » par les compléments");
 }
+
+// What an import added to the map, taken away again when it fails.
+struct ImportUndo {
+    Map& map;
+    std::string typeName;
+    bool typeExisted = false;
+    std::vector<Subtype*> newSubtypes;                          // in a type that was there
+    std::vector<std::pair<Subtype*, std::size_t>> fieldCounts;  // subtypes that were there
+    std::vector<std::pair<Subtype*, bool>> hadLayer;
+    std::vector<std::uint32_t> objects;  // made in subtypes that were there
+
+    void run() {
+        Schema& schema = map.schema();
+        for (std::uint32_t index : objects)
+            map.deleteObject(index);
+        for (auto it = fieldCounts.rbegin(); it != fieldCounts.rend(); ++it)
+            schema.dropFieldsAfter(*it->first, it->second);
+        for (auto& [subtype, had] : hadLayer)
+            subtype->hasLayer = had;
+        for (auto it = newSubtypes.rbegin(); it != newSubtypes.rend(); ++it)
+            map.deleteSubtype(**it);
+        if (const Type* type = typeExisted ? nullptr : schema.typeByName(typeName))
+            map.deleteType(*schema.type(type->number));
+    }
+};
 
 // Step 7: one layer, from its coordinates to its objects.
 LayerImportReport importLayer(Map& map, OGRLayer& layer, const OGRSpatialReference* source, const std::string& typeName,
                               const OGRSpatialReference* target, bool targetAsked, const VectorImportOptions& options,
-                              double metresPerStored) {
+                              double metresPerStored, SourceReader& reader, ImportUndo& undo) {
     LayerImportReport lr;
     lr.layer = layer.GetName();
     auto named = options.subtypeNames.find(lr.layer);
     const std::string subtypeName =
         hostName(named != options.subtypeNames.end() ? named->second : lr.layer, "nom de sous-type", lr.notes);
+    repairText(lr.layer);  // as the report shows it
+    if (reader.bound) reader.bound->restart();
 
     CoordinatePlan plan;
     if (!planCoordinates(source, target, targetAsked, options, metresPerStored, plan, lr)) return lr;
-    const int kind = layerKind(layer);
+    const int kind = layerKind(layer, reader);
     if (kind == 0) {
         lr.notes.push_back("couche sans géométrie utilisable");
         return lr;
     }
+    const Type* type = map.schema().typeByName(typeName);
+    const bool existed = type && map.schema().subtypeByName(type->number, subtypeName);
     Subtype* subtype = receivingSubtype(map.schema(), typeName, subtypeName, kind, lr);
     if (!subtype) return lr;
+    if (existed) {
+        undo.fieldCounts.emplace_back(subtype, subtype->fields.size());
+        undo.hadLayer.emplace_back(subtype, subtype->hasLayer);
+    } else if (undo.typeExisted) {
+        undo.newSubtypes.push_back(subtype);
+    }
     subtype->hasLayer = true;
     lr.subtype = subtypeName;
     lr.kind = kind;
     const std::vector<MappedField> mapped = mapFields(map.schema(), *subtype, *layer.GetLayerDefn(), lr);
-    importFeatures(map, layer, *subtype, kind, plan, mapped, lr);
+    importFeatures(map, layer, *subtype, kind, plan, mapped, lr, reader, existed ? &undo.objects : nullptr);
     return lr;
 }
 
@@ -712,6 +851,26 @@ void reportMissingLayers(const VectorImportOptions& options, VectorImportReport&
     }
 }
 
+// The message of a failed import: the reason, then which layers were read.
+std::string failedImport(const std::string& path, const LayerReadError& error, const VectorImportReport& report,
+                         const std::vector<OGRLayer*>& layers) {
+    std::string read, unread;
+    for (std::size_t i = 0; i < layers.size(); ++i) {
+        if (layers[i]->GetName() == error.layer) continue;
+        std::string name = layers[i]->GetName();
+        repairText(name);
+        if (i < report.layers.size()) {
+            read += (read.empty() ? "" : ", ") + name + " (" + std::to_string(report.layers[i].featuresRead) +
+                    " entité(s))";
+        } else {
+            unread += (unread.empty() ? "" : ", ") + name;
+        }
+    }
+    return path + " : " + error.what() + "\nCouches lues entièrement : " + (read.empty() ? "aucune" : read) +
+           " ; non lues : " + (unread.empty() ? "aucune" : unread) +
+           ".\nImport annulé : la carte n'a pas été modifiée.";
+}
+
 }  // namespace
 
 namespace {
@@ -722,14 +881,20 @@ struct OpenedSource {
     std::vector<LayerSystem> systems;
 };
 
-OpenedSource openSource(const std::string& path, const VectorImportOptions& options, VectorImportReport& report) {
+OpenedSource openSource(const std::string& path, const VectorImportOptions& options, SourceReader& reader,
+                        VectorImportReport& report) {
     OpenedSource source;
     std::string openProblem;
     {
         GdalMessages messages;
-        source.ds = openVector(path);
+        source.ds = openUserVector(path);
         openProblem = messages.systemProblem();
     }
+    // Bounded before the layers' extents are asked for: a layer may be a
+    // view over an endless query.
+    std::error_code ec;
+    reader.bound = std::make_unique<SqliteWorkBound>(*source.ds, std::filesystem::file_size(path, ec),
+                                                     [&reader] { return reader.stopAsked(); });
     std::vector<OGRLayer*> layers;
     for (OGRLayer* layer : source.ds->GetLayers())
         if (layerWanted(options, layer->GetName())) layers.push_back(layer);
@@ -744,7 +909,12 @@ OpenedSource openSource(const std::string& path, const VectorImportOptions& opti
         }
         return source;
     }
-    source.systems = resolveSystems(*source.ds, layers, path, options.sourceSrs, openProblem, report);
+    try {
+        source.systems = resolveSystems(*source.ds, layers, path, options.sourceSrs, openProblem, report);
+    } catch (...) {
+        reader.bound.reset();  // before the dataset closes
+        throw;
+    }
     return source;
 }
 
@@ -763,21 +933,49 @@ std::string sourceSystemLabel(const std::vector<LayerSystem>& systems) {
 
 VectorImportReport importVector(Map& map, const std::string& path, const VectorImportOptions& options) {
     if (options.typeName.empty()) throw IoError("nom de type vide");
-    QuietGdalErrors quiet;
+    SourceReader reader;
+    reader.options = &options;
+    takeRefusedRequests();
+    struct BoundEnd {  // before the dataset closes
+        SourceReader& r;
+        ~BoundEnd() { r.bound.reset(); }
+    };
     VectorImportReport report;
-    OpenedSource source = openSource(path, options, report);
+    reader.failures.forget();
+    const std::uint64_t failuresBefore = reader.failures.count();
+    OpenedSource source = openSource(path, options, reader, report);
+    BoundEnd boundEnd{reader};
 
     const bool wasEmpty = map.objectSlots() == 0;
     SrsPtr target = chooseTarget(map, source.systems, options, report);
+    if (reader.failed(failuresBefore))
+        throw IoError(path + " : lecture des emprises des couches impossible : " + reader.why() +
+                      "\nImport annulé : la carte n'a pas été modifiée.");
     report.sourceSystem = sourceSystemLabel(source.systems);
     const std::string typeName = hostName(options.typeName, "nom de type", report.notes);
     const Unit* mapUnit = unitByCode(map.unitCode());
     const double metresPerStored = (mapUnit ? mapUnit->factor : 1.0) / map.scale();
 
+    std::vector<OGRLayer*> layers;
     for (const LayerSystem& ls : source.systems)
-        report.layers.push_back(importLayer(map, *ls.layer, ls.srs.get(), typeName, target.get(),
-                                            !options.targetSrs.empty(), options, metresPerStored));
+        layers.push_back(ls.layer);
+    ImportUndo undo{map, typeName, map.schema().typeByName(typeName) != nullptr, {}, {}, {}, {}};
+    try {
+        for (const LayerSystem& ls : source.systems)
+            report.layers.push_back(importLayer(map, *ls.layer, ls.srs.get(), typeName, target.get(),
+                                                !options.targetSrs.empty(), options, metresPerStored, reader, undo));
+    } catch (const LayerReadError& e) {
+        undo.run();
+        throw IoError(failedImport(path, e, report, layers));
+    } catch (...) {
+        undo.run();
+        throw;
+    }
     reportMissingLayers(options, report);
+    for (std::string url : takeRefusedRequests()) {
+        repairText(url);
+        report.notes.push_back("accès réseau refusé : " + url + " (seul le fichier est lu)");
+    }
 
     if (target) {
         report.coordinateSystem = srsLabel(*target);
@@ -795,9 +993,12 @@ std::vector<LayerDescription> describeVector(const std::string& path) {
     DatasetPtr ds;
     {
         GdalMessages messages;
-        ds = openVector(path);
+        ds = openUserVector(path);
         openProblem = messages.systemProblem();
     }
+    // A layer may be a view over an endless query: its extent is bounded too.
+    std::error_code ec;
+    SqliteWorkBound bound(*ds, std::filesystem::file_size(path, ec), [] { return false; });
     std::vector<LayerDescription> out;
     for (OGRLayer* layer : ds->GetLayers()) {
         GdalMessages messages;
@@ -841,7 +1042,14 @@ std::vector<LayerDescription> describeVector(const std::string& path) {
 void storedExtentOfFile(const Map& map, const std::string& path, std::int32_t box[4]) {
     QuietGdalErrors quiet;
     VectorImportReport ignored;
-    OpenedSource source = openSource(path, VectorImportOptions{}, ignored);
+    const VectorImportOptions options;
+    SourceReader reader;
+    reader.options = &options;
+    OpenedSource source = openSource(path, options, reader, ignored);
+    struct BoundEnd {  // before the dataset closes
+        SourceReader& r;
+        ~BoundEnd() { r.bound.reset(); }
+    } boundEnd{reader};
     bool any = false;
     for (LayerSystem& ls : source.systems) {
         if (!ls.hasExtent && ls.layer->GetExtent(&ls.extent, TRUE) != OGRERR_NONE) continue;

@@ -22,10 +22,19 @@
 // Type, subtype and field names are held in the host's ANSI code page:
 // characters it cannot hold become "?" and the report says so. Values keep
 // every character; the report counts those the add-ons will read with "?".
+// Names and values are UTF-8 in the map: text that is not (bytes of another
+// encoding than the one declared) is read as Windows-1252, and control
+// characters (line breaks, tabs) become spaces; the report counts both.
+//
+// The import is whole or nothing: a read error (a truncated file, a damaged
+// page), a layer asking SQLite for more work than its data can need, or a
+// stop request fails it with the reason and the layers read so far, and
+// the map is left as it was.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -51,6 +60,9 @@ struct VectorImportOptions {
     // Metres per source coordinate unit; 0 = the unit of the (target or
     // source) projected system, or metres when the source declares none.
     double sourceUnitMetres = 0.0;
+    // Called as features are read, with the count read so far (and while
+    // SQLite works for a GeoPackage); answering false stops the import.
+    std::function<bool(std::size_t read)> progress;
 };
 
 struct SkippedFeature {
@@ -80,9 +92,11 @@ struct VectorImportReport {
     std::string text(std::size_t maxSkippedLines = 50) const;
 };
 
-// Throws IoError when the source cannot be opened or the options are
-// unusable (bad type name or target system): the map is then unchanged.
-// Per-layer and per-feature problems go to the report.
+// Reads the formats of userVectorFormats() (GdalSupport.h) only. Throws
+// IoError when the source cannot be opened or read, the options are
+// unusable (bad type name or target system) or the import was stopped: the
+// map is then unchanged. Per-layer and per-feature problems go to the
+// report.
 VectorImportReport importVector(Map& map, const std::string& path, const VectorImportOptions& options);
 
 // A layer of a vector file as an import would see it, for a host to offer

@@ -1,12 +1,15 @@
 // XgoHostImportVector and the coordinate system of a map, for host programs.
+#include <climits>
 #include <cstring>
 #include <filesystem>
 #include <string>
 
+#include "platform/codepage/CodePage.h"
 #include "xgo/engine/Api.h"
 #include "xgo/io/CoordinateSystem.h"
 #include "xgo/io/IoError.h"
 #include "xgo/io/VectorImport.h"
+#include "xgo/session/Services.h"
 #include "xgo_host.h"
 
 namespace {
@@ -66,6 +69,25 @@ long XgoHostImportVector(XGOMAP map, const char* path, const XgoVectorImportOpti
             o.layers = splitList(options ? options->layers : nullptr);
             if (options && options->srs) o.targetSrs = options->srs;
             if (options && options->crs) o.sourceSrs = options->crs;
+            // A progress run the user can stop, opened with the first
+            // features read (their total is not known beforehand).
+            struct Run {
+                bool open = false;
+                std::size_t told = 0;
+                ~Run() {
+                    if (open) Services::current().progressEnd();
+                }
+            } run;
+            std::wstring name;  // the progress text formats %d
+            for (wchar_t c : plat::fromUtf8(std::filesystem::path(path).filename().string()))
+                name += c == L'%' ? std::wstring(L"%%") : std::wstring(1, c);
+            o.progress = [&](std::size_t read) {
+                Services& services = Services::current();
+                if (!run.open) run.open = services.progressBegin(0, L"Import de " + name + L" : %d entités", true);
+                const long step = long(std::min<std::size_t>(read - run.told, LONG_MAX));
+                run.told = read;
+                return services.progressStep(step);
+            };
             const io::VectorImportReport report = io::importVector(*m, path, o);
             lastReport() = report.text();
             return long(report.objectsCreated());

@@ -236,6 +236,10 @@ Block readBlock(const XmlNode& node, BlockKind kind, const std::optional<std::fi
             } else {
                 b.scale = 1.0 / a.number("scale", 25000, 1e-6, 1e12);
             }
+            b.baseFade = a.number("base-fade", 0, 0, 1);
+            const double top = a.number("top-layer", -1, -1, 15);
+            if (top != std::floor(top)) fail("valeur top-layer de <map> : un nombre entier est attendu");
+            b.topLayer = int(top);
             break;
         }
         case kPictureBlock: {
@@ -357,6 +361,8 @@ std::string writeLayoutXml(const Layout& layout, long number) {
                     setNumber(e, L"scale", 1.0 / b.scale);
                 else
                     setNumber(e, L"ratio", b.scale);
+                if (b.baseFade > 0) setNumber(e, L"base-fade", b.baseFade);
+                if (b.topLayer >= 0) setNumber(e, L"top-layer", b.topLayer);
                 break;
             case kPictureBlock:
                 e.setText(plat::fromUtf8(encodeBase64(b.picture)));

@@ -375,6 +375,11 @@ void PrintRun::writeJob(Job& job) {
     writePart(path, bytes, options_.path);
 }
 
+void PrintRun::setInfo(std::string title, std::string subject) {
+    title_ = std::move(title);
+    subject_ = std::move(subject);
+}
+
 void PrintRun::addBookmark(long sheet, const std::string& title, const std::string& group) {
     if (sheet >= 1 && sheet <= sheets_) bookmarks_.push_back({sheet, title, group});
 }
@@ -502,6 +507,13 @@ void PrintRun::writePdf() {
         out.getRoot().replaceKey("/Outlines", outlines);
         out.getRoot().replaceKey("/PageMode", QPDFObjectHandle::newName("/UseOutlines"));
     }
+
+    QPDFObjectHandle info = out.makeIndirectObject(QPDFObjectHandle::newDictionary());
+    info.replaceKey("/Title",
+                    QPDFObjectHandle::newUnicodeString(title_.empty() ? options_.path.stem().string() : title_));
+    if (!subject_.empty()) info.replaceKey("/Subject", QPDFObjectHandle::newUnicodeString(subject_));
+    info.replaceKey("/Creator", QPDFObjectHandle::newUnicodeString("Atlas (xgo)"));
+    out.getTrailer().replaceKey("/Info", info);
 
     plat::AtomicFile file(options_.path);
     writeQpdf(out, file.temporaryPath());
