@@ -256,13 +256,15 @@ else
   if [ -n "$pick" ]; then
     IFS=$'\t' read -r _ _ street_sub street_field <<<"$pick"
     street_type=$data_type
+    # Lines of OpenStreetMap converted to another format keep their tags.
+    ! has_field "$street_type" "$street_sub" highway || street_where='"highway" <> "" And '
   fi
 fi
 if [ -n "$street_field" ]; then
   if [ -n "$streets" ] || [ "$osm" = 1 ]; then
     echo "  street index: layer $street_sub, field $street_field${street_where:+, highway lines only}"
   else
-    echo "  street index: layer $street_sub, field $street_field (found by its name; --streets LAYER\\FIELD to choose another)"
+    echo "  street index: layer $street_sub, field $street_field${street_where:+, highway lines only} (found by its name; --streets LAYER\\FIELD to choose another)"
   fi
 else
   echo "  no street index: no line layer with a name field (name, nom, street, rue...); --streets LAYER\\FIELD names one"
