@@ -34,6 +34,7 @@ GOALS = [
     (r"^BM_DesktopRedraw", "each full-screen redraw of the demo town < 100 ms (worker thread)"),
     (r"^BM_Render", "a full-screen redraw of the demo town under 100 ms"),
     (r"^BM_RectangleWithFiveTexts", "<= 250 bytes an object"),
+    (r"^BM_SaveManySubtypes", "linear: 2 000 subtypes saved in <= 16 x the time of 125"),
     (r"^BM_MenuState", "menu states answered in microseconds"),
 ]
 

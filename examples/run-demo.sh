@@ -68,7 +68,7 @@ monaco="${ATLAS_SHARED_DATA:-$root/../shared/data}/monaco-latest.osm.pbf"
 if [ -f "$monaco" ]; then
   # The principality alone: the extract reaches far out to sea.
   "$root/examples/make-atlas.sh" "$build" "$monaco" --name Monaco \
-      --extent 3718600 48423000 3751100 48455300 --out "$out/monaco" 2>&1 | grep -v '%$'
+      --bbox 7.409 43.723 7.449 43.752 --out "$out/monaco" 2>&1 | grep -v '%$'
 else
   echo "skipped: no OpenStreetMap extract at $monaco"
 fi

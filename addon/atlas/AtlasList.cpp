@@ -185,6 +185,19 @@ void ShowAtlasSubTypeAndLayer(const std::wstring& subtypeSetting, const std::wst
     XgoRedrawMap(map);
 }
 
+bool ShowAtlasLabelLayer(const std::wstring& layerSetting, bool visible) {
+    XGOMAP map = XgoGetCurrentMap();
+    std::wstring atlasName;
+    if (!map || !GetCurrentAtlas(map, atlasName)) return false;
+    const std::string layerName = plat::toAnsi(AtlasSubTypeName(atlasName, layerSetting));
+    xgo::LayerScope layer(XgoFindVirtualLayer(map, layerName.c_str(), 16));
+    short type = 0, subtype = 0;
+    if (!layer || !XgoGetLayerTypeSubtype(layer.get(), &type, &subtype)) return false;
+    const bool was = XgoGetSubtypeVisible(map, type, subtype) == 1;
+    XgoSetSubtypeVisible(map, type, subtype, visible ? 1 : 0);
+    return was;
+}
+
 void ShowAtlasSubType(const std::wstring& subtypeSetting, bool visible) {
     XGOMAP map = XgoGetCurrentMap();
     std::wstring atlasName;

@@ -27,6 +27,9 @@ void SupAtlas();
 // (settings keys), then redraws the map.
 void ShowAtlasSubTypeAndLayer(const std::wstring& subtypeSetting, const std::wstring& layerSetting, bool visible);
 void ShowAtlasSubType(const std::wstring& subtypeSetting, bool visible);
+// Shows or hides a label layer of the active atlas (settings key); answers
+// whether it was shown before (false when it is missing).
+bool ShowAtlasLabelLayer(const std::wstring& layerSetting, bool visible);
 
 // Deletes the objects of D, B, C, GD, BGD and CGD (P stays).
 bool DestroyAtlasPages(const std::wstring& atlasName);

@@ -8,6 +8,7 @@
 
 #include <cstring>
 #include <iterator>
+#include <utility>
 
 namespace {
 
@@ -310,6 +311,7 @@ bool CreateAtlasStructure(const std::wstring& atlasName) {
     CreateSchemaBatch(records);
 
     SetApparenceAtlas(atlasName);
+    SetAtlasDrawLayers(atlasName);
 
     XGOMAP map = XgoGetCurrentMap();
     CreateAtlasLabelLayer(map, atlasName, L"SousTypeD", L"CVNoPage", L"ChampDNumPage");
@@ -353,6 +355,26 @@ bool SetApparenceAtlas(const std::wstring& atlasName) {
             XgoApplyStyleToLevel(map, style, type, subtype, level);
     }
     if (!ok) KvAppMessageBox(L"erreur SetApparenceAtlas");
+    return ok;
+}
+
+bool SetAtlasDrawLayers(const std::wstring& atlasName) {
+    // Above the base map (layer 0): pages, cells and large pages, then the
+    // bands, opaque, above them, so that no feature runs through their labels.
+    constexpr std::pair<AtlasSubtype, long> layers[] = {
+        {AtlasSubtype::P, kAtlasDrawLayer},      {AtlasSubtype::D, kAtlasDrawLayer},
+        {AtlasSubtype::C, kAtlasDrawLayer},      {AtlasSubtype::GD, kAtlasDrawLayer},
+        {AtlasSubtype::CGD, kAtlasDrawLayer},    {AtlasSubtype::B, kAtlasBandDrawLayer},
+        {AtlasSubtype::BGD, kAtlasBandDrawLayer}};
+    XGOMAP map = XgoGetCurrentMap();
+    const short type = GetAtlasTypeNumber();
+    if (!map || type == 0) return false;
+    bool ok = true;
+    for (const auto& [subtype, layer] : layers) {
+        short number = 0, kind = 0;
+        ok = IsAtlasSubTypeCorrect(atlasName, SubTypeSetting(subtype), number, kind) &&
+             XgoSetSubtypeDrawLayer(map, type, number, layer) && ok;
+    }
     return ok;
 }
 

@@ -100,6 +100,13 @@ bool CreateAtlasStructure(const std::wstring& atlasName);
 // "erreur SetApparenceAtlas" and answers false.
 bool SetApparenceAtlas(const std::wstring& atlasName);
 
+// The atlas's subtypes drawn above the map they cover: pages, cells and large
+// pages in kAtlasDrawLayer, bands in kAtlasBandDrawLayer. False when a
+// subtype is missing.
+inline constexpr long kAtlasDrawLayer = 1;
+inline constexpr long kAtlasBandDrawLayer = 2;
+bool SetAtlasDrawLayers(const std::wstring& atlasName);
+
 // Label layer `layerSetting` of `atlasName` showing field `fieldSetting` of
 // subtype `subtypeSetting`. False when something is missing.
 bool CreateAtlasLabelLayer(XGOMAP map, const std::wstring& atlasName, const std::wstring& subtypeSetting,

@@ -615,14 +615,18 @@ int ComputeIndex(CIdx& index, const std::vector<std::wstring>& entries, const st
         file.write(text);
         file.commit();
         return count;
+    } catch (const plat::FileWriteError& e) {
+        // The writer's reason names the file and what the system said (a
+        // full disk, a folder that cannot be written).
+        KvWarningBox(L"Erreur lors de la création de l'index !\n" + plat::fromUtf8(e.what()), L"Création d'index");
     } catch (...) {
         KvWarningBox(L"Erreur lors de la création de l'index !", L"Création d'index");
-        return count;
     }
+    return kIndexFailed;
 }
 
 std::wstring IndexResultMessage(int count) {
-    if (count < 0) return {};
+    if (count < 0) return {};  // stopped, or failed with its own message
     if (count == 0) return L"La sélection ne contient pas d'objet pour cette indexation !";
     if (count == 1) return L"Un objet de la sélection a été indéxé.";
     return std::to_wstring(count) + L" objets de la sélection ont été indéxés.";

@@ -23,11 +23,16 @@ ReferenceEntry ParseReferenceEntry(const std::wstring& entry);
 // Answered by ComputeIndex when the user stopped the computation: the index
 // file was left as it was.
 inline constexpr int kIndexStopped = -1;
+// Answered when the index could not be computed or written: the error box
+// said why (for a failed write, the file and the system's reason) and the
+// index file was left as it was.
+inline constexpr int kIndexFailed = -2;
 
 // Writes the index of the selected objects of `typeSubtype` ("Type/SubType",
 // or "Type/" for every subtype) into `outputFile` and answers the number of
-// object lines written. The file is replaced as a whole only when the
-// computation ends: a failure or a stop leaves the previous file. A line equal
+// object lines written, kIndexStopped or kIndexFailed. The file is replaced
+// as a whole only when the computation ends: a failure or a stop leaves the
+// previous file. A line equal
 // to a line already written (the header included) is written once.
 int ComputeIndex(CIdx& index, const std::vector<std::wstring>& entries, const std::wstring& typeSubtype,
                  const std::vector<std::wstring>& fieldNames, const std::wstring& outputFile);

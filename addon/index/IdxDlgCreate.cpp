@@ -320,8 +320,9 @@ void CIdxDlgCreate::onOK() {
                    MB_OK | MB_ICONWARNING);
         return;
     }
-    // A stop leaves the previous index and the dialog as they were.
-    if (count == kIndexStopped) return;
+    // A stop or a failure (its box shown) leaves the previous index and the
+    // dialog as they were: no success is told.
+    if (count == kIndexStopped || count == kIndexFailed) return;
     messageBox(this, IndexResultMessage(count), std::wstring(kAddOnFileTitle), MB_OK);
     endDialog(IDOK);
 }

@@ -1,6 +1,8 @@
 #include "addon/print/AppearanceFile.h"
 
+#include <algorithm>
 #include <limits>
+#include <unordered_map>
 #include <vector>
 
 namespace {
@@ -64,4 +66,17 @@ AppearanceRecord ParseAppearanceLine(std::string_view line) {
     r.width1 = Width(tokens[9]);
     r.width2 = Width(tokens[10]);
     return r;
+}
+
+std::vector<size_t> LastRecordOfEachSubtype(const std::vector<AppearanceRecord>& records,
+                                            const std::function<long(const AppearanceRecord&)>& subtypeOf) {
+    std::unordered_map<long, size_t> last;
+    for (size_t i = 0; i < records.size(); ++i)
+        if (const long key = subtypeOf(records[i]); key != 0) last[key] = i;
+    std::vector<size_t> applied;
+    applied.reserve(last.size());
+    for (const auto& [key, index] : last)
+        applied.push_back(index);
+    std::sort(applied.begin(), applied.end());
+    return applied;
 }

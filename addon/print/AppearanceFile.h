@@ -4,9 +4,12 @@
 // colour 3|pattern|width 1|width 2" with CR LF. Names are the host's narrow
 // (ANSI) names; there is no escaping, so a name holding "|" cannot be read
 // back (its line is read with shifted fields).
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 struct AppearanceRecord {
     std::string typeName;
@@ -30,3 +33,12 @@ std::string FormatAppearanceLine(const AppearanceRecord& record);
 // no digit, saturated to 32 bits); widths keep the low 16 bits. Missing
 // tokens leave their fields empty or 0. Never fails.
 AppearanceRecord ParseAppearanceLine(std::string_view line);
+
+// The records to apply, in file order: of the records naming the same
+// subtype (the same non-zero `subtypeOf`), the last one only; records of no
+// subtype (0) are left out. A line sets all of its subtype's style, at every
+// level and on every object, so a later line replaces all an earlier one
+// set: applying the last of each gives the same map at the cost of one
+// application per subtype instead of one per line.
+std::vector<size_t> LastRecordOfEachSubtype(const std::vector<AppearanceRecord>& records,
+                                            const std::function<long(const AppearanceRecord&)>& subtypeOf);

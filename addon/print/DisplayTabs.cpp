@@ -183,9 +183,7 @@ extern "C" int EnumAppliqueApparence(XGOOBJECT* object, long data) {
     return 1;
 }
 
-bool ApplyAppearanceLine(const std::string& line, std::vector<AppearanceRecord>& records) {
-    records.push_back(ParseAppearanceLine(line));
-    const AppearanceRecord& r = records.back();
+bool ApplyAppearanceRecord(const AppearanceRecord& r) {
     XGOMAP map = XgoGetCurrentMap();
     if (!map) return false;
     short type = 0;
@@ -230,12 +228,19 @@ bool ImportDisplay() {
         std::string line;
         while (in && std::getline(in, line)) {
             if (!line.empty() && line.back() == '\r') line.pop_back();
-            if (line.empty()) continue;
-            try {
-                ApplyAppearanceLine(line, records);
-            } catch (...) {
-                // A failure inside a line ends that line only.
-            }
+            if (!line.empty()) records.push_back(ParseAppearanceLine(line));
+        }
+    }
+    const auto subtypeOf = [&](const AppearanceRecord& r) {
+        short type = 0;
+        const short sub = RecordSubtype(map, r, type);
+        return type == 0 || sub == 0 ? 0L : long(type) << 16 | long(sub);
+    };
+    for (size_t i : LastRecordOfEachSubtype(records, subtypeOf)) {
+        try {
+            ApplyAppearanceRecord(records[i]);
+        } catch (...) {
+            // A failure inside a line ends that line only.
         }
     }
     for (bool again : {false, true})

@@ -27,9 +27,9 @@ bool NewDisplay();     // 1322
 bool ExportDisplay();  // 1325
 bool ImportDisplay();  // 1326
 
-// Reads one line of an appearance file, keeps its record in `records` and
-// applies its style to its subtype (view 1) and every object of it.
-bool ApplyAppearanceLine(const std::string& line, std::vector<AppearanceRecord>& records);
+// Applies the style of a line of an appearance file to its subtype (view 1)
+// and every object of it.
+bool ApplyAppearanceRecord(const AppearanceRecord& record);
 
 // The records of the map's line and surface subtypes, types and subtypes in
 // host order, styles of the current view.

@@ -103,6 +103,46 @@ void FillBlock(XgoPrint& print, const wchar_t* key, const std::wstring& value) {
         print.SetBlockText(block, value);
 }
 
+// A cross-reference block gets its page numbers; without a neighbour on that
+// side there is nothing to refer to and the box is left off the sheet.
+void FillReference(XgoPrint& print, const wchar_t* key, const std::wstring& value) {
+    FillBlock(print, key, value);
+    if (value.empty()) print.ShowBlock(GetLayoutSetting(key), false);
+}
+
+// The large page a small page belongs to, with its label; both left off the
+// sheet of a page that belongs to none (and of a large page itself).
+void FillLargePageReference(XgoPrint& print, const std::wstring& associated) {
+    const std::wstring number = GetLayoutSetting(L"NumGrandeTuileAssocie");
+    const std::wstring label = GetLayoutSetting(L"LabelNumGrandeTuileAssocie");
+    if (associated.empty()) {
+        print.KeepBlockText(number);
+        print.KeepBlockText(label);
+        print.ShowBlock(number, false);
+        print.ShowBlock(label, false);
+    } else {
+        print.SetBlockText(number, associated);
+    }
+}
+
+// The page-number labels (each page's number in its middle, as the screen
+// shows them) are left off while a page is printed: the sheet gives its own
+// number in its box.
+class HiddenPageNumbers {
+public:
+    HiddenPageNumbers()
+        : m_pages(ShowAtlasLabelLayer(L"CVNoPage", false)), m_large(ShowAtlasLabelLayer(L"CVNoGrandeTuile", false)) {}
+    ~HiddenPageNumbers() {
+        if (m_pages) ShowAtlasLabelLayer(L"CVNoPage", true);
+        if (m_large) ShowAtlasLabelLayer(L"CVNoGrandeTuile", true);
+    }
+    HiddenPageNumbers(const HiddenPageNumbers&) = delete;
+    HiddenPageNumbers& operator=(const HiddenPageNumbers&) = delete;
+
+private:
+    bool m_pages, m_large;
+};
+
 // The first page number of a cross-reference ("1010;1011" -> "1010").
 std::wstring FirstNumber(const std::wstring& list) {
     return list.substr(0, list.find(L';'));
@@ -356,15 +396,13 @@ bool PrintSmallPageOrThrow(XGOOBJECT* page) {
     const std::wstring associated = Field(map, page, L"ChampDGrandeTuileAssocie");
     const std::wstring north = Field(map, page, L"ChampDPageNord"), south = Field(map, page, L"ChampDPageSud");
     const std::wstring east = Field(map, page, L"ChampDPageEst"), west = Field(map, page, L"ChampDPageOuest");
-    if (associated.empty())
-        print.KeepBlockText(GetLayoutSetting(L"NumGrandeTuileAssocie"));
-    else
-        print.SetBlockText(GetLayoutSetting(L"NumGrandeTuileAssocie"), associated);
-    FillBlock(print, L"RenvoiNord", north);
-    FillBlock(print, L"RenvoiSud", south);
-    FillBlock(print, L"RenvoiEst", east);
-    FillBlock(print, L"RenvoiOuest", west);
+    FillLargePageReference(print, associated);
+    FillReference(print, L"RenvoiNord", north);
+    FillReference(print, L"RenvoiSud", south);
+    FillReference(print, L"RenvoiEst", east);
+    FillReference(print, L"RenvoiOuest", west);
     FillBlock(print, L"NumPage", number);
+    HiddenPageNumbers pageNumbers;
 
     HiddenSmallNeighbours neighbours(map);
     neighbours.Armed();
@@ -530,13 +568,13 @@ bool PrintLargePage(XGOOBJECT* page) {
     const std::wstring number = Field(map, page, L"ChampGDNumPage");
     const std::wstring north = Field(map, page, L"ChampGDPageNord"), south = Field(map, page, L"ChampGDPageSud");
     const std::wstring east = Field(map, page, L"ChampGDPageEst"), west = Field(map, page, L"ChampGDPageOuest");
-    FillBlock(print, L"RenvoiNord", north);
-    FillBlock(print, L"RenvoiSud", south);
-    FillBlock(print, L"RenvoiEst", east);
-    FillBlock(print, L"RenvoiOuest", west);
+    FillReference(print, L"RenvoiNord", north);
+    FillReference(print, L"RenvoiSud", south);
+    FillReference(print, L"RenvoiEst", east);
+    FillReference(print, L"RenvoiOuest", west);
     FillBlock(print, L"NumPage", number);
-    print.KeepBlockText(GetLayoutSetting(L"NumGrandeTuileAssocie"));
-    print.KeepBlockText(GetLayoutSetting(L"LabelNumGrandeTuileAssocie"));
+    FillLargePageReference(print, {});
+    HiddenPageNumbers pageNumbers;
 
     HiddenLargeNeighbours neighbours(map);
     neighbours.Collect(page);

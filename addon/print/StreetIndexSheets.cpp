@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <cwctype>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <sstream>
 
@@ -100,8 +101,32 @@ std::vector<std::wstring> CellPieces(const std::vector<std::wstring>& cells, siz
     return pieces;
 }
 
+// The line's cells when the template has no block beside each page: each
+// page's cells after its number ("1312 G2-H3"), else the pooled cells.
+std::vector<std::wstring> PooledCells(const StreetIndexEntry& e) {
+    if (e.cellsOfPage.empty()) return e.cells;
+    std::vector<std::wstring> out;
+    for (const std::wstring& page : e.pages)
+        if (auto it = e.cellsOfPage.find(page); it != e.cellsOfPage.end() && !it->second.empty())
+            out.push_back(page + L" " + CellRangeText(it->second) + L",");
+    if (!out.empty()) out.back().pop_back();
+    return out;
+}
+
 std::vector<IndexSheetLine> EntryLines(const StreetIndexEntry& e, const IndexSheetGrid& grid) {
-    const std::vector<std::wstring> cells = CellPieces(e.cells, grid.cellChars);
+    if (grid.cellsPerPage) {
+        const size_t slots = size_t(std::max(grid.pageSlots, 1));
+        std::vector<IndexSheetLine> lines(std::max(size_t(1), (e.pages.size() + slots - 1) / slots));
+        lines[0].name = Cut(e.name, grid.nameChars);
+        for (size_t i = 0; i < e.pages.size(); ++i) {
+            IndexSheetLine& line = lines[i / slots];
+            line.pages.push_back(e.pages[i]);
+            const auto it = e.cellsOfPage.find(e.pages[i]);
+            line.pageCells.push_back(it == e.cellsOfPage.end() ? L"" : Cut(CellRangeText(it->second), grid.cellChars));
+        }
+        return lines;
+    }
+    const std::vector<std::wstring> cells = CellPieces(PooledCells(e), grid.cellChars);
     const size_t slots = size_t(std::max(grid.pageSlots, 1));
     const size_t count = std::max({size_t(1), (e.pages.size() + slots - 1) / slots, cells.size()});
     std::vector<IndexSheetLine> lines(count);
@@ -113,7 +138,55 @@ std::vector<IndexSheetLine> EntryLines(const StreetIndexEntry& e, const IndexShe
     return lines;
 }
 
+// A cell's row letters and column number ("AB12" -> "AB", 12); false for
+// anything else.
+bool SplitCell(const std::wstring& cell, std::wstring& row, long& column) {
+    size_t i = 0;
+    while (i < cell.size() && std::iswalpha(cell[i]))
+        ++i;
+    if (i == 0 || i == cell.size() || i + 6 < cell.size()) return false;
+    column = 0;
+    for (size_t k = i; k < cell.size(); ++k) {
+        if (cell[k] < L'0' || cell[k] > L'9') return false;
+        column = column * 10 + (cell[k] - L'0');
+    }
+    row = cell.substr(0, i);
+    return true;
+}
+
+// Rows in their order: "Z" before "AA".
+bool RowBefore(const std::wstring& a, const std::wstring& b) {
+    return a.size() != b.size() ? a.size() < b.size() : a < b;
+}
+
 }  // namespace
+
+std::wstring CellRangeText(const std::vector<std::wstring>& cells) {
+    std::wstring firstRow, lastRow, others;
+    long firstColumn = 0, lastColumn = 0;
+    bool any = false;
+    for (const std::wstring& cell : cells) {
+        std::wstring row;
+        long column = 0;
+        if (!SplitCell(cell, row, column)) {
+            // Not a row and a column: listed as it is.
+            if (others.find(cell) == std::wstring::npos) others += (others.empty() ? L"" : L" ") + cell;
+            continue;
+        }
+        if (!any || RowBefore(row, firstRow)) firstRow = row;
+        if (!any || RowBefore(lastRow, row)) lastRow = row;
+        firstColumn = any ? std::min(firstColumn, column) : column;
+        lastColumn = any ? std::max(lastColumn, column) : column;
+        any = true;
+    }
+    std::wstring text;
+    if (any) {
+        text = firstRow + std::to_wstring(firstColumn);
+        if (firstRow != lastRow || firstColumn != lastColumn) text += L"-" + lastRow + std::to_wstring(lastColumn);
+    }
+    if (!others.empty()) text += (text.empty() ? L"" : L" ") + others;
+    return text;
+}
 
 std::wstring IndexLetterOf(const std::wstring& name) {
     for (wchar_t c : name) {
@@ -127,7 +200,8 @@ std::wstring IndexLetterOf(const std::wstring& name) {
 }
 
 std::vector<StreetIndexEntry> ReadStreetIndex(const std::wstring& text, const std::wstring& columnSeparator,
-                                              const std::wstring& valueSeparator, const PrintedPageOf& printedPage) {
+                                              const std::wstring& valueSeparator, const PrintedPageOf& printedPage,
+                                              std::vector<std::wstring>* nameColumnNames) {
     std::wistringstream in(text);
     std::wstring line;
     if (!std::getline(in, line)) return {};
@@ -137,6 +211,7 @@ std::vector<StreetIndexEntry> ReadStreetIndex(const std::wstring& text, const st
     while (nameColumns < header.size() && !IsReferenceColumn(header[nameColumns]))
         ++nameColumns;
     if (nameColumns == 0 || nameColumns == header.size()) nameColumns = 1;
+    if (nameColumnNames) nameColumnNames->assign(header.begin(), header.begin() + long(nameColumns));
 
     std::map<std::wstring, StreetIndexEntry> byName;
     while (std::getline(in, line)) {
@@ -241,6 +316,7 @@ IndexSheetGrid CountGrid(const XgoPrint& layout) {
         ++grid.lines;
     while (layout.FindBlock(BlockOf(1, 1, L"_P" + std::to_wstring(grid.pageSlots + 1))))
         ++grid.pageSlots;
+    grid.cellsPerPage = layout.FindBlock(BlockOf(1, 1, L"_P1_Car")) != nullptr;
     return grid;
 }
 
@@ -272,6 +348,88 @@ std::map<std::wstring, std::wstring> PrintedPages(XGOMAP map, const std::wstring
             printed[number] = large;
     }
     return printed;
+}
+
+std::string HostName(long length, const std::function<long(char*, long)>& read) {
+    if (length <= 0) return {};
+    std::string buffer(static_cast<size_t>(length) + 1, '\0');
+    read(buffer.data(), length + 1);
+    return std::string(buffer.c_str());
+}
+
+// The index file pools a street's cells over all its pages; the map tells
+// which cell lies on which page. The streets are found again by their name
+// fields (the index's name columns) in every subtype outside the atlas that
+// has them; each crosses the atlas's cells, and a cell names its page. Only
+// pages and cells the index itself gives are kept, so the sheets say no more
+// than the index file.
+void AssignCellsToPages(XGOMAP map, const std::wstring& atlas, const std::vector<std::wstring>& nameFields,
+                        const std::map<std::wstring, std::wstring>& printed, std::vector<StreetIndexEntry>& entries) {
+    const short atlasType = GetAtlasTypeNumber();
+    short cellSubtype = 0, kind = 0;
+    if (nameFields.empty() || !IsAtlasSubTypeCorrect(atlas, L"SousTypeC", cellSubtype, kind)) return;
+    std::wstring cellField, pageField;
+    GetTypesSettingPair(L"ChampCNumCarro", &cellField, nullptr);
+    GetTypesSettingPair(L"ChampCNumTuile", &pageField, nullptr);
+    const long cellNo = XgoGetFieldNo(map, atlasType, cellSubtype, plat::toAnsi(cellField).c_str());
+    const long pageNo = XgoGetFieldNo(map, atlasType, cellSubtype, plat::toAnsi(pageField).c_str());
+    if (cellNo <= 0 || pageNo <= 0) return;
+
+    std::map<std::wstring, size_t> entryOf;
+    for (size_t i = 0; i < entries.size(); ++i)
+        entryOf.emplace(entries[i].name, i);
+    std::vector<XGOPROBE> probes;
+    std::vector<size_t> probeEntry;
+    ObjectFieldReader reader(map);
+    for (short type = XgoGetFirstType(map); type > 0; type = XgoGetNextType(map, type)) {
+        if (type == atlasType) continue;
+        const std::string typeName = HostName(XgoGetTypeName(map, type, nullptr, 0),
+                                              [&](char* b, long n) { return XgoGetTypeName(map, type, b, n); });
+        for (short sub = XgoGetFirstSubtype(map, type); sub > 0; sub = XgoGetNextSubtype(map, type, sub)) {
+            std::vector<long> fields;
+            for (const std::wstring& name : nameFields)
+                if (const long no = XgoGetFieldNo(map, type, sub, plat::toAnsi(name).c_str()); no > 0)
+                    fields.push_back(no);
+            if (fields.size() != nameFields.size()) continue;
+            const std::string subName = HostName(XgoGetSubtypeName(map, type, sub, nullptr, 0), [&](char* b, long n) {
+                return XgoGetSubtypeName(map, type, sub, b, n);
+            });
+            xgo::ListScope list(
+                map, TrouverListObjetConserve(plat::fromAnsi(typeName), plat::fromAnsi(subName), L"", L"", L"="));
+            for (long i = 1, n = list.get() ? XgoGetListCount(map, list.get()) : 0; i <= n; ++i) {
+                XGOOBJECT* object = XgoGetListItem(map, list.get(), i);
+                std::wstring name;
+                for (long field : fields) {
+                    const std::wstring_view value = reader.View(object, field);
+                    if (!value.empty()) name += (name.empty() ? L"" : L", ") + std::wstring(value);
+                }
+                if (const auto it = entryOf.find(name); it != entryOf.end()) {
+                    probes.push_back({object, 0, 0});
+                    probeEntry.push_back(it->second);
+                }
+            }
+        }
+    }
+    if (probes.empty()) return;
+    std::vector<std::pair<long, XGOOBJECT*>> found;
+    XgoFindIntersectingObjects(
+        map, atlasType, cellSubtype, XGO_RELATION_INTERSECTS, probes.data(), long(probes.size()),
+        [](long probe, XGOOBJECT* cell, void* data) {
+            static_cast<std::vector<std::pair<long, XGOOBJECT*>>*>(data)->emplace_back(probe, cell);
+            return 1;
+        },
+        &found);
+    for (const auto& [probe, cellObject] : found) {
+        StreetIndexEntry& e = entries[probeEntry[size_t(probe)]];
+        const std::wstring small = reader.Text(cellObject, pageNo);
+        const auto page = printed.find(small);
+        // Cells of small pages printed as themselves; a large page's sheet has its own grid.
+        if (page == printed.end() || page->second != small) continue;
+        if (std::find(e.pages.begin(), e.pages.end(), small) == e.pages.end()) continue;
+        const std::wstring cell = reader.Text(cellObject, cellNo);
+        if (std::find(e.cells.begin(), e.cells.end(), cell) == e.cells.end()) continue;
+        AddOnce(e.cellsOfPage[small], cell);
+    }
 }
 
 std::wstring ReadIndexFile(const std::wstring& path) {
@@ -306,14 +464,17 @@ int PrintStreetIndex(const std::wstring& path) {
         throw KvExceptStop(L"La mise en page de l'index n'existe pas : " + layoutName);
 
     const auto printed = PrintedPages(map, atlas);
-    const auto entries =
-        ReadStreetIndex(ReadIndexFile(path), IndexSeparator(L"ColSep", L";"), IndexSeparator(L"ValSep", L" - "),
-                        [&](const std::wstring& value) -> std::optional<std::wstring> {
-                            const auto it = printed.find(value);
-                            if (it == printed.end()) return std::nullopt;
-                            return it->second;
-                        });
+    std::vector<std::wstring> nameFields;
+    auto entries = ReadStreetIndex(
+        ReadIndexFile(path), IndexSeparator(L"ColSep", L";"), IndexSeparator(L"ValSep", L" - "),
+        [&](const std::wstring& value) -> std::optional<std::wstring> {
+            const auto it = printed.find(value);
+            if (it == printed.end()) return std::nullopt;
+            return it->second;
+        },
+        &nameFields);
     if (entries.empty()) throw KvExceptStop(L"L'index ne cite aucune page imprimée de l'atlas.");
+    AssignCellsToPages(map, atlas, nameFields, printed, entries);
 
     IndexSheetGrid grid;
     {
@@ -340,6 +501,8 @@ int PrintStreetIndex(const std::wstring& path) {
                     const std::wstring block = BlockOf(c, l, L"_P" + std::to_wstring(k + 1));
                     layout.SetBlockText(block, line.pages[k]);
                     links.emplace_back(block, line.pages[k]);
+                    if (k < line.pageCells.size() && !line.pageCells[k].empty())
+                        layout.SetBlockText(block + L"_Car", line.pageCells[k]);
                 }
                 if (!line.cells.empty()) layout.SetBlockText(BlockOf(c, l, L"_Car"), line.cells);
             }

@@ -55,6 +55,13 @@ bool XgoPrint::SetBlockText(const std::wstring& blockName, const std::wstring& t
     return set;
 }
 
+bool XgoPrint::ShowBlock(const std::wstring& blockName, bool shown) {
+    XGOBLOCK block = FindBlock(blockName);
+    const int32_t value = shown ? 1 : 0;
+    return block && XgoBlockPropertySize(m_layout, block, kBlockPropertyShown) == static_cast<long>(sizeof value) &&
+           XgoSetBlockProperty(m_layout, block, kBlockPropertyShown, sizeof value, &value) != 0;
+}
+
 bool XgoPrint::KeepBlockText(const std::wstring&) {
     WalkTextBlocks();
     return false;

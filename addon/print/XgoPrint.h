@@ -18,6 +18,7 @@ inline constexpr long kBlockPropertyScale = 18;    // double, 1 / denominator
 inline constexpr long kBlockPropertyCentreX = 25;  // int32, stored coordinates
 inline constexpr long kBlockPropertyCentreY = 26;  // int32, stored coordinates
 inline constexpr long kBlockPropertyExtent = 29;   // 4 x int32, read only
+inline constexpr long kBlockPropertyShown = 40;    // int32, 0: left off the sheet
 inline constexpr long kBlockKindText = 101;
 
 // Extent of a block as the host gives it (property 29).
@@ -36,6 +37,9 @@ public:
     // Both the map and the layout are there.
     bool IsValid() const { return m_map != nullptr && m_layout != nullptr; }
 
+    // Leaves a block off the sheet (or draws it again); false when the block
+    // is missing or the host refuses.
+    bool ShowBlock(const std::wstring& blockName, bool shown);
     // Sets the text of a block (cut at its first NUL); false when the block
     // is missing or the host refuses.
     bool SetBlockText(const std::wstring& blockName, const std::wstring& text);

@@ -252,6 +252,7 @@ bool ImportAtlasPages() {
                         XgoDeleteObject(map, XgoGetListItem(map, previous.get(), i));
                 }
                 if (!complete) CreateAtlasStructure(atlasName);
+                SetAtlasDrawLayers(atlasName);  // the text format does not keep them
                 XgoClearSelection(map);
                 imported = TrouverObjet(AtlasTypeName(), AtlasSubTypeName(atlasName, L"SousTypeP"),
                                         FieldNameOf(L"ChampPNomAtlas"), atlasName, L"=") != nullptr;

@@ -12,11 +12,15 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <string>
+#include <string_view>
 #include <system_error>
 #include <thread>
 
 #include <xgo_host.h>
+
+#include "platform/files/AtomicFile.h"
 
 namespace xgohost {
 
@@ -30,21 +34,30 @@ QString printError() {
     return QString::fromStdString(why);
 }
 
-// Copies the printed PDF to its destination through a temporary file of
-// the destination's folder, so a failed copy never leaves half a PDF.
-bool CopyInPlace(const fs::path& from, const fs::path& to, QString* why) {
-    const fs::path part = to.parent_path() / ("." + to.filename().string() + ".part");
-    std::error_code error;
-    fs::copy_file(from, part, fs::copy_options::overwrite_existing, error);
-    if (!error) fs::rename(part, to, error);
-    if (!error) return true;
-    std::error_code ignored;
-    fs::remove(part, ignored);
-    *why = QString::fromStdString(error.message());
-    return false;
-}
-
 }  // namespace
+
+bool CopyPdfInPlace(const fs::path& from, const fs::path& to, QString* why) {
+    // Through the platform's writer: a temporary created exclusively beside
+    // the destination (never through a link someone put there), renamed
+    // over it once complete, so a failed copy never leaves half a PDF.
+    std::ifstream in(from, std::ios::binary);
+    if (!in) {
+        *why = QStringLiteral("impression introuvable : %1").arg(QString::fromStdString(from.string()));
+        return false;
+    }
+    try {
+        plat::AtomicFile out(to);
+        char buffer[1 << 16];
+        while (in.read(buffer, sizeof buffer) || in.gcount() > 0)
+            out.write(std::string_view(buffer, std::size_t(in.gcount())));
+        if (in.bad()) throw plat::FileWriteError("lecture impossible de " + from.string());
+        out.commit();
+        return true;
+    } catch (const plat::FileWriteError& e) {
+        *why = QString::fromStdString(e.what());
+        return false;
+    }
+}
 
 DesktopPrinter::DesktopPrinter(QWidget* owner) : m_owner(owner), m_lastFolder(QDir::currentPath()) {}
 
@@ -96,7 +109,7 @@ void DesktopPrinter::finishJob() {
             break;
         }
         QString why;
-        if (CopyInPlace(printedPdf, destination.toStdString(), &why)) {
+        if (CopyPdfInPlace(printedPdf, destination.toStdString(), &why)) {
             m_lastPdf = destination;
             m_lastFolder = QFileInfo(destination).absolutePath();
             if (onStatus)

@@ -11,6 +11,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <memory>
 
@@ -22,6 +23,10 @@ class QTemporaryDir;
 class QWidget;
 
 namespace xgohost {
+
+// Copies the printed PDF `from` to its destination `to` atomically; false
+// with the reason (destination unchanged) when it cannot be written.
+bool CopyPdfInPlace(const std::filesystem::path& from, const std::filesystem::path& to, QString* why);
 
 class DesktopPrinter {
 public:

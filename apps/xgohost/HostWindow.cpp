@@ -25,6 +25,7 @@
 
 #include "apps/xgohost/DesktopPrinter.h"
 #include "apps/xgohost/DisplayTabBar.h"
+#include "apps/xgohost/ImportDialog.h"
 #include "apps/xgohost/LayoutWindow.h"
 #include "apps/xgohost/MapCanvas.h"
 #include "apps/xgohost/ProgramLauncher.h"
@@ -464,10 +465,8 @@ void HostWindow::buildMenus() {
                 if (!path.isEmpty()) openDocument(path);
             });
             menu->addAction(QStringLiteral("&Importer des données..."), this, [this] {
-                const QString path = QFileDialog::getOpenFileName(
-                    this, QStringLiteral("Importer des données"), {},
-                    QStringLiteral(
-                        "Données vectorielles (*.gpkg *.shp *.geojson *.json *.gml *.kml);;Tous les fichiers (*)"));
+                const QString path =
+                    QFileDialog::getOpenFileName(this, QStringLiteral("Importer des données"), {}, importFileFilter());
                 if (!path.isEmpty()) importVector(path);
             });
             menu->addAction(QStringLiteral("&Mises en page..."), this, [this] { showLayouts(); });
@@ -914,13 +913,25 @@ bool HostWindow::saveDocument(const QString& path) {
 }
 
 bool HostWindow::importVector(const QString& path) {
+    // The layers and systems the file holds, offered before the import.
+    const long size = XgoHostDescribeVector(path.toUtf8().constData(), nullptr, 0);
+    std::string described(std::size_t(std::max(size, 0L)) + 1, '\0');
+    if (size < 0 || XgoHostDescribeVector(path.toUtf8().constData(), described.data(), long(described.size())) < 0) {
+        showError(QStringLiteral("L'import de %1 a échoué :\n%2")
+                      .arg(path, QString::fromStdString(hostText(XgoHostGetImportReport))));
+        return false;
+    }
+    described.resize(std::size_t(size));
+    ImportDialog dialog(this, path, parseLayerDescriptions(QString::fromStdString(described)));
+    if (dialog.exec() != QDialog::Accepted) return false;
+    const QByteArray layers = dialog.layers().toUtf8(), crs = dialog.crs().toUtf8();
     setBusy(true);
     XGOMAP map = XgoGetCurrentMap();
     const bool fresh = !map;
     if (fresh) map = XgoHostNewMap(QFileInfo(path).completeBaseName().toUtf8().constData());
     long created = -1;
     if (map) {
-        const XgoVectorImportOptions options{nullptr, nullptr, nullptr};
+        const XgoVectorImportOptions options{nullptr, layers.constData(), nullptr, crs.constData()};
         created = XgoHostImportVector(map, path.toUtf8().constData(), &options);
     }
     const std::string report = hostText(XgoHostGetImportReport);
@@ -935,6 +946,8 @@ bool HostWindow::importVector(const QString& path) {
     followCurrentMap();
     m_canvas->fitMap();
     statusBar()->showMessage(QStringLiteral("%1 objets importés").arg(created));
+    QMessageBox::information(this, QStringLiteral("Import"),
+                             importReportText(path, created, QString::fromStdString(report)));
     return true;
 }
 

@@ -14,6 +14,7 @@
 
 #include "apps/xgohost/HostWindow.h"
 #include "apps/xgohost/MapCanvas.h"
+#include "platform/paths/InstallLayout.h"
 #include "platform/registry/Registry.h"
 
 namespace {
@@ -64,13 +65,16 @@ int main(int argc, char** argv) {
         options.addOnList.clear();
     else if (options.addOnList.empty())
         options.addOnList = (plat::configDirectory() / "addons.ini").string();
+    // The installed modules; in the build tree, the build's own.
+    if (const auto installed = plat::installedAddOnDirectory(); !installed.empty())
+        options.addOnDirs.push_back(installed.string());
 #ifdef ATLAS_ADDON_DIR
-    options.addOnDirs.push_back(ATLAS_ADDON_DIR);
+    if (plat::runningFromBuildTree()) options.addOnDirs.push_back(ATLAS_ADDON_DIR);
 #endif
     // fmtadm beside xgohost when installed, in its build folder otherwise.
     options.programDirs.push_back(QCoreApplication::applicationDirPath().toStdString());
 #ifdef ATLAS_FMTADM_DIR
-    options.programDirs.push_back(ATLAS_FMTADM_DIR);
+    if (plat::runningFromBuildTree()) options.programDirs.push_back(ATLAS_FMTADM_DIR);
 #endif
 
     xgohost::HostWindow window;

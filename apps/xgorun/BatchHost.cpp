@@ -2,6 +2,9 @@
 #include "apps/xgorun/TranscriptHooks.h"
 
 #include "platform/clock/Clock.h"
+
+#include <chrono>
+#include <cmath>
 #include "platform/codepage/CodePage.h"
 #include "platform/process/Process.h"
 #include "platform/registry/Registry.h"
@@ -14,6 +17,7 @@
 #include <xgo_scopes.h>
 
 #include <charconv>
+#include <cstdlib>
 #include <filesystem>
 #include <limits>
 #include <fstream>
@@ -85,6 +89,23 @@ std::wstring KeyPath(const std::string& text) {
         if (key.size() >= prefix.size() && key.compare(0, prefix.size(), prefix) == 0) return key.substr(prefix.size());
     }
     return key;
+}
+
+// Every object of a subtype, through the host's query (names in ANSI).
+xgo::ListScope ObjectsOfSubtype(XGOMAP map, const std::string& type, const std::string& subtype) {
+    auto quoted = [](const std::string& t) {
+        std::string q;
+        for (char ch : t) {
+            if (ch == '"' || ch == '\\') q += '\\';
+            q += ch;
+        }
+        return '"' + q + '"';
+    };
+    const std::string text = "Select From " + quoted(type) + ", " + quoted(subtype) + " Options (Memorize)";
+    long code = 0, position = 0;
+    const xgo::QueryScope q(XgoCompileQuery(map, text.c_str(), &code, &position));
+    if (!q || XgoRunQuery(map, q.get()) != 1) return xgo::ListScope(map, XgoCreateList(map));
+    return xgo::ListScope(map, XgoGetHostList(map, XGO_LIST_MEMORIZED));
 }
 
 // Event asking an add-on the state of a command.
@@ -186,6 +207,8 @@ public:
             }
             case Verb::Query:
                 return query(c);
+            case Verb::Select:
+                return selectEmpty(c);
             case Verb::StopProgress:
                 m_hooks.stopAfter = ParseInt32(c, a[0]);
                 return;
@@ -257,17 +280,18 @@ private:
         }
     }
 
-    // map import FILE [layers "a,b"] [srs "EPSG:2154"] [type "Voirie"]: the
-    // file's layers into the current map (a new one when none is open); the
-    // import's report goes into the transcript.
+    // map import FILE [layers "a,b"] [srs "EPSG:2154"] [type "Voirie"]
+    // [crs "EPSG:2154"|"local"]: the file's layers into the current map (a
+    // new one when none is open); the import's report goes into the
+    // transcript. crs is the system of data that declare none.
     void importVector(const ScriptLine& c) {
         if (c.args.size() < 2 || c.args.size() % 2 != 0)
-            Fail(c, "map import FILE [layers \"a,b\"] [srs \"EPSG:2154\"] [type \"name\"]");
-        std::string words[3];  // layers, srs, type
+            Fail(c, "map import FILE [layers \"a,b\"] [srs \"EPSG:2154\"] [type \"name\"] [crs \"EPSG:n\"|\"local\"]");
+        std::string words[4];  // layers, srs, type, crs
         for (size_t i = 2; i < c.args.size(); i += 2) {
             const std::string& key = c.args[i];
-            const int slot = key == "layers" ? 0 : key == "srs" ? 1 : key == "type" ? 2 : -1;
-            if (slot < 0) Fail(c, "map import: unknown option '" + key + "' (layers, srs, type)");
+            const int slot = key == "layers" ? 0 : key == "srs" ? 1 : key == "type" ? 2 : key == "crs" ? 3 : -1;
+            if (slot < 0) Fail(c, "map import: unknown option '" + key + "' (layers, srs, type, crs)");
             words[slot] = c.args[i + 1];
         }
         const std::string& file = c.args[1];
@@ -275,7 +299,7 @@ private:
         const bool fresh = !map;
         if (fresh && !(map = XgoHostNewMap(std::filesystem::path(file).stem().string().c_str())))
             Fail(c, "the map could not be created");
-        const XgoVectorImportOptions options{words[2].c_str(), words[0].c_str(), words[1].c_str()};
+        const XgoVectorImportOptions options{words[2].c_str(), words[0].c_str(), words[1].c_str(), words[3].c_str()};
         const long created = XgoHostImportVector(map, file.c_str(), &options);
         std::string report(static_cast<size_t>(std::max(XgoHostGetImportReport(nullptr, 0), 0L)) + 1, '\0');
         report.resize(static_cast<size_t>(std::max(XgoHostGetImportReport(report.data(), long(report.size())), 0L)));
@@ -342,12 +366,18 @@ private:
             if (!layout) Fail(c, "no layout named '" + a[1] + "'");
             if (!XgoPrintLayout(layout)) Fail(c, "the layout could not be printed (print begin first)");
             m_user.note(L"print layout " + quoteForTranscript(fromUtf8(a[1])));
+        } else if (a[0] == "info" && (a.size() == 2 || a.size() == 3)) {
+            if (!XgoHostSetPrintInfo(a[1].c_str(), a.size() == 3 ? a[2].c_str() : ""))
+                Fail(c, "print info needs an open print run (print begin first)");
+            m_user.note(L"print info " + quoteForTranscript(fromUtf8(a[1])));
         } else if (a[0] == "end" && a.size() == 1) {
             const long sheets = XgoHostEndPrint();
             if (sheets < 0) Fail(c, "print failed: " + HostText(XgoHostGetPrintError));
             m_user.note(L"print end " + std::to_wstring(sheets) + L" sheets");
         } else {
-            Fail(c, "print begin FILE [pdf|png] [DPI], print layout \"name\", or print end");
+            Fail(c,
+                 "print begin FILE [pdf|png] [DPI], print info \"title\" [\"subject\"], print layout \"name\", or "
+                 "print end");
         }
     }
 
@@ -416,6 +446,56 @@ private:
         const xgo::ListScope found(map, XgoGetHostList(map, XGO_LIST_MEMORIZED));
         XgoClearSelection(map);
         XgoAddToHostList(map, XGO_LIST_SELECTION, found.get());
+        m_user.note(L"selected " + std::to_wstring(XgoGetSelectionCount(map)) + L" objects");
+    }
+
+    // select-empty "TYPE" "SUBTYPE" "DATA": selects the objects of the
+    // subtype (an atlas's pages) that touch no object of the type DATA
+    // ("*": of any other type).
+    void selectEmpty(const ScriptLine& c) {
+        const auto& a = c.args;
+        XGOMAP map = currentMap(c);
+        const std::string type = plat::utf8ToAnsi(a[0]), subtype = plat::utf8ToAnsi(a[1]);
+        const std::string data = plat::utf8ToAnsi(a[2]);
+        const short typeNo = XgoGetTypeNo(map, type.c_str());
+        const short subtypeNo = typeNo ? XgoGetSubtypeNo(map, type.c_str(), subtype.c_str()) : 0;
+        if (!subtypeNo) Fail(c, "no subtype '" + a[0] + "\\" + a[1] + "' in the map");
+        // The data: the named type, or with "*" every type but the subtype's own.
+        std::vector<short> dataTypes;
+        for (short t = XgoGetFirstType(map); t > 0; t = XgoGetNextType(map, t)) {
+            char name[512] = {};
+            XgoGetTypeName(map, t, name, sizeof name);
+            if (data == "*" ? t != typeNo : data == name) dataTypes.push_back(t);
+        }
+        if (dataTypes.empty()) Fail(c, "no type '" + a[2] + "' in the map");
+        std::vector<XGOPROBE> probes;
+        const xgo::ListScope all = ObjectsOfSubtype(map, type, subtype);
+        for (long i = 1; i <= XgoGetListCount(map, all.get()); ++i)
+            probes.push_back({XgoGetListItem(map, all.get(), i), 0, 0});
+        std::vector<char> touched(probes.size(), 0);
+        auto mark = [](long probe, XGOOBJECT*, void* data) {
+            static_cast<std::vector<char>*>(data)->at(static_cast<size_t>(probe)) = 1;
+            return 1;
+        };
+        for (const short dataType : dataTypes)
+            for (short s = XgoGetFirstSubtype(map, dataType); s > 0; s = XgoGetNextSubtype(map, dataType, s)) {
+                std::vector<XGOPROBE> open;
+                std::vector<long> where;
+                for (size_t i = 0; i < probes.size(); ++i)
+                    if (!touched[i]) {
+                        open.push_back(probes[i]);
+                        where.push_back(long(i));
+                    }
+                std::vector<char> hit(open.size(), 0);
+                if (!open.empty() && XgoFindIntersectingObjects(map, dataType, s, XGO_RELATION_INTERSECTS, open.data(),
+                                                                long(open.size()), mark, &hit) < 0)
+                    Fail(c, "the spatial look-up failed");
+                for (size_t i = 0; i < open.size(); ++i)
+                    if (hit[i]) touched[size_t(where[i])] = 1;
+            }
+        XgoClearSelection(map);
+        for (size_t i = 0; i < probes.size(); ++i)
+            if (!touched[i]) XgoHostSelectObject(map, probes[i].object, 1);
         m_user.note(L"selected " + std::to_wstring(XgoGetSelectionCount(map)) + L" objects");
     }
 
@@ -518,13 +598,85 @@ private:
             m_activityShown = count;
         } else if (what == "selection") {
             m_user.note(L"selection " + std::to_wstring(XgoGetSelectionCount(currentMap(c))) + L" objects");
+        } else if (what == "region" && (c.args.size() == 6 || c.args.size() == 2)) {
+            // show region SRS X1 Y1 X2 Y2 | show region FILE: stored coordinates.
+            XGORECT r{};
+            bool done = false;
+            if (c.args.size() == 2) {
+                done = XgoHostRegionOfFile(currentMap(c), c.args[1].c_str(), &r) != 0;
+            } else {
+                double box[4];
+                for (int i = 0; i < 4; ++i) {
+                    const std::string& t = c.args[size_t(i) + 2];
+                    char* end = nullptr;
+                    box[i] = std::strtod(t.c_str(), &end);
+                    if (t.empty() || *end) Fail(c, "bad number '" + t + "'");
+                }
+                done = XgoHostRegionFromSystem(currentMap(c), c.args[1].c_str(), box, &r) != 0;
+            }
+            if (!done) Fail(c, "region: " + HostText(XgoHostGetImportReport));
+            m_user.note(L"region " + std::to_wstring(r.x1) + L" " + std::to_wstring(r.y1) + L" " +
+                        std::to_wstring(r.x2) + L" " + std::to_wstring(r.y2));
+        } else if (what == "selection-extent") {
+            XGOMAP map = currentMap(c);
+            XGORECT box{};
+            const long n = XgoGetSelectionCount(map);
+            bool first = true;
+            for (long i = 1; i <= n; ++i) {
+                XGOLOCATION l{};
+                if (!XgoGetObjectLocation(map, XgoGetSelectedObject(map, i), &l)) continue;
+                if (first) box = l.box;
+                first = false;
+                box = {std::min(box.x1, l.box.x1), std::min(box.y1, l.box.y1), std::max(box.x2, l.box.x2),
+                       std::max(box.y2, l.box.y2)};
+            }
+            m_user.note(L"selection extent " + std::to_wstring(box.x1) + L" " + std::to_wstring(box.y1) + L" " +
+                        std::to_wstring(box.x2) + L" " + std::to_wstring(box.y2));
+        } else if (what == "schema") {
+            // One line a subtype: "schema\tTYPE\tSUBTYPE\tKIND\tCOUNT\tFIELD...".
+            XGOMAP map = currentMap(c);
+            for (short t = XgoGetFirstType(map); t > 0; t = XgoGetNextType(map, t)) {
+                char type[512] = {};
+                XgoGetTypeName(map, t, type, sizeof type);
+                for (short s = XgoGetFirstSubtype(map, t); s > 0; s = XgoGetNextSubtype(map, t, s)) {
+                    char name[512] = {};
+                    XgoGetSubtypeName(map, t, s, name, sizeof name);
+                    const short kind = XgoGetSubtypeKind(map, t, s);
+                    const long count = XgoGetListCount(map, ObjectsOfSubtype(map, type, name).get());
+                    std::wstring line = L"schema\t" + plat::fromAnsi(type) + L"\t" + plat::fromAnsi(name) + L"\t" +
+                                        (kind == XGO_KIND_LINE      ? L"line"
+                                         : kind == XGO_KIND_SURFACE ? L"surface"
+                                                                    : L"point") +
+                                        L"\t" + std::to_wstring(count);
+                    // Field numbers may have gaps where fields were deleted.
+                    for (long f = 1, misses = 0; misses < 256; ++f) {
+                        char field[512] = {};
+                        if (XgoGetFieldName(map, t, s, f, field, sizeof field) <= 0) {
+                            ++misses;
+                            continue;
+                        }
+                        misses = 0;
+                        line += L"\t" + plat::fromAnsi(field);
+                    }
+                    m_user.note(line);
+                }
+            }
         } else if (what == "extent") {
             XGORECT e{};
             XgoGetMapExtent(currentMap(c), &e);
             m_user.note(L"extent " + std::to_wstring(e.x1) + L" " + std::to_wstring(e.y1) + L" " +
                         std::to_wstring(e.x2) + L" " + std::to_wstring(e.y2));
+            // The stored unit in metres, for scripts that size a map on paper.
+            XGOUNITINFO unit{};
+            if (XgoGetUnitInfo(XgoGetMapUnit(currentMap(c)), &unit) && unit.factor > 0)
+                m_user.note(L"extent unit " +
+                            std::to_wstring(unit.factor / std::pow(10.0, double(XgoGetMapPrecision(currentMap(c))))) +
+                            L" m");
         } else {
-            Fail(c, "show: menus | states | state ID | activity | selection | extent");
+            Fail(
+                c,
+                "show: menus | states | state ID | activity | selection | selection-extent | extent | region SRS X1 Y1 "
+                "X2 Y2 | region FILE | schema");
         }
     }
 
@@ -565,7 +717,9 @@ struct SessionScope {
 
 RunResult runScript(const std::vector<ScriptStep>& steps, const Options& options) {
     RunResult result;
-    plat::ScopedVirtualClock clock;
+    plat::ScopedVirtualClock clock(options.clockStart
+                                       ? plat::Clock::TimePoint(std::chrono::seconds(*options.clockStart))
+                                       : std::chrono::system_clock::now());
     plat::ui::ScriptedUser user;
     user.keepEveryStatusText(options.keepEveryStatusText);
     plat::ui::ScopedBackend backend(user);

@@ -1,6 +1,8 @@
 #pragma once
 // The batch host: a host session whose user is a script.
+#include <ctime>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,6 +17,10 @@ struct Options {
     bool keepEveryStatusText = false;
     // Progress runs and status texts also go to standard error as they come.
     bool progressToStderr = false;
+    // Wall time the run's virtual clock starts at (dates printed, stamped
+    // and shown in dialogs); none: the real time when the run starts. The
+    // clock then moves only when slept on (the printer's waits).
+    std::optional<std::time_t> clockStart;
 };
 
 struct RunResult {

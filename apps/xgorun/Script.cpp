@@ -10,19 +10,20 @@ namespace xgorun {
 namespace {
 
 constexpr VerbInfo kCommands[] = {
-    {"map", Verb::Map, 1, 8},
+    {"map", Verb::Map, 1, 10},
     {"registry", Verb::Registry, 2, 4},
     {"menu", Verb::Menu, 1, 1},
     {"command", Verb::Command, 1, 1},
     {"event", Verb::Event, 2, 3},
     {"drag", Verb::Drag, 4, 4},
     {"query", Verb::Query, 1, 1},
+    {"select-empty", Verb::Select, 3, 3},
     {"stop-progress", Verb::StopProgress, 1, 1},
     {"window", Verb::Window, 2, -1},
     {"expect", Verb::Expect, 1, 1},
     {"expect-not", Verb::ExpectNot, 1, 1},
     {"expect-box", Verb::ExpectBox, 2, 2},
-    {"show", Verb::Show, 1, 2},
+    {"show", Verb::Show, 1, 6},
     {"atlas", Verb::Atlas, 2, 2},
     {"note", Verb::Note, 1, 1},
     {"snapshot", Verb::Snapshot, 2, 6},

@@ -27,6 +27,7 @@ enum class Verb {
     Event,
     Drag,
     Query,
+    Select,
     StopProgress,
     Window,
     Expect,

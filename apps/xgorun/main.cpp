@@ -4,26 +4,44 @@
 #include "apps/xgorun/BatchHost.h"
 #include "apps/xgorun/Script.h"
 #include "platform/codepage/CodePage.h"
+#include "platform/paths/InstallLayout.h"
 #include "platform/registry/Registry.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <ctime>
 #include <fstream>
+#include <iomanip>
 #include <iostream>
+#include <optional>
 #include <sstream>
 
 namespace {
 
 void Usage() {
     std::cerr << "usage: xgorun [--addons LIST | --no-addons] [--temp-registry] [--transcript FILE] [--verbose] "
-                 "[--progress] SCRIPT\n"
+                 "[--progress] [--clock DATE] SCRIPT\n"
                  "  LIST        add-on list (default: addons.ini of the config directory)\n"
                  "  --temp-registry    runs on a fresh registry file, removed at the end\n"
                  "  --transcript FILE  writes the transcript there (UTF-8)\n"
                  "  --verbose   prints the transcript on success too, with every status text\n"
-                 "  --progress  shows progress and status texts on standard error while it runs\n";
+                 "  --progress  shows progress and status texts on standard error while it runs\n"
+                 "  --clock DATE       the run's clock starts at DATE (YYYY-MM-DD or \"YYYY-MM-DD HH:MM:SS\",\n"
+                 "                     local time) instead of now: dates printed and stamped are then fixed\n";
+}
+
+// "YYYY-MM-DD" or "YYYY-MM-DD HH:MM:SS" in local time; nullopt when malformed.
+std::optional<std::time_t> ParseClock(const std::string& text) {
+    std::tm t{};
+    std::istringstream in(text);
+    in >> std::get_time(&t, text.size() > 10 ? "%Y-%m-%d %H:%M:%S" : "%Y-%m-%d");
+    if (in.fail() || in.peek() != std::char_traits<char>::eof()) return std::nullopt;
+    t.tm_isdst = -1;
+    const std::time_t when = std::mktime(&t);
+    if (when == static_cast<std::time_t>(-1)) return std::nullopt;
+    return when;
 }
 
 void WriteTranscript(std::ostream& out, const std::vector<std::wstring>& lines) {
@@ -52,6 +70,12 @@ int main(int argc, char** argv) {
             options.keepEveryStatusText = true;
         } else if (arg == "--progress") {
             options.progressToStderr = true;
+        } else if (arg == "--clock" && i + 1 < argc) {
+            options.clockStart = ParseClock(argv[++i]);
+            if (!options.clockStart) {
+                std::cerr << "xgorun: --clock takes YYYY-MM-DD or \"YYYY-MM-DD HH:MM:SS\"\n";
+                return 2;
+            }
         } else if (arg == "--help" || arg == "-h") {
             Usage();
             return 0;
@@ -70,8 +94,11 @@ int main(int argc, char** argv) {
         options.addOnList.clear();
     else if (options.addOnList.empty())
         options.addOnList = (plat::configDirectory() / "addons.ini").string();
+    // The installed modules; in the build tree, the build's own.
+    if (const auto installed = plat::installedAddOnDirectory(); !installed.empty())
+        options.addOnDirs.push_back(installed.string());
 #ifdef ATLAS_ADDON_DIR
-    options.addOnDirs.push_back(ATLAS_ADDON_DIR);
+    if (plat::runningFromBuildTree()) options.addOnDirs.push_back(ATLAS_ADDON_DIR);
 #endif
 
     std::ifstream in(scriptPath, std::ios::binary);

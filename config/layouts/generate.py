@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """Writes the ready layout templates of this folder: for every installed page
 format (the Formats section of ../OrvalisV47.reg) and both orientations, the
-map page, the assembly table, the legend and the instructions, named as the
-MEP settings build the names (Modele + kind + format + orientation).
+map page, the assembly table, the legend, the instructions and the street
+index, named as the MEP settings build the names (Modele + kind + format +
+orientation), and the cover ./atlas make fills (Modele_Couverture_...).
 
     python3 config/layouts/generate.py
 
@@ -44,27 +45,32 @@ def block(kind, x, y, w, h, text=None, **attrs):
     return head + ("/>" if text is None else ">%s</%s>" % (escape(text), kind))
 
 
-def page(mep, w, h, s):
+def page(mep, w, h, s, band):
     """The map page: the map over the whole sheet (the sheet is the page with
     its overlaps and bands at the atlas scale), the texts the printing fills
-    over it."""
+    over it. The bands run along the sheet's edges (`band` mm, the format's
+    band thickness), so every box stands inside them and hides none of their
+    letters and numbers; the printing leaves off the boxes that have nothing
+    to say (no neighbour on a side, no large page)."""
     t = lambda name, x, y, bw, bh, size, text="", **k: block(
         "text", x, y, bw, bh, text, name=mep[name], size=size * s, fill="#FFFFFF", **k)
+    m = band + 2 * s  # from the sheet's edge to a box
     return [
         block("map", 0, 0, w, h, name=mep["BlocCartePage"], border="no"),
-        t("RenvoiNord", w / 2 - 15 * s, 2 * s, 30 * s, 7 * s, 10, bold="yes", align="centre", border="yes"),
-        t("RenvoiSud", w / 2 - 15 * s, h - 9 * s, 30 * s, 7 * s, 10, bold="yes", align="centre", border="yes"),
-        t("RenvoiOuest", 2 * s, h / 2 - 3.5 * s, 22 * s, 7 * s, 10, bold="yes", align="centre", border="yes"),
-        t("RenvoiEst", w - 24 * s, h / 2 - 3.5 * s, 22 * s, 7 * s, 10, bold="yes", align="centre", border="yes"),
-        t("NumPage", w - 42 * s, 2 * s, 40 * s, 11 * s, 18, bold="yes", align="centre", border="yes"),
-        t("LabelNumGrandeTuileAssocie", 2 * s, 2 * s, 26 * s, 6 * s, 8, "Grande page :"),
-        t("NumGrandeTuileAssocie", 28 * s, 2 * s, 22 * s, 6 * s, 8, bold="yes"),
-        block("text", w - 62 * s, h - 8 * s, 60 * s, 6 * s, "", name="%DateReedition%", size=7 * s,
+        t("RenvoiNord", w / 2 - 15 * s, m, 30 * s, 7 * s, 10, bold="yes", align="centre", border="yes"),
+        t("RenvoiSud", w / 2 - 15 * s, h - m - 7 * s, 30 * s, 7 * s, 10, bold="yes", align="centre", border="yes"),
+        t("RenvoiOuest", m, h / 2 - 3.5 * s, 22 * s, 7 * s, 10, bold="yes", align="centre", border="yes"),
+        t("RenvoiEst", w - m - 22 * s, h / 2 - 3.5 * s, 22 * s, 7 * s, 10, bold="yes", align="centre",
+          border="yes"),
+        t("NumPage", w - m - 30 * s, m, 30 * s, 11 * s, 18, bold="yes", align="centre", border="yes"),
+        t("LabelNumGrandeTuileAssocie", m, m, 21 * s, 6 * s, 8, "Grande page :"),
+        t("NumGrandeTuileAssocie", m + 21 * s, m, 20 * s, 6 * s, 8, bold="yes"),
+        block("text", w - m - 45 * s, h - m - 5 * s, 45 * s, 5 * s, "", name="%DateReedition%", size=7 * s,
               fill="#FFFFFF", align="right"),
-        block("rectangle", 2 * s, h - 16 * s, 46 * s, 14 * s, fill="#FFFFFF", line_width=0.2),
-        block("scalebar", 4 * s, h - 15 * s, 42 * s, 12 * s, map=mep["BlocCartePage"]),
-        block("rectangle", w - 16 * s, 15 * s, 14 * s, 20 * s, fill="#FFFFFF", line_width=0.2),
-        block("northarrow", w - 15 * s, 16 * s, 12 * s, 18 * s),
+        block("rectangle", m, h - m - 14 * s, 46 * s, 14 * s, fill="#FFFFFF", line_width=0.2),
+        block("scalebar", m + 2 * s, h - m - 13 * s, 42 * s, 12 * s, map=mep["BlocCartePage"]),
+        block("rectangle", w - m - 14 * s, m + 13 * s, 14 * s, 20 * s, fill="#FFFFFF", line_width=0.2),
+        block("northarrow", w - m - 13 * s, m + 14 * s, 12 * s, 18 * s),
     ]
 
 
@@ -77,12 +83,15 @@ def titled(title, w, h, s):
 
 
 def assembly(mep, w, h, s):
+    """The pages' frames and large numbers over a pale map of the area (the
+    printing hides bands and cells and leaves out pages without data)."""
     return titled("Tableau d'assemblage", w, h, s) + [
-        block("map", 10 * s, 28 * s, w - 20 * s, h - 52 * s, name=mep["BlocCarteTA"]),
+        block("map", 10 * s, 28 * s, w - 20 * s, h - 52 * s, name=mep["BlocCarteTA"], base_fade=0.55),
         block("scalebar", 10 * s, h - 22 * s, 60 * s, 10 * s, map=mep["BlocCarteTA"]),
         block("northarrow", w - 24 * s, h - 30 * s, 12 * s, 18 * s),
-        block("text", 75 * s, h - 20 * s, w - 105 * s, 8 * s,
-              "Chaque rectangle est une page de l'atlas, avec son numéro.", name="Note", size=9 * s),
+        block("text", 75 * s, h - 22 * s, w - 105 * s, 12 * s,
+              "Chaque cadre est une page de l'atlas, avec son numéro ; dans le PDF, un clic sur un cadre "
+              "mène à sa page. Les pages sans données ne figurent pas.", name="Note", size=9 * s),
     ]
 
 
@@ -120,20 +129,60 @@ def legend(w, h, s):
 
 
 def instructions(w, h, s):
-    text = ("Chaque page porte son numéro en haut à droite. Les numéros en bordure de page "
-            "renvoient aux pages voisines : au nord, au sud, à l'est et à l'ouest. Les lettres "
-            "et les chiffres des bandeaux repèrent les carreaux de la page. Le tableau "
-            "d'assemblage montre l'ensemble des pages.")
-    return titled("Mode d'emploi", w, h, s) + [
-        block("text", 12 * s, 32 * s, w - 24 * s, h - 50 * s, text, name="Texte", size=12 * s),
+    """How to read the atlas, one paragraph a subject."""
+    paragraphs = [
+        ("Les pages",
+         "Chaque page porte son numéro en haut à droite. Les pages se suivent rangée après rangée, "
+         "du nord au sud et d'ouest en est : les premiers chiffres du numéro donnent la rangée, "
+         "les derniers la colonne (1312 : rangée 13, colonne 12). Le tableau d'assemblage montre "
+         "toutes les pages sur la carte de la zone."),
+        ("Les pages voisines",
+         "Au milieu de chaque bord, une case donne le numéro de la page qui continue la carte de ce "
+         "côté (nord, sud, est, ouest) ; sans case, la carte s'arrête là. Dans le PDF, un clic sur "
+         "la case ou sur un numéro mène à la page."),
+        ("Les carreaux",
+         "Les bandeaux du bord de la carte découpent la page en carreaux : les lettres repèrent les "
+         "rangées, les chiffres les colonnes. Un carreau se lit lettre puis chiffre : B3 est le "
+         "carreau de la rangée B et de la colonne 3."),
+        ("L'index des rues",
+         "En fin d'atlas, les rues sont classées par ordre alphabétique. Pour chaque rue, l'index "
+         "donne ses pages et, pour chacune, ses carreaux : « 1312 G2-H3, 1412 A3 » se lit page "
+         "1312, carreaux G2 à H3, puis page 1412, carreau A3."),
+    ]
+    out = titled("Mode d'emploi", w, h, s)
+    y = 34 * s
+    # Text is centred in its block's height: blocks as tall as their lines.
+    for title, text in paragraphs:
+        out.append(block("text", 14 * s, y, w - 28 * s, 7 * s, title, size=13 * s, bold="yes"))
+        out.append(block("text", 14 * s, y + 8 * s, w - 28 * s, 22 * s, text, size=11.5 * s))
+        y += 40 * s
+    return out
+
+
+def cover(w, h, s):
+    """The first sheet of an atlas. The texts in braces are filled by whoever
+    prints it (./atlas make: the title, the area, the date, the scale and the
+    data's source); the map block shows the area."""
+    return [
+        block("rectangle", 8 * s, 8 * s, w - 16 * s, h - 16 * s, line_width=0.8),
+        block("text", 15 * s, 22 * s, w - 30 * s, 26 * s, "{TITRE}", name="Titre", size=30 * s, bold="yes",
+              align="centre"),
+        block("text", 15 * s, 50 * s, w - 30 * s, 10 * s, "{ZONE}", name="Zone", size=14 * s, align="centre"),
+        block("line", 30 * s, 64 * s, w - 60 * s, 0, line_width=0.4),
+        block("map", 20 * s, 70 * s, w - 40 * s, h - 130 * s, name="CarteCouverture", border="yes", top_layer=0),
+        block("text", 15 * s, h - 54 * s, w - 30 * s, 8 * s, "{ECHELLE}", name="Echelle", size=13 * s,
+              align="centre"),
+        block("text", 15 * s, h - 45 * s, w - 30 * s, 8 * s, "{DATE}", name="Date", size=11 * s, align="centre"),
+        block("text", 15 * s, h - 26 * s, w - 30 * s, 8 * s, "{SOURCE}", name="Source", size=10 * s,
+              align="centre"),
     ]
 
 
 def index(w, h, s):
     """The street index: a grid of lines filled by the printing (command
     1355). For column c and line l: the street name Index_C<c>_L<l>, page
-    references Index_C<c>_L<l>_P1.._P3 (each a link to its sheet) and the
-    grid cells Index_C<c>_L<l>_Car."""
+    references Index_C<c>_L<l>_P1, _P2... (each a link to its sheet), each
+    followed by the grid cells of that page, Index_C<c>_L<l>_P1_Car..."""
     blocks = titled("Index des rues", w, h, s)
     columns = 2 if w < 1.2 * h else 3
     top, bottom, gap = 28 * s, h - 10 * s, 4 * s
@@ -143,16 +192,20 @@ def index(w, h, s):
     size = 6.5 * s
     for c in range(1, columns + 1):
         x = 10 * s + (c - 1) * (cw + gap)
-        name_w, page_w = cw * 0.50, cw * 0.105
+        slots = 2
+        name_w = cw * 0.46
+        page_w = (cw - name_w) / slots * 0.40
+        cells_w = (cw - name_w) / slots - page_w
         for l in range(1, lines + 1):
             y = top + (l - 1) * step
             base = "Index_C%d_L%d" % (c, l)
             blocks.append(block("text", x, y, name_w, step, "", name=base, size=size))
-            for k in range(1, 4):
-                blocks.append(block("text", x + name_w + (k - 1) * page_w, y, page_w, step, "",
-                                    name="%s_P%d" % (base, k), size=size, bold="yes", colour="#1F3F8F"))
-            blocks.append(block("text", x + name_w + 3 * page_w, y, cw - name_w - 3 * page_w, step, "",
-                                name=base + "_Car", size=size))
+            for k in range(1, slots + 1):
+                px = x + name_w + (k - 1) * (page_w + cells_w)
+                blocks.append(block("text", px, y, page_w, step, "", name="%s_P%d" % (base, k), size=size,
+                                    bold="yes", colour="#1F3F8F", align="right"))
+                blocks.append(block("text", px + page_w + 1 * s, y, cells_w - 1 * s, step, "",
+                                    name="%s_P%d_Car" % (base, k), size=size))
     return blocks
 
 
@@ -163,15 +216,15 @@ def main():
     count = int(formats["Nombre"].split(":")[1], 16) if formats["Nombre"].startswith("dword:") else 0
     written = 0
     for i in range(1, count + 1):
-        name, a, b = formats[str(i)].split("\\")[:3]
-        a, b = float(a), float(b)
+        name, a, b, band = formats[str(i)].split("\\")[:4]
+        a, b, band = float(a), float(b), float(band)
         for orientation in ("Portrait", "Paysage"):
             w, h = (a, b) if orientation == "Portrait" else (b, a)
             s = min(w, h) / 210.0
-            for kind, blocks in (("Page", page(mep, w, h, s)), ("TableauAssemblage", assembly(mep, w, h, s)),
+            for kind, blocks in (("Page", page(mep, w, h, s, band)), ("TableauAssemblage", assembly(mep, w, h, s)),
                                  ("Legende", legend(w, h, s)), ("ModeEmploi", instructions(w, h, s)),
-                                 ("Index", index(w, h, s))):
-                layout = mep["Modele"] + mep[kind] + name + mep[orientation]
+                                 ("Index", index(w, h, s)), ("Couverture", cover(w, h, s))):
+                layout = mep["Modele"] + mep.get(kind, kind + "_") + name + mep[orientation]
                 with open(os.path.join(HERE, layout + ".xml"), "w", encoding="utf-8") as f:
                     f.write('<?xml version="1.0" encoding="UTF-8"?>\n')
                     f.write('<layout name=%s width="%s" height="%s">\n' % (quoteattr(layout), num(w), num(h)))

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -42,6 +43,17 @@ void removeWithCompanions(const fs::path& temporary) {
     }
 }
 
+// A temporary's name in the target's folder; `n` makes it unique.
+fs::path temporaryName(const fs::path& target, unsigned n, const std::string& ending) {
+    return folderOf(target) / (temporaryPrefix(target) + std::to_string(::getpid()) + "." + std::to_string(n) + ending);
+}
+
+// A private folder of ours (not a link), which only we can write into.
+bool isOwnFolder(const fs::path& path) {
+    struct stat st;
+    return ::lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid();
+}
+
 }  // namespace
 
 int removeStaleTemporaries(const fs::path& target) {
@@ -58,18 +70,19 @@ int removeStaleTemporaries(const fs::path& target) {
         if (rc != std::errc() || end == digits || *end != '.') continue;
         if (processRuns(pid)) continue;
         std::error_code removeError;
-        if (fs::remove(it->path(), removeError)) ++removed;
+        if (isOwnFolder(it->path()) ? fs::remove_all(it->path(), removeError) > 0 : fs::remove(it->path(), removeError))
+            ++removed;
     }
     return removed;
 }
 
 AtomicFile::AtomicFile(fs::path target, unsigned mode) : target_(std::move(target)) {
     removeStaleTemporaries(target_);
+    // Created, never opened through what another user may have put there
+    // (O_EXCL fails on any existing name, links included).
     for (int attempt = 0; fd_ < 0; ++attempt) {
-        std::string name = temporaryPrefix(target_) + std::to_string(::getpid()) + "." + std::to_string(g_counter++) +
-                           target_.extension().string();
-        temporary_ = folderOf(target_) / name;
-        fd_ = ::open(temporary_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode_t(mode));
+        temporary_ = temporaryName(target_, g_counter++, target_.extension().string());
+        fd_ = ::open(temporary_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode_t(mode));
         if (fd_ < 0 && (errno != EEXIST || attempt > 100))
             throw FileWriteError(systemError("impossible de créer le fichier", target_, errno));
     }
@@ -77,7 +90,12 @@ AtomicFile::AtomicFile(fs::path target, unsigned mode) : target_(std::move(targe
 
 AtomicFile::~AtomicFile() {
     if (fd_ >= 0) ::close(fd_);
-    if (!committed_) removeWithCompanions(temporary_);
+    if (committed_) return;
+    removeWithCompanions(temporary_);
+    if (!privateFolder_.empty()) {
+        std::error_code ignored;
+        fs::remove_all(privateFolder_, ignored);
+    }
 }
 
 void AtomicFile::write(std::string_view bytes) {
@@ -94,13 +112,26 @@ void AtomicFile::write(std::string_view bytes) {
 }
 
 void AtomicFile::releaseForWriter() {
+    if (!privateFolder_.empty()) return;
+    // The name handed over lies in a folder made here for it, which no one
+    // else can write into: a writer creating its file by name cannot be
+    // led through a link planted in a shared folder.
+    for (int attempt = 0; privateFolder_.empty(); ++attempt) {
+        const fs::path folder = temporaryName(target_, g_counter++, ".d");
+        if (::mkdir(folder.c_str(), 0700) == 0) {
+            privateFolder_ = folder;
+        } else if (errno != EEXIST || attempt > 100) {
+            throw FileWriteError(systemError("impossible de créer le fichier", target_, errno));
+        }
+    }
     if (fd_ >= 0) ::close(fd_);
     fd_ = -1;
     ::unlink(temporary_.c_str());
+    temporary_ = privateFolder_ / target_.filename();
 }
 
 void AtomicFile::commit() {
-    int fd = fd_ >= 0 ? fd_ : ::open(temporary_.c_str(), O_RDWR | O_CLOEXEC);
+    int fd = fd_ >= 0 ? fd_ : ::open(temporary_.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0) throw FileWriteError(systemError("fichier temporaire introuvable", temporary_, errno));
     int rc = ::fsync(fd);
     int err = errno;
@@ -110,6 +141,10 @@ void AtomicFile::commit() {
     if (::rename(temporary_.c_str(), target_.c_str()) != 0)
         throw FileWriteError(systemError("impossible de remplacer le fichier", target_, errno));
     committed_ = true;
+    if (!privateFolder_.empty()) {
+        std::error_code ignored;
+        fs::remove_all(privateFolder_, ignored);
+    }
     // Best effort: some file systems refuse opening folders.
     int dir = ::open(folderOf(target_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dir >= 0) {

@@ -4,7 +4,8 @@
 //
 // The new content goes to a temporary file created exclusively (O_EXCL) in
 // the target's own folder, named ".<name>.tmp.<pid>.<n><extension>" (the
-// extension kept so that format drivers recognise it). commit() flushes it
+// extension kept so that format drivers recognise it), never through a link
+// (see releaseForWriter for writers that create the file by name). commit() flushes it
 // to disk, renames it over the target and flushes the folder, so a crash or
 // an error at any point leaves either the old file or the new one, never a
 // mix. A writer that is killed leaves its temporary (and, for SQLite files,
@@ -40,9 +41,11 @@ public:
 
     // Appends to the temporary file. Throws FileWriteError.
     void write(std::string_view bytes);
-    // For writers that must create the file themselves by name (GDAL): the
-    // empty reserved file is removed and the name handed over. Only the
-    // temporary path may then be written.
+    // For writers that must create the file themselves by name (SQLite,
+    // GDAL): the empty reserved file is removed and temporaryPath() becomes
+    // a name in a private folder (mode 0700) made beside the target, which
+    // no other user can plant a link in. Only that path may then be written;
+    // the folder goes with the commit or the destructor.
     void releaseForWriter();
 
     // fsync, rename over the target, fsync of the folder. Throws
@@ -52,6 +55,7 @@ public:
 private:
     std::filesystem::path target_;
     std::filesystem::path temporary_;
+    std::filesystem::path privateFolder_;  // after releaseForWriter
     int fd_ = -1;
     bool committed_ = false;
 };

@@ -1,4 +1,5 @@
 // First-run install of the settings shipped in the config directory.
+#include "platform/paths/InstallLayout.h"
 #include "platform/registry/RegKeyPath.h"
 #include "platform/registry/RegUnicode.h"
 #include "platform/registry/Registry.h"
@@ -16,12 +17,14 @@ namespace fs = std::filesystem;
 fs::path configDirectory() {
     if (const char* env = std::getenv("ATLAS_CONFIG_DIR"); env && *env) return env;
     std::error_code ec;
+    const fs::path data = installedDataDirectory();
+    const fs::path installed = data.empty() ? data : data / "config";
+    if (!installed.empty() && fs::is_directory(installed, ec)) return installed;
 #ifdef ATLAS_CONFIG_DIR
-    if (fs::is_directory(ATLAS_CONFIG_DIR, ec)) return ATLAS_CONFIG_DIR;
+    // The source tree's config serves the programs of the build tree only.
+    if (runningFromBuildTree() && fs::is_directory(ATLAS_CONFIG_DIR, ec)) return ATLAS_CONFIG_DIR;
 #endif
-    fs::path exe = fs::read_symlink("/proc/self/exe", ec);
-    if (ec) return {};
-    return (exe.parent_path() / ".." / "share" / "atlas" / "config").lexically_normal();
+    return installed;
 }
 
 namespace {

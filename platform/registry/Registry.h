@@ -161,8 +161,9 @@ private:
 // value the user deleted does not come back until the file changes;
 // `evenIfInstalled` ignores the stamps. `error` receives the problems met
 // (bad files are skipped, the others installed).
-// The config directory is $ATLAS_CONFIG_DIR, else the build-time source
-// config, else <program dir>/../share/atlas/config.
+// The config directory is $ATLAS_CONFIG_DIR, else the installed
+// <program dir>/../share/atlas/config, else (programs of the build tree only)
+// the source tree's config.
 PLAT_API bool installFirstRunSettings();
 PLAT_API bool installFirstRunSettings(bool evenIfInstalled, std::string* error);
 PLAT_API std::filesystem::path configDirectory();

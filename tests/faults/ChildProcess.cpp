@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -125,9 +127,13 @@ const std::string& ChildProcess::output() {
     return m_output;
 }
 
-FolderWatch::FolderWatch(const std::filesystem::path& folder) {
+namespace {
+constexpr std::uint32_t kWatchedEvents = IN_CREATE | IN_MODIFY | IN_CLOSE_WRITE | IN_MOVED_TO;
+}
+
+FolderWatch::FolderWatch(const std::filesystem::path& folder) : m_folder(folder) {
     m_fd = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-    if (m_fd < 0 || ::inotify_add_watch(m_fd, folder.c_str(), IN_CREATE | IN_MODIFY | IN_CLOSE_WRITE | IN_MOVED_TO) < 0)
+    if (m_fd < 0 || ::inotify_add_watch(m_fd, folder.c_str(), kWatchedEvents) < 0)
         throw std::runtime_error("inotify failed on " + folder.string() + ": " + std::strerror(errno));
 }
 
@@ -152,6 +158,13 @@ bool FolderWatch::waitFor(ChildProcess& child, const std::function<bool(const Fo
             at += ssize_t(sizeof(inotify_event) + event->len);
             if (event->len == 0) continue;
             FolderEvent e{FolderEvent::Created, event->name};
+            // A folder made in the watched one (a writer's private folder):
+            // its files are watched too, named "<folder>/<file>".
+            if (auto sub = m_subfolders.find(event->wd); sub != m_subfolders.end()) e.name = sub->second + "/" + e.name;
+            if ((event->mask & IN_CREATE) && (event->mask & IN_ISDIR) && e.name.find('/') == std::string::npos) {
+                const int wd = ::inotify_add_watch(m_fd, (m_folder / e.name).c_str(), kWatchedEvents);
+                if (wd >= 0) m_subfolders[wd] = e.name;
+            }
             if (event->mask & IN_MODIFY)
                 e.kind = FolderEvent::Modified;
             else if (event->mask & IN_CLOSE_WRITE)

@@ -57,7 +57,7 @@ private:
 };
 
 // The events of one folder (inotify): files made, written, closed and renamed
-// into it, by name.
+// into it, by name, and those of the folders made in it ("<folder>/<file>").
 struct FolderEvent {
     enum Kind { Created, Modified, Closed, MovedIn } kind;
     std::string name;
@@ -76,7 +76,9 @@ public:
                  std::chrono::milliseconds timeout = std::chrono::seconds(60));
 
 private:
+    std::filesystem::path m_folder;
     int m_fd = -1;
+    std::map<int, std::string> m_subfolders;  // watch -> folder name
 };
 
 // Runs `options` to its end; fails the test when it does not exit with 0.

@@ -39,6 +39,7 @@ struct Subtype {
     bool isVirtual = false;  // a label layer's own subtype: not iterated
     bool hasLayer = false;   // XgoCreateSubtypeLayer was called
     bool visible = true;     // display state, kept here for the whole host
+    int drawLayer = 0;       // display state: higher layers are drawn above lower ones
     std::uint32_t slot = 0;  // index in the schema's subtype table
 
     std::vector<Field> fields;  // field n at fields[n-1]

@@ -553,6 +553,16 @@ XGOAPI long XgoFindIntersectingObjects(XGOMAP map, short type, short subtype, lo
 XGOAPI int XgoGetSubtypeVisible(XGOMAP map, short type, short subtype); /* 1, 0; -1 on failure */
 XGOAPI int XgoSetSubtypeVisible(XGOMAP map, short type, short subtype, int visible);
 
+/* Draw layer of a subtype (0 by default, up to XGO_MAX_DRAW_LAYER): the map
+ * is drawn layer by layer from 0 up, each layer whole (areas, lines, points,
+ * texts, then its labels), so a subtype of a higher layer stands above every
+ * feature and label of the lower ones. An add-on puts what it draws over a
+ * base map (frames, grids) in a higher layer. The map document keeps it.
+ * Get answers -1 on failure; set answers 1, or 0 on failure. */
+#define XGO_MAX_DRAW_LAYER 15
+XGOAPI long XgoGetSubtypeDrawLayer(XGOMAP map, short type, short subtype);
+XGOAPI int XgoSetSubtypeDrawLayer(XGOMAP map, short type, short subtype, long layer);
+
 /* Current view number (from 1); 0 on failure. */
 XGOAPI long XgoGetCurrentView(XGOMAP map);
 
@@ -580,7 +590,9 @@ XGOAPI int XgoApplyStyleToObject(XGOMAP map, XGOOBJECT* object, XGOSTYLE style);
 
 /* Label layers: a virtual layer showing a field of a subtype.
  * Create (map, type, subtype, layer type, flags 16) -> layer or null;
- * property 100 = field number shown (size 4, int32); the layer's own type and
+ * property 100 = field number shown (size 4, int32); property 101 = height
+ * of the labels on paper or screen in tenths of a millimetre (size 4, int32;
+ * 0 = the renderer's own; not kept in documents); the layer's own type and
  * subtype numbers; naming; lookup by name (flags 16); release of the handle. */
 XGOAPI XGOLAYER XgoCreateVirtualLayer(XGOMAP map, short type, short subtype, short layerType, long flags);
 XGOAPI int XgoSetLayerProperty(XGOLAYER layer, long property, long size, const void* value);
@@ -678,7 +690,8 @@ XGOAPI long XgoLayoutBlockKind(XGOLAYOUT layout, XGOBLOCK block);
  * writes at most `size` characters including the NUL; -1 on failure. */
 XGOAPI long XgoLayoutBlockName(XGOLAYOUT layout, XGOBLOCK block, char* buffer, long size);
 /* Size in bytes of a block property (10 text, 18 scale, 25/26 centre,
- * 29 extent); 0 when the block has no such property. */
+ * 29 extent, 40 shown: int32 1, or 0 for a block left off the sheet); 0 when
+ * the block has no such property. */
 XGOAPI long XgoBlockPropertySize(XGOLAYOUT layout, XGOBLOCK block, long property);
 /* Reads / writes a property of `size` bytes. Non-zero on success. */
 XGOAPI int XgoGetBlockProperty(XGOLAYOUT layout, XGOBLOCK block, long property, long size, void* value);

@@ -124,6 +124,11 @@ typedef struct XgoVectorImportOptions {
                            * default: the map's own, else for an empty map the
                            * data's, else for longitude/latitude data the UTM
                            * zone of its centre */
+    const char* crs;      /* system of data that declare none ("EPSG:2154",
+                           * WKT, or "local": plain metres, no system);
+                           * default: longitude/latitude (EPSG:4326) when
+                           * every coordinate lies within +-180/+-90, else the
+                           * import is refused */
 } XgoVectorImportOptions;
 
 /* Imports a vector file (Shapefile, GeoJSON, GeoPackage, OpenStreetMap, any
@@ -140,6 +145,30 @@ XGOAPI long XgoHostImportVector(XGOMAP map, const char* path, const XgoVectorImp
  * reason it failed: length without NUL, at most `size` bytes written
  * including the NUL. */
 XGOAPI long XgoHostGetImportReport(char* buffer, long size);
+
+/* The layers of a vector file as an import would see them, for a host to
+ * offer before importing: one UTF-8 line a layer, tab-separated: name,
+ * geometry type, feature count (-1: unknown without reading the file), its
+ * coordinate system for the user, and 1 when the import needs to be told the
+ * data's system (`crs`), else 0. Answers the length without NUL (at most
+ * `size` bytes written including the NUL), or -1 when the file cannot be
+ * read (XgoHostGetImportReport tells why). */
+XGOAPI long XgoHostDescribeVector(const char* path, char* buffer, long size);
+
+/* The rectangle X1 Y1 X2 Y2 given in system `srs` ("EPSG:4326" for
+ * longitude/latitude degrees, any system GDAL knows, or "local" for plain
+ * metres of a map without system) as stored coordinates of the map: the
+ * box of its edges carried into the map's system. Non-zero on success;
+ * else XgoHostGetImportReport tells why (unknown system, a map without
+ * system asked for degrees, ...). */
+XGOAPI int XgoHostRegionFromSystem(XGOMAP map, const char* srs, const double box[4], XGORECT* out);
+
+/* The extent of every feature of a vector file (UTF-8 path: a municipal
+ * boundary, say) as stored coordinates of the map, carried from the file's
+ * system (longitude/latitude when it declares none and its coordinates fit)
+ * into the map's. Non-zero on success; else XgoHostGetImportReport tells
+ * why. */
+XGOAPI int XgoHostRegionOfFile(XGOMAP map, const char* path, XGORECT* out);
 
 /* ---- Print layouts */
 
@@ -183,6 +212,11 @@ XGOAPI int XgoHostBeginPrint(const char* path, long format, long dpi);
  * number of sheets, -1 on failure (a PDF is then not written, and no file
  * of a failed run is left half-written). */
 XGOAPI long XgoHostEndPrint(void);
+/* Title and subject (UTF-8) of the PDF of the open run, in its document
+ * information with the creator "Atlas (xgo)"; by default the title is the
+ * file's name without extension and there is no subject. Non-zero on
+ * success; 0 without an open run. */
+XGOAPI int XgoHostSetPrintInfo(const char* title, const char* subject);
 /* Why the last print run failed (UTF-8): length without NUL, at most `size`
  * bytes written including the NUL. */
 XGOAPI long XgoHostGetPrintError(char* buffer, long size);

@@ -6,6 +6,7 @@
 
 #include <ogr_spatialref.h>
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -48,5 +49,15 @@ SpatialRefSys documentSpatialRefSys(const Map& map);
 
 // Metres per coordinate unit of the map's system (1 for a local system).
 double metresPerSrsUnit(const Map& map);
+
+// Whether a box of coordinates can be longitude/latitude degrees.
+bool withinLongitudeLatitude(double minX, double minY, double maxX, double maxY);
+
+// The box minX minY maxX maxY given in system `from` (null: the map's own
+// coordinates, plain metres for a local map) as stored coordinates of the
+// map: its edges carried into the map's system, rounded outwards. Throws
+// IoError when it cannot be (a map without system, a failed transformation,
+// beyond the stored range).
+void storedBox(const Map& map, const OGRSpatialReference* from, const double box[4], std::int32_t out[4]);
 
 }  // namespace xgo::io

@@ -15,6 +15,7 @@
 #include "xgo/engine/FieldValues.h"
 #include "xgo/engine/Map.h"
 #include "xgo/io/GdalSupport.h"
+#include "xgo/io/GeoPackageTables.h"
 #include "xgo/io/IoError.h"
 #include "xgo/io/SqliteDb.h"
 #include "xgo/engine/Schema.h"
@@ -61,23 +62,6 @@ struct Extent {
     double maxX = -minX, maxY = -minX;
     bool empty() const { return minX > maxX; }
 };
-
-// Triggers on a table run once a row: they are set aside for the bulk
-// insert and put back as they were; what they count is written once.
-std::vector<std::string> setTriggersAside(Db& db, const std::string& table) {
-    std::vector<std::pair<std::string, std::string>> triggers;
-    Statement list = db.prepare("SELECT name, sql FROM sqlite_master WHERE type = 'trigger' AND tbl_name = ?");
-    bindText(db, list.get(), 1, table);
-    while (db.step(list.get()))
-        triggers.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(list.get(), 0)),
-                              reinterpret_cast<const char*>(sqlite3_column_text(list.get(), 1)));
-    std::vector<std::string> sql;
-    for (auto& [name, text] : triggers) {
-        db.exec("DROP TRIGGER " + quotedName(name, '"'));
-        sql.push_back(std::move(text));
-    }
-    return sql;
-}
 
 // ---- Spatial index ------------------------------------------------------------------
 //
@@ -353,16 +337,10 @@ private:
     std::string outline_;
 };
 
-void writeTable(Db& db, const Map& map, const SubtypeTable& t, double factor, bool countTable) {
-    const Subtype& s = *t.subtype;
-    std::int32_t srsId = 0;
-    {
-        Statement q = db.prepare("SELECT srs_id FROM gpkg_geometry_columns WHERE lower(table_name) = lower(?)");
-        bindText(db, q.get(), 1, t.table);
-        if (db.step(q.get())) srsId = sqlite3_column_int(q.get(), 0);
-    }
-    const std::vector<std::string> triggers = setTriggersAside(db, t.table);
+}  // namespace
 
+void writeFeatureRows(Db& db, const Map& map, const SubtypeTable& t, double factor, std::int32_t srsId) {
+    const Subtype& s = *t.subtype;
     std::vector<std::string> columns{"fid", "geom"};
     columns.insert(columns.end(), t.columns.begin(), t.columns.end());
     columns.insert(columns.end(), {kColKind, kColVisible, kColOutline});
@@ -370,34 +348,11 @@ void writeTable(Db& db, const Map& map, const SubtypeTable& t, double factor, bo
     // An insert, even of no row, leaves a table its AUTOINCREMENT entry.
     if (std::any_of(s.rowObject.begin(), s.rowObject.end(), [&](std::uint32_t i) { return map.isLive(i); }))
         insertRows(db, t.table, columns, source);
-    const long long rows = source.rows;
-    const Extent& extent = source.extent;
-    std::vector<IndexEntry>& indexEntries = source.indexEntries;
-
-    const std::string rtree = "rtree_" + t.table + "_geom";
-    if (tableExists(db, rtree + "_node")) writeSpatialIndex(db, rtree, std::move(indexEntries));
-    for (const std::string& trigger : triggers)
-        db.exec(trigger);
-    if (countTable) {
-        Statement count =
-            db.prepare("UPDATE gpkg_ogr_contents SET feature_count = ? WHERE lower(table_name) = lower(?)");
-        sqlite3_bind_int64(count.get(), 1, rows);
-        bindText(db, count.get(), 2, t.table);
-        db.step(count.get());
-    }
-    if (!extent.empty()) {
-        Statement e = db.prepare(
-            "UPDATE gpkg_contents SET min_x = ?, min_y = ?, max_x = ?, max_y = ? WHERE lower(table_name) = lower(?)");
-        sqlite3_bind_double(e.get(), 1, extent.minX);
-        sqlite3_bind_double(e.get(), 2, extent.minY);
-        sqlite3_bind_double(e.get(), 3, extent.maxX);
-        sqlite3_bind_double(e.get(), 4, extent.maxY);
-        bindText(db, e.get(), 5, t.table);
-        db.step(e.get());
-    }
+    writeSpatialIndex(db, "rtree_" + t.table + "_geom", std::move(source.indexEntries));
+    const Extent& e = source.extent;
+    const double extent[4] = {e.minX, e.minY, e.maxX, e.maxY};
+    finishFeatureTable(db, t.table, source.rows, e.empty() ? nullptr : extent);
 }
-
-}  // namespace
 
 bool appendGpkgGeometry(int kind, std::span<const spatial::Point> pts, double factor, std::int32_t srsId,
                         std::vector<unsigned char>& out) {
@@ -433,12 +388,6 @@ bool appendGpkgGeometry(int kind, std::span<const spatial::Point> pts, double fa
         default:
             return false;
     }
-}
-
-void writeFeatureRows(Db& db, const Map& map, const std::vector<SubtypeTable>& tables, double factor) {
-    const bool countTable = tableExists(db, "gpkg_ogr_contents");
-    for (const SubtypeTable& t : tables)
-        writeTable(db, map, t, factor, countTable);
 }
 
 // ---- Reading ----------------------------------------------------------------------

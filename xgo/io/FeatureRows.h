@@ -46,10 +46,11 @@ inline constexpr const char* kColOutline = "xgo_outline";
 bool appendGpkgGeometry(int kind, std::span<const spatial::Point> points, double factor, std::int32_t srsId,
                         std::vector<unsigned char>& out);
 
-// Writes the live objects of each table's subtype into its feature table
+// Writes the live objects of the table's subtype into its feature table
 // (created empty, with an empty spatial index), inside the caller's
-// transaction, and sets their extents and feature counts. Throws IoError.
-void writeFeatureRows(Db& db, const Map& map, const std::vector<SubtypeTable>& tables, double factor);
+// transaction, packs its spatial index and finishes the table (count,
+// extent, triggers: finishFeatureTable). Throws IoError.
+void writeFeatureRows(Db& db, const Map& map, const SubtypeTable& table, double factor, std::int32_t srsId);
 
 // A feature table to read back: the subtype its objects go to and the
 // column of each field that has one.

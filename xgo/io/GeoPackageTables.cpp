@@ -46,14 +46,17 @@ std::string columnList(const std::vector<TableColumn>& columns) {
     return sql;
 }
 
-// Registers a table in the contents with its feature count (0), kept by
-// triggers as rows come and go.
+// Registers a table in the contents with its feature count (0).
 void registerTable(Db& db, const std::string& table, const char* dataType, const std::string& srsId) {
     run(db,
         "INSERT INTO gpkg_contents (table_name, data_type, identifier, description, srs_id) VALUES (?, ?, ?, '', " +
             srsId + ")",
         {table, dataType, table});
     run(db, "INSERT INTO gpkg_ogr_contents (table_name, feature_count) VALUES (?, 0)", {table});
+}
+
+// The triggers that keep the feature count as rows come and go.
+void addCountTriggers(Db& db, const std::string& table) {
     const std::string t = quotedName(table, '"');
     const std::string name = quotedName(table, '\'');
     db.exec("CREATE TRIGGER " + quotedName("trigger_insert_feature_count_" + table, '"') + " AFTER INSERT ON " + t +
@@ -62,6 +65,10 @@ void registerTable(Db& db, const std::string& table, const char* dataType, const
     db.exec("CREATE TRIGGER " + quotedName("trigger_delete_feature_count_" + table, '"') + " AFTER DELETE ON " + t +
             " BEGIN UPDATE gpkg_ogr_contents SET feature_count = feature_count - 1 WHERE lower(table_name) = lower(" +
             name + "); END");
+}
+
+std::string rtreeName(const std::string& table) {
+    return "rtree_" + table + "_geom";
 }
 
 }  // namespace
@@ -97,6 +104,7 @@ void createAttributeTable(Db& db, const std::string& table, const std::vector<Ta
     db.exec("CREATE TABLE " + quotedName(table, '"') + " ( \"fid\" INTEGER PRIMARY KEY AUTOINCREMENT NOT NULL" +
             columnList(columns) + ")");
     registerTable(db, table, "attributes", "NULL");
+    addCountTriggers(db, table);
 }
 
 void createFeatureTable(Db& db, const std::string& table, const char* geometryType, int srsId,
@@ -113,20 +121,40 @@ void createFeatureTable(Db& db, const std::string& table, const char* geometryTy
     sqlite3_bind_int(g.get(), 3, srsId);
     db.step(g.get());
 
-    // The spatial index and the triggers that keep it (GeoPackage R*Tree
-    // extension); ST_* are the functions GeoPackage readers provide.
-    const std::string rtreeName = "rtree_" + table + "_geom";
-    const std::string rtree = quotedName(rtreeName, '"');
-    db.exec("CREATE VIRTUAL TABLE " + rtree + " USING rtree(id, minx, maxx, miny, maxy)");
+    // The spatial index (GeoPackage R*Tree extension), empty.
+    db.exec("CREATE VIRTUAL TABLE " + quotedName(rtreeName(table), '"') + " USING rtree(id, minx, maxx, miny, maxy)");
     run(db,
         "INSERT INTO gpkg_extensions (table_name, column_name, extension_name, definition, scope) VALUES (?, 'geom', "
         "'gpkg_rtree_index', 'http://www.geopackage.org/spec120/#extension_rtree', 'write-only')",
         {table});
+}
+
+void finishFeatureTable(Db& db, const std::string& table, long long rows, const double* extent) {
+    {
+        Statement count = db.prepare("UPDATE gpkg_ogr_contents SET feature_count = ? WHERE table_name = ?");
+        sqlite3_bind_int64(count.get(), 1, rows);
+        bindText(db, count.get(), 2, table);
+        db.step(count.get());
+    }
+    if (extent) {
+        Statement e =
+            db.prepare("UPDATE gpkg_contents SET min_x = ?, min_y = ?, max_x = ?, max_y = ? WHERE table_name = ?");
+        for (int i = 0; i < 4; ++i)
+            sqlite3_bind_double(e.get(), i + 1, extent[i]);
+        bindText(db, e.get(), 5, table);
+        db.step(e.get());
+    }
+    addCountTriggers(db, table);
+
+    // The triggers that keep the spatial index; ST_* are the functions
+    // GeoPackage readers provide.
+    const std::string t = quotedName(table, '"');
+    const std::string rtree = quotedName(rtreeName(table), '"');
     const std::string values =
         "VALUES (NEW.\"fid\",ST_MinX(NEW.\"geom\"), ST_MaxX(NEW.\"geom\"),ST_MinY(NEW.\"geom\"), "
         "ST_MaxY(NEW.\"geom\")); END";
     auto trigger = [&](const std::string& suffix, const std::string& rest) {
-        db.exec("CREATE TRIGGER " + quotedName(rtreeName + suffix, '"') + " AFTER " + rest);
+        db.exec("CREATE TRIGGER " + quotedName(rtreeName(table) + suffix, '"') + " AFTER " + rest);
     };
     trigger("_insert", "INSERT ON " + t +
                            " WHEN (new.\"geom\" NOT NULL AND NOT ST_IsEmpty(NEW.\"geom\")) BEGIN INSERT OR REPLACE "
@@ -151,6 +179,11 @@ void createFeatureTable(Db& db, const std::string& table, const char* geometryTy
                             rtree + " WHERE id IN (OLD.\"fid\", NEW.\"fid\"); END");
     trigger("_delete", "DELETE ON " + t + " WHEN old.\"geom\" NOT NULL BEGIN DELETE FROM " + rtree +
                            " WHERE id = OLD.\"fid\"; END");
+}
+
+std::vector<std::string> featureTableParts(const std::string& table) {
+    const std::string rtree = rtreeName(table);
+    return {table, rtree, rtree + "_node", rtree + "_rowid", rtree + "_parent"};
 }
 
 }  // namespace xgo::io

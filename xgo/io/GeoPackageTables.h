@@ -35,12 +35,23 @@ void createGeoPackage(Db& db);
 void addSpatialRefSys(Db& db, const SpatialRefSys& srs);
 
 // An attribute table (fid, then `columns`), registered in the contents with
-// its feature count, which triggers keep.
+// its feature count, which triggers keep. Each row costs a look-up in the
+// contents: the attribute tables go in before the feature tables.
 void createAttributeTable(Db& db, const std::string& table, const std::vector<TableColumn>& columns);
 
 // A feature table (fid, geom of `geometryType` such as "POLYGON", then
-// `columns`) with its empty spatial index, registered in the contents.
+// `columns`) with its empty spatial index, registered in the contents. Its
+// rows go in before its triggers, which finishFeatureTable adds.
 void createFeatureTable(Db& db, const std::string& table, const char* geometryType, int srsId,
                         const std::vector<TableColumn>& columns);
+
+// Once a feature table's rows and spatial index are in: its feature count,
+// its extent (min x, min y, max x, max y; none when null), and the triggers
+// that keep count and index when other software edits the file.
+void finishFeatureTable(Db& db, const std::string& table, long long rows, const double* extent);
+
+// The tables a feature table is stored in (itself, its spatial index and the
+// index's own tables), as SchemaSpool sets them aside.
+std::vector<std::string> featureTableParts(const std::string& table);
 
 }  // namespace xgo::io

@@ -25,6 +25,7 @@
 #include "xgo/io/GdalSupport.h"
 #include "xgo/io/GeoPackageTables.h"
 #include "xgo/io/IoError.h"
+#include "xgo/io/SchemaSpool.h"
 #include "xgo/io/SqliteDb.h"
 #include "xgo/session/Services.h"
 
@@ -179,23 +180,40 @@ private:
 
 // ---- Saving ------------------------------------------------------------------
 
+// The column of each field of a feature table, named after the field.
+void nameColumns(SubtypeTable& t) {
+    NameSet names({"fid", "geom", kColKind, kColVisible, kColOutline});
+    for (const Field& f : t.subtype->fields)
+        t.columns.push_back(names.take(sanitise(f.name), "_" + std::to_string(f.number)));
+}
+
 // An empty feature table with its columns and its empty spatial index; the
 // rows follow in bulk (writeFeatureRows), which fills the index too.
-void createFeatureTable(Db& db, int srsId, SubtypeTable& t) {
+void createFeatureTable(Db& db, int srsId, const SubtypeTable& t) {
     const Subtype& s = *t.subtype;
-    NameSet names({"fid", "geom", kColKind, kColVisible, kColOutline});
     std::vector<TableColumn> columns;
-    for (const Field& f : s.fields) {
-        t.columns.push_back(names.take(sanitise(f.name), "_" + std::to_string(f.number)));
-        columns.push_back({t.columns.back(), sqlTypeOfField(f.type)});
-    }
+    for (std::size_t i = 0; i < s.fields.size(); ++i)
+        columns.push_back({t.columns[i], sqlTypeOfField(s.fields[i].type)});
     columns.push_back({kColKind, kInt32});
     columns.push_back({kColVisible, kInt32});
     columns.push_back({kColOutline, kText});
     createFeatureTable(db, t.table, geometryTypeOfKind(s.kind), srsId, columns);
 }
 
-// Every table but the feature tables' rows; answers the feature tables.
+// Each feature table made, filled and finished in turn, then set aside so
+// that the next one is made as quickly, whatever the number of subtypes.
+void writeFeatureTables(Db& db, const Map& map, const std::vector<SubtypeTable>& tables, int srsId, double factor) {
+    SchemaSpool spool(db);
+    for (const SubtypeTable& t : tables) {
+        createFeatureTable(db, srsId, t);
+        writeFeatureRows(db, map, t, factor, srsId);
+        spool.setAside(featureTableParts(t.table));
+    }
+    spool.restore();
+}
+
+// The attribute tables; answers the feature tables to write, named but not
+// made yet.
 std::vector<SubtypeTable> writeDocument(Db& db, Map& map) {
     MapDisplay* display = Services::current().display(map.handle());
     const Schema& schema = map.schema();
@@ -221,11 +239,11 @@ std::vector<SubtypeTable> writeDocument(Db& db, Map& map) {
         std::string wanted = sanitise(schema.type(s->typeNo)->name + "_" + s->name);
         tables.push_back(
             {s, tableNames.take(wanted, "_" + std::to_string(s->typeNo) + "_" + std::to_string(s->number)), {}});
+        nameColumns(tables.back());
     }
-    const SpatialRefSys srs = documentSpatialRefSys(map);
-    addSpatialRefSys(db, srs);
-    for (SubtypeTable& t : tables)
-        createFeatureTable(db, srs.id, t);
+    std::unordered_map<const Subtype*, const SubtypeTable*> tableOf;
+    for (const SubtypeTable& t : tables)
+        tableOf[t.subtype] = &t;
 
     Table types(db, "xgo_types", {{"type_no", kInt32}, {"name", kText}, {"deleted", kInt32}});
     for (int t = 1; t <= maxType; ++t) {
@@ -253,9 +271,8 @@ std::vector<SubtypeTable> writeDocument(Db& db, Map& map) {
                   {"field_type", kInt32},
                   {"column_name", kText}});
     for (const Subtype* s : subtypes) {
-        const SubtypeTable* t = nullptr;
-        for (const SubtypeTable& c : tables)
-            if (c.subtype == s) t = &c;
+        auto found = tableOf.find(s);
+        const SubtypeTable* t = found == tableOf.end() ? nullptr : found->second;
         bool deleted = s->deleted || !schema.type(s->typeNo);
         Row r(subtypeTable);
         r << s->typeNo << s->number << s->name << s->kind << int(deleted) << int(s->isVirtual) << int(s->hasLayer)
@@ -465,6 +482,33 @@ void checkFormat(const MapProperties& props) {
         throw IoError("version de document non prise en charge : " + props.text("version"));
 }
 
+// Whether a document's coordinate system is one of the forms a map keeps
+// (WKT, PROJJSON, an authority code such as "EPSG:2154") that GDAL reads.
+// Anything else is refused before GDAL sees it: GDAL would also take a URL
+// or a file name and fetch or read it.
+bool storedSrsReadable(const std::string& text) {
+    const auto isUpper = [](char c) { return (c >= 'A' && c <= 'Z') || c == '_'; };
+    const auto isCodeChar = [](char c) {
+        return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '.';
+    };
+    std::size_t i = 0;
+    while (i < text.size() && isUpper(text[i]))
+        ++i;
+    const bool wkt = i > 0 && i < text.size() && (text[i] == '[' || text[i] == '(');
+    const bool json = !text.empty() && text.front() == '{';
+    const std::size_t colon = text.find(':');
+    const bool code = colon != std::string::npos && colon > 0 && colon + 1 < text.size() &&
+                      std::all_of(text.begin(), text.begin() + long(colon), isCodeChar) &&
+                      std::all_of(text.begin() + long(colon) + 1, text.end(), isCodeChar);
+    if (!wkt && !json && !code) return false;
+    ensureGdal();
+    QuietGdalErrors quiet;
+    OGRSpatialReference srs;
+    if (wkt) return srs.importFromWkt(text.c_str()) == OGRERR_NONE;
+    const char* const noAccess[] = {"ALLOW_NETWORK_ACCESS=NO", "ALLOW_FILE_ACCESS=NO", nullptr};
+    return srs.SetFromUserInput(text.c_str(), noAccess) == OGRERR_NONE;
+}
+
 // Name, unit, precision, coordinate system and declared extent.
 void readMapSettings(const MapProperties& props, Map& map) {
     if (!props.text("name").empty()) map.setName(props.text("name"));
@@ -475,7 +519,9 @@ void readMapSettings(const MapProperties& props, Map& map) {
     if (precision < 0 || precision > 9) throw IoError("précision invalide");
     map.setPrecision(int(precision));
     if (const std::string& srs = props.text("srs"); !srs.empty()) {
-        if (!parseSrs(srs)) throw IoError("système de coordonnées inconnu : " + srs);
+        if (!storedSrsReadable(srs))
+            throw IoError("système de coordonnées refusé (WKT, PROJJSON ou code d'autorité attendu) : " +
+                          srs.substr(0, 80));
         map.setCoordinateSystem(srs);
     }
 
@@ -677,10 +723,15 @@ void saveMapDocument(Map& map, const std::string& path, const SaveOptions& optio
             // replaces the document.
             db.exec("PRAGMA journal_mode = OFF");
             db.exec("PRAGMA synchronous = OFF");
+            // No auto-vacuum: the tables SchemaSpool sets aside keep their
+            // pages where they are.
+            db.exec("PRAGMA auto_vacuum = NONE");
             db.exec("BEGIN");
             createGeoPackage(db);
+            const SpatialRefSys srs = documentSpatialRefSys(map);
+            addSpatialRefSys(db, srs);
             const std::vector<SubtypeTable> tables = writeDocument(db, map);
-            writeFeatureRows(db, map, tables, coordinateFactor(map));
+            writeFeatureTables(db, map, tables, srs.id, coordinateFactor(map));
             db.exec("COMMIT");
         } catch (const IoError& e) {
             throw IoError(path + " : " + e.what());
@@ -704,19 +755,12 @@ std::optional<Db> openDocumentDb(const std::string& path) {
 
 [[noreturn]] void refuseNonDocument(const std::string& path) {
     QuietGdalErrors quiet;
-    // Vector data that is not a map document is imported, not opened.
+    // Vector data that is not a map document is imported, not opened. Only
+    // the import's drivers look at the file (an OGR VRT is not followed).
     const std::string notADocument =
         path + " : ce fichier n'est pas un document de carte ; pour en importer les données : map import";
-    try {
-        openVector(path, false, "GPKG");
-    } catch (const IoError&) {
-        bool vectorData = false;
-        try {
-            vectorData = bool(openVector(path));
-        } catch (const IoError&) {}
-        if (vectorData) throw IoError(notADocument);
-        throw;
-    }
+    if (isUserVector(path)) throw IoError(notADocument);
+    openUserVector(path);  // throws GDAL's reason
     throw IoError(notADocument);
 }
 

@@ -22,6 +22,7 @@
 // failure closes that map again and leaves the session as it was.
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <string>
 
@@ -32,6 +33,11 @@ class Map;
 namespace xgo::io {
 
 inline constexpr int kDocumentVersion = 1;
+
+// The most fields a subtype can have and still be saved: SQLite's 2 000
+// columns less the feature table's fid, geom, xgo_kind, xgo_visible and
+// xgo_outline, and the one more column of the bulk insert's row source.
+inline constexpr std::size_t kMaxDocumentFields = 1994;
 
 struct SaveOptions {
     // Called once the new content is complete, just before it replaces the

@@ -28,6 +28,7 @@ enum BlockProperty : long {
     kPropCentreX = 25,  // int32, stored coordinates
     kPropCentreY = 26,  // int32
     kPropExtent = 29,   // int32[4]: left, top, right, bottom in screen pixels
+    kPropShown = 40,    // int32: 1 drawn, 0 left off the sheet (a box with nothing to say)
 };
 
 enum class Align { Left, Centre, Right };
@@ -42,6 +43,7 @@ struct Block {
     std::string name;  // UTF-8; may be empty
     Frame frame;
     bool border = false;                // frame drawn around the block
+    bool shown = true;                  // false: not drawn (set while a sheet is filled)
     double lineWidth = 0.3;             // mm, border, rectangle, line
     std::uint32_t colour = 0x000000;    // 0xRRGGBB: text, border, line
     std::optional<std::uint32_t> fill;  // rectangle and text background
@@ -54,6 +56,8 @@ struct Block {
     // Map block
     std::int32_t centreX = 0, centreY = 0;
     double scale = 1.0 / 25000.0;  // 1 / denominator
+    double baseFade = 0;           // 0-1: the base map (draw layer 0) paled toward white
+    int topLayer = -1;             // the highest draw layer shown; -1: all
     // Scale bar: the map block it measures (by name)
     std::string mapBlock;
     // Picture: encoded image bytes (PNG, JPEG...)

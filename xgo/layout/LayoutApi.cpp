@@ -68,6 +68,8 @@ long propertySize(const Block& b, long property) {
             return b.kind == kMapBlock ? long(sizeof(std::int32_t)) : 0;
         case kPropExtent:
             return long(4 * sizeof(std::int32_t));
+        case kPropShown:
+            return long(sizeof(std::int32_t));
         default:
             return 0;
     }
@@ -240,6 +242,11 @@ int XgoGetBlockProperty(XGOLAYOUT layout, XGOBLOCK block, long property, long si
                 std::memcpy(value, extent, sizeof extent);
                 return 1;
             }
+            case kPropShown: {
+                const std::int32_t shown = b.shown ? 1 : 0;
+                std::memcpy(value, &shown, sizeof shown);
+                return 1;
+            }
         }
         return 0;
     });
@@ -271,6 +278,13 @@ int XgoSetBlockProperty(XGOLAYOUT layout, XGOBLOCK block, long property, long si
             case kPropCentreY: {
                 if (b.kind != kMapBlock || size != long(sizeof(std::int32_t))) return 0;
                 std::memcpy(property == kPropCentreX ? &b.centreX : &b.centreY, value, sizeof(std::int32_t));
+                return 1;
+            }
+            case kPropShown: {
+                if (size != long(sizeof(std::int32_t))) return 0;
+                std::int32_t shown = 0;
+                std::memcpy(&shown, value, sizeof shown);
+                b.shown = shown != 0;
                 return 1;
             }
             default:

@@ -3,8 +3,14 @@
 #include <libxml/tree.h>
 #include <openssl/evp.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <limits>
@@ -15,6 +21,7 @@
 #include "platform/codepage/CodePage.h"
 #include "platform/paths/Paths.h"
 #include "platform/xml/XmlDocument.h"
+#include "xgo/layout/PictureCheck.h"
 
 namespace xgo::layout {
 
@@ -123,17 +130,41 @@ std::string encodeBase64(const std::string& bytes) {
     return out;
 }
 
+// The bytes of a picture file of the description's folder. Links are
+// followed before the check that the file lies in the folder (or below),
+// then the file is opened without following one, so a name cannot lead
+// outside; only a regular file of bounded size is read.
 std::string readPictureFile(const std::filesystem::path& folder, const std::string& name) {
+    namespace fs = std::filesystem;
+    const std::string what = "image \"" + name + "\"";
     std::wstring why;
     auto path = plat::resolveInFolder(folder.wstring(), plat::fromUtf8(name), &why);
-    if (!path) fail("image \"" + name + "\" : " + utf8(why));
-    std::ifstream in(*path, std::ios::binary);
-    if (!in) fail("image \"" + name + "\" introuvable");
+    if (!path) fail(what + " : " + utf8(why));
+    std::error_code error;
+    const fs::path real = fs::canonical(*path, error);
+    if (error) fail(what + " introuvable");
+    const fs::path realFolder = fs::canonical(path->parent_path(), error);
+    const fs::path inside = error ? fs::path() : real.lexically_relative(realFolder);
+    if (inside.empty() || *inside.begin() == ".." || inside == ".")
+        fail(what + " : le fichier est hors du dossier de la description");
+    const int fd = ::open(real.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) fail(what + " illisible : " + std::strerror(errno));
+    struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{fd};
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) fail(what + " : ce n'est pas un fichier");
+    if (std::uint64_t(st.st_size) > kMaxPictureBytes) fail(what + " trop grande");
     std::string bytes;
     char buffer[65536];
-    while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
-        bytes.append(buffer, std::size_t(in.gcount()));
-        if (bytes.size() > kMaxPictureBytes) fail("image \"" + name + "\" trop grande");
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) fail(what + " illisible : " + std::strerror(errno));
+        if (n == 0) break;
+        bytes.append(buffer, std::size_t(n));
+        if (bytes.size() > kMaxPictureBytes) fail(what + " trop grande");
     }
     return bytes;
 }
@@ -205,6 +236,10 @@ Block readBlock(const XmlNode& node, BlockKind kind, const std::optional<std::fi
             } else {
                 b.scale = 1.0 / a.number("scale", 25000, 1e-6, 1e12);
             }
+            b.baseFade = a.number("base-fade", 0, 0, 1);
+            const double top = a.number("top-layer", -1, -1, 15);
+            if (top != std::floor(top)) fail("valeur top-layer de <map> : un nombre entier est attendu");
+            b.topLayer = int(top);
             break;
         }
         case kPictureBlock: {
@@ -214,6 +249,12 @@ Block readBlock(const XmlNode& node, BlockKind kind, const std::optional<std::fi
                 b.picture = readPictureFile(*pictureFolder, *file);
             } else {
                 b.picture = decodeBase64(content);
+            }
+            // What a description file brings in must be a picture the
+            // printer can decode; a map document keeps what it holds.
+            if (pictureFolder) {
+                if (auto problem = pictureProblem(b.picture))
+                    fail("image \"" + (file ? *file : b.name) + "\" : " + *problem);
             }
             break;
         }
@@ -320,6 +361,8 @@ std::string writeLayoutXml(const Layout& layout, long number) {
                     setNumber(e, L"scale", 1.0 / b.scale);
                 else
                     setNumber(e, L"ratio", b.scale);
+                if (b.baseFade > 0) setNumber(e, L"base-fade", b.baseFade);
+                if (b.topLayer >= 0) setNumber(e, L"top-layer", b.topLayer);
                 break;
             case kPictureBlock:
                 e.setText(plat::fromUtf8(encodeBase64(b.picture)));

@@ -34,8 +34,11 @@ struct ParsedLayout {
 };
 
 // Reads a description (UTF-8 or the encoding it declares). A picture's
-// `file` is read from `pictureFolder` (one file name directly inside it);
-// without a folder, pictures must carry their bytes (base64 content).
+// `file` is read from `pictureFolder` (one file name directly inside it,
+// which may link to a file of the folder or below, never outside); without
+// a folder, pictures must carry their bytes (base64 content). With a folder
+// (a description file) every picture must be an image of bounded size
+// (PictureCheck.h).
 // Throws LayoutError with the reason (and line) on any fault.
 ParsedLayout readLayoutXml(const std::string& bytes, const std::optional<std::filesystem::path>& pictureFolder = {});
 ParsedLayout readLayoutFile(const std::filesystem::path& path);

@@ -73,6 +73,17 @@ long XgoHostEndPrint(void) {
     return -1;
 }
 
+int XgoHostSetPrintInfo(const char* title, const char* subject) {
+    try {
+        if (!run()) return 0;
+        run()->setInfo(title ? title : "", subject ? subject : "");
+        return 1;
+    } catch (...) {
+        keep("Erreur d'impression");
+    }
+    return 0;
+}
+
 long XgoHostGetPrintedSheets(void) {
     return run() ? run()->lastSheet() : -1;
 }

@@ -2,6 +2,7 @@
 
 #include <QBuffer>
 #include <QImage>
+#include <QImageReader>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
@@ -21,6 +22,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -30,6 +32,7 @@
 #include <unordered_map>
 
 #include "platform/files/AtomicFile.h"
+#include "xgo/layout/PictureCheck.h"
 #include "xgo/print/SheetPainter.h"
 #include "xgo/render/GuiContext.h"
 
@@ -52,6 +55,9 @@ namespace {
 
 // PDF drawing units: device pixels of the PDF writer.
 constexpr double kPdfDpi = 300;
+// Most pixels of a PNG sheet: its raster is made whole in memory, 4 bytes a
+// pixel (256 MB), by every worker at once.
+constexpr double kMaxPngPixels = 64e6;
 // Parts qpdf keeps open at once while joining; more are joined in stages.
 constexpr std::size_t kMaxOpenParts = 128;
 
@@ -147,6 +153,48 @@ void playPicture(QPainter& painter, const QPicture& picture) {
     painter.restore();
 }
 
+std::string millimetres(double mm) {
+    return std::to_string(long(std::lround(mm)));
+}
+
+// A PNG sheet's raster is sized from its page and the resolution alone:
+// bounded before anything is drawn, with the resolution that would fit.
+void checkPngSheet(const layout::Layout& layout, double dpi) {
+    const double k = dpi / 25.4;
+    const double width = std::ceil(layout.pageWidth * k), height = std::ceil(layout.pageHeight * k);
+    if (width * height <= kMaxPngPixels) return;
+    const double fits = std::floor(dpi * std::sqrt(kMaxPngPixels / (width * height)));
+    throw std::runtime_error("Feuille trop grande pour une image PNG : la mise en page \"" + layout.name + "\" (" +
+                             millimetres(layout.pageWidth) + " x " + millimetres(layout.pageHeight) + " mm) à " +
+                             std::to_string(long(dpi)) + " ppp donne " + std::to_string(long(width)) + " x " +
+                             std::to_string(long(height)) + " pixels, au plus " +
+                             std::to_string(long(kMaxPngPixels / 1e6)) + " millions par feuille ; résolution " +
+                             "possible pour cette page : " + std::to_string(long(fits)) + " ppp au plus");
+}
+
+// A picture the painter cannot decode (not an image, or larger than the
+// image reader allocates) would print as a blank: the sheet fails instead.
+// Only the header is read here.
+void checkPictures(const layout::Layout& layout) {
+    for (const layout::Block& b : layout.blocks) {
+        if (b.kind != layout::kPictureBlock || b.picture.empty()) continue;
+        QByteArray bytes = QByteArray::fromRawData(b.picture.data(), qsizetype(b.picture.size()));
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::ReadOnly);
+        QImageReader reader(&buffer);
+        const QSize size = reader.size();
+        const std::string what = "Image \"" + b.name + "\" de la mise en page \"" + layout.name + "\"";
+        if (!reader.canRead() || !size.isValid() || size.isEmpty())
+            throw std::runtime_error(what + " illisible : ce n'est pas une image PNG, JPEG, GIF ou BMP");
+        const double pixels = double(size.width()) * size.height();
+        const double limitBytes = double(QImageReader::allocationLimit()) * 1024 * 1024;
+        if (pixels > double(layout::kMaxPicturePixels) || (limitBytes > 0 && 4 * pixels > limitBytes))
+            throw std::runtime_error(what + " trop grande pour être imprimée : " + std::to_string(size.width()) +
+                                     " x " + std::to_string(size.height()) + " pixels, au plus " +
+                                     std::to_string(layout::kMaxPicturePixels / 1'000'000) + " millions");
+    }
+}
+
 }  // namespace
 
 fs::path pngPathOf(const fs::path& path, long sheet) {
@@ -206,9 +254,17 @@ long PrintRun::printSheet(Map& map, const layout::Layout& layout) {
     Recorded sheet;
     sheet.widthMm = layout.pageWidth;
     sheet.heightMm = layout.pageHeight;
-    {
+    try {
+        if (options_.format == Format::Png) checkPngSheet(layout, options_.dpi);
+        checkPictures(layout);
         QPainter painter(&sheet.picture);
         paintSheet(map, layout, painter, recordDpi_);
+    } catch (...) {
+        // The caller of a layout's print may only see that it failed: the
+        // run keeps why, and its end reports it.
+        std::lock_guard lock(mutex_);
+        if (!failure_) failure_ = std::current_exception();
+        throw;
     }
     const long number = ++sheets_;
     sheetSizes_.emplace_back(layout.pageWidth, layout.pageHeight);
@@ -317,6 +373,11 @@ void PrintRun::writeJob(Job& job) {
         if (!painter.end()) throw std::runtime_error("Écriture impossible : " + path.string());
     }
     writePart(path, bytes, options_.path);
+}
+
+void PrintRun::setInfo(std::string title, std::string subject) {
+    title_ = std::move(title);
+    subject_ = std::move(subject);
 }
 
 void PrintRun::addBookmark(long sheet, const std::string& title, const std::string& group) {
@@ -446,6 +507,13 @@ void PrintRun::writePdf() {
         out.getRoot().replaceKey("/Outlines", outlines);
         out.getRoot().replaceKey("/PageMode", QPDFObjectHandle::newName("/UseOutlines"));
     }
+
+    QPDFObjectHandle info = out.makeIndirectObject(QPDFObjectHandle::newDictionary());
+    info.replaceKey("/Title",
+                    QPDFObjectHandle::newUnicodeString(title_.empty() ? options_.path.stem().string() : title_));
+    if (!subject_.empty()) info.replaceKey("/Subject", QPDFObjectHandle::newUnicodeString(subject_));
+    info.replaceKey("/Creator", QPDFObjectHandle::newUnicodeString("Atlas (xgo)"));
+    out.getTrailer().replaceKey("/Info", info);
 
     plat::AtomicFile file(options_.path);
     writeQpdf(out, file.temporaryPath());

@@ -57,6 +57,8 @@ public:
     void addBookmark(long sheet, const std::string& title, const std::string& group) override;
     void addLink(long sheet, const layout::Frame& area, const std::string& target) override;
     long lastSheet() const override { return sheets_; }
+    // Title and subject of the PDF's document information (UTF-8).
+    void setInfo(std::string title, std::string subject);
 
     // Waits for every sheet and writes the PDF. Answers the number of
     // sheets; throws std::runtime_error with the reason (nothing written).
@@ -89,6 +91,7 @@ private:
         layout::Frame area;
         std::string target;
     };
+    std::string title_, subject_;
     std::vector<Bookmark> bookmarks_;
     std::vector<Link> links_;
 

@@ -38,6 +38,7 @@ public:
         p_.setRenderHint(QPainter::Antialiasing, true);
         p_.fillRect(QRectF(QPointF(0, 0), sheetPixels(layout_, dpi_)), Qt::white);
         for (const Block& b : layout_.blocks) {
+            if (!b.shown) continue;
             p_.save();
             draw(b);
             p_.restore();
@@ -114,6 +115,8 @@ private:
         if (!(o.region.x2 > o.region.x1 && o.region.y2 > o.region.y1)) return;
         o.dpi = dpi_;
         o.scaleDenominator = 1.0 / b.scale;
+        o.baseFade = b.baseFade;
+        o.topLayer = b.topLayer;
         // The region is rounded outwards to whole stored units: draw it on
         // the matching rectangle so that the block keeps the exact scale.
         const double px = r.width() / (g.x2 - g.x1), py = r.height() / (g.y2 - g.y1);

@@ -7,7 +7,9 @@
 #include <QTransform>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <map>
 #include <stdexcept>
 #include <unordered_map>
 #include <vector>
@@ -102,29 +104,41 @@ public:
         p_.fillRect(target_, o_.background);
         p_.setRenderHint(QPainter::Antialiasing, true);
 
-        // Visible subtypes by kind, in schema order.
-        std::vector<Subtype*> byKind[XGO_KIND_SURFACE + 1];
+        // Visible subtypes by draw layer, then by kind, in schema order: each
+        // layer is drawn whole (features, then its labels) above the ones below.
+        std::map<int, std::array<std::vector<Subtype*>, XGO_KIND_SURFACE + 1>> layers;
         Schema& schema = map_.schema();
         for (int t = schema.firstType(); t; t = schema.nextType(t))
             for (int s = schema.firstSubtype(t); s; s = schema.nextSubtype(t, s)) {
                 Subtype* st = schema.subtype(t, s);
-                if (st && st->visible && st->liveCount > 0) byKind[st->kind].push_back(st);
+                if (st && st->visible && st->liveCount > 0) layers[st->drawLayer][std::size_t(st->kind)].push_back(st);
             }
-        for (Subtype* s : byKind[XGO_KIND_SURFACE])
-            drawSubtype(*s, Pass::Surface);
-        for (Subtype* s : byKind[XGO_KIND_LINE])
-            drawSubtype(*s, Pass::Casing);
-        for (Subtype* s : byKind[XGO_KIND_LINE])
-            drawSubtype(*s, Pass::Line);
-        for (int kind : {XGO_KIND_SURFACE, XGO_KIND_LINE, XGO_KIND_POINT}) {
-            for (Subtype* s : byKind[kind])
-                drawSubtype(*s, Pass::Point);  // points, and points made from outlines
+        bool faded = false;
+        const auto fadeBase = [&] {
+            if (!faded && o_.baseFade > 0)
+                p_.fillRect(target_, QColor(255, 255, 255, int(std::lround(std::clamp(o_.baseFade, 0.0, 1.0) * 255))));
+            faded = true;
+        };
+        for (auto& [layer, byKind] : layers) {
+            if (o_.topLayer >= 0 && layer > o_.topLayer) break;
+            if (layer > 0) fadeBase();
+            for (Subtype* s : byKind[XGO_KIND_SURFACE])
+                drawSubtype(*s, Pass::Surface);
+            for (Subtype* s : byKind[XGO_KIND_LINE])
+                drawSubtype(*s, Pass::Casing);
+            for (Subtype* s : byKind[XGO_KIND_LINE])
+                drawSubtype(*s, Pass::Line);
+            for (int kind : {XGO_KIND_SURFACE, XGO_KIND_LINE, XGO_KIND_POINT}) {
+                for (Subtype* s : byKind[std::size_t(kind)])
+                    drawSubtype(*s, Pass::Point);  // points, and points made from outlines
+            }
+            if (ensureGuiApplication()) {
+                for (Subtype* s : byKind[XGO_KIND_TEXT])
+                    drawSubtype(*s, Pass::Text);
+                if (o_.labels && display_) drawLabels(layer);
+            }
         }
-        if (ensureGuiApplication()) {
-            for (Subtype* s : byKind[XGO_KIND_TEXT])
-                drawSubtype(*s, Pass::Text);
-            if (o_.labels && display_) drawLabels();
-        }
+        fadeBase();
         p_.restore();
         return stats_;
     }
@@ -241,15 +255,17 @@ private:
         return std::nullopt;
     }
 
-    void drawLabels() {
+    // Labels of the subtypes of one draw layer; each layer places its own.
+    void drawLabels(int drawLayer) {
         LabelGrid grid(target_);
         for (const auto& layer : display_->layers()) {
             if (!display_->layerShown(*layer)) continue;
             Subtype* s = map_.schema().subtype(layer->subtype.type, layer->subtype.subtype);
-            if (!s || s->isVirtual) continue;
+            if (!s || s->isVirtual || s->drawLayer != drawLayer) continue;
             const Style st = styleFor(layer->own);
             QFont font;
-            font.setPixelSize(std::max(9, int(std::lround(2.8 * pxPerMm_))));
+            font.setPixelSize(
+                std::max(9, int(std::lround((layer->height > 0 ? layer->height / 10.0 : 2.8) * pxPerMm_))));
             p_.setFont(font);
             QFontMetricsF metrics(font);
             const QColor ink = colourOf(st.colour1);

@@ -4,8 +4,9 @@
 // label layers (the chosen field written at each visible object). Labels
 // that would overlap an earlier one are left out.
 //
-// Order: surfaces, line casings, lines, points, texts, labels; each in
-// schema order, objects in creation order. Widths are tenths of a
+// Order: draw layer by layer from 0 up (the display state's, per subtype);
+// within a layer surfaces, line casings, lines, points, texts, labels; each
+// in schema order, objects in creation order. Widths are tenths of a
 // millimetre at the output's resolution.
 #pragma once
 
@@ -37,6 +38,11 @@ struct RenderOptions {
     long view = 0;   // 0 = the map's current view
     long level = 0;  // 1-12; 0 = from the scale drawn
     bool labels = true;
+    // 0-1: the base map (draw layer 0) is paled toward white by this much
+    // before the layers above it are drawn (an overview under page frames).
+    double baseFade = 0;
+    // The highest draw layer drawn (-1: all): 0 shows the base map alone.
+    int topLayer = -1;
     QColor background = Qt::white;
 };
 

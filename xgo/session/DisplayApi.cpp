@@ -71,6 +71,21 @@ XGOAPI int XgoSetSubtypeVisible(XGOMAP map, short type, short subtype, int visib
     });
 }
 
+XGOAPI long XgoGetSubtypeDrawLayer(XGOMAP map, short type, short subtype) {
+    return guarded<long>(-1, [&] {
+        MapDisplay* d = displayOf(map);
+        return d && d->subtypeExists({type, subtype}) ? long{d->subtypeDrawLayer({type, subtype})} : -1L;
+    });
+}
+
+XGOAPI int XgoSetSubtypeDrawLayer(XGOMAP map, short type, short subtype, long layer) {
+    return guarded<int>(0, [&] {
+        MapDisplay* d = displayOf(map);
+        if (!d || layer < 0 || layer > XGO_MAX_DRAW_LAYER) return 0;
+        return d->setSubtypeDrawLayer({type, subtype}, int(layer)) ? 1 : 0;
+    });
+}
+
 XGOAPI int XgoSetObjectVisible(XGOMAP map, XGOOBJECT* object, int visible) {
     return guarded<int>(0, [&] {
         MapDisplay* d = displayOf(map);
@@ -163,7 +178,15 @@ XGOAPI XGOLAYER XgoCreateVirtualLayer(XGOMAP map, short type, short subtype, sho
 XGOAPI int XgoSetLayerProperty(XGOLAYER layer, long property, long size, const void* value) {
     return guarded<int>(0, [&] {
         xgo::LabelLayer* l = Services::current().checkLayer(layer);
-        if (!l || property != xgo::kLayerPropertyField || size != 4 || !value) return 0;
+        if (!l || size != 4 || !value) return 0;
+        if (property == xgo::kLayerPropertyHeight) {
+            int32_t height = 0;
+            std::memcpy(&height, value, sizeof height);
+            if (height < 0 || height > 1000) return 0;
+            l->height = height;
+            return 1;
+        }
+        if (property != xgo::kLayerPropertyField) return 0;
         int32_t field = 0;
         std::memcpy(&field, value, sizeof field);
         // Only a field the subtype answers can be shown.

@@ -24,6 +24,18 @@ bool MapDisplay::setSubtypeVisible(SubtypeRef ref, bool visible) {
     return true;
 }
 
+int MapDisplay::subtypeDrawLayer(SubtypeRef ref) const {
+    const Subtype* s = map_.schema().subtype(ref.type, ref.subtype);
+    return s ? s->drawLayer : 0;
+}
+
+bool MapDisplay::setSubtypeDrawLayer(SubtypeRef ref, int layer) {
+    Subtype* s = map_.schema().subtype(ref.type, ref.subtype);
+    if (!s || s->isVirtual) return false;
+    s->drawLayer = layer;
+    return true;
+}
+
 std::vector<SubtypeRef> MapDisplay::allSubtypes() const {
     std::vector<SubtypeRef> out;
     const Schema& schema = map_.schema();

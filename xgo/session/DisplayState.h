@@ -4,6 +4,9 @@
 // add-on changes it through xgo.h.
 //
 //  - Subtype visibility (kept in the engine's schema; shown by default).
+//  - Draw layers per subtype (kept in the schema too; 0 by default): the
+//    renderer draws layer after layer, so an add-on's frames stand above the
+//    base map without the renderer knowing the add-on.
 //  - Views, numbered from 1 (view 1 always exists); one is current.
 //  - Styles per view and subtype: a base style, and one per level 1-12 once a
 //    style is applied to that level. Objects may carry their own style.
@@ -53,6 +56,7 @@ constexpr long kStyleLevels = 12;
 constexpr long kMaxViews = 64;
 constexpr long kLabelLayerFlags = 16;  // the only kind of virtual layer: labels
 constexpr long kLayerPropertyField = 100;
+constexpr long kLayerPropertyHeight = 101;
 // Tab numbers run from 1 up to this (they are never reused).
 constexpr long kMaxTabNumber = 0x7FFFFFFF;
 
@@ -76,6 +80,7 @@ struct LabelLayer {
     SubtypeRef own;      // the layer's virtual subtype
     long flags = kLabelLayerFlags;
     long field = 0;    // property 100: field shown (0 = none yet)
+    long height = 0;   // property 101: text height, tenths of mm (0 = the renderer's)
     std::string name;  // ANSI; empty until named
 };
 
@@ -102,6 +107,9 @@ public:
     bool subtypeExists(SubtypeRef ref) const;
     bool subtypeVisible(SubtypeRef ref) const;
     bool setSubtypeVisible(SubtypeRef ref, bool visible);
+    // Draw layer (kept in the schema beside visibility; 0 when absent).
+    int subtypeDrawLayer(SubtypeRef ref) const;
+    bool setSubtypeDrawLayer(SubtypeRef ref, int layer);
     // Every live subtype of the map, in schema order, then the label layers'.
     std::vector<SubtypeRef> allSubtypes() const;
 

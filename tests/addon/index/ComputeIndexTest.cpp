@@ -12,6 +12,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
+#include <cstring>
 #include <random>
 #include <set>
 #include <vector>
@@ -340,13 +342,19 @@ TEST_F(ComputeIndexTest, AStopOrAFailureKeepsThePreviousIndex) {
     EXPECT_EQ(stopped, "previous\r\n");
     EXPECT_EQ(streetCount(), 2);
 
-    // A file that cannot be written: the message, the count reached, no file.
+    // A file that cannot be written: the message with the file and the
+    // system's reason, a failure (no success message follows), no file.
     CIdx index(map);
     index.m_indexationType = kIndexIntersection;
     const auto missing = folder / "none" / "x.txt";
-    EXPECT_EQ(ComputeIndex(index, pagesAndCells, L"Rues/Rue", {L"Nom"}, missing.wstring()), 0);
+    const int failed = ComputeIndex(index, pagesAndCells, L"Rues/Rue", {L"Nom"}, missing.wstring());
+    EXPECT_EQ(failed, kIndexFailed);
+    EXPECT_EQ(IndexResultMessage(failed), L"");
     ASSERT_EQ(ui.boxes.size(), 1u);
-    EXPECT_EQ(ui.boxes[0].text, L"Erreur lors de la création de l'index !");
+    EXPECT_EQ(ui.boxes[0].text.rfind(L"Erreur lors de la création de l'index !\n", 0), 0u)
+        << plat::toUtf8(ui.boxes[0].text);
+    EXPECT_NE(ui.boxes[0].text.find(missing.wstring()), std::wstring::npos);
+    EXPECT_NE(ui.boxes[0].text.find(plat::fromUtf8(std::strerror(ENOENT))), std::wstring::npos);
     EXPECT_EQ(ui.boxes[0].caption, L"Création d'index");
     EXPECT_FALSE(std::filesystem::exists(missing));
 }

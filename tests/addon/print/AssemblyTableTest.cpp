@@ -6,6 +6,7 @@
 #include "tests/addon/print/PrintFixture.h"
 #include "tests/xgo/print/PdfInspection.h"
 #include "tests/support/CommandOutput.h"
+#include "tests/support/ScopedSession.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -100,6 +101,12 @@ protected:
         return o;
     }
     static std::string run(const std::string& command) { return testsupport::commandOutput(command); }
+    // A street of the base map along y from x1 to x2 (the pages it crosses hold data).
+    void street(int32_t x1, int32_t x2, int32_t y) {
+        const short rue = testsupport::createSubtype(map, L"Voirie", L"Rue", XGO_KIND_LINE, {}).second;
+        const int32_t east[] = {x2 - x1, 0};
+        ASSERT_NE(XgoCreateObject(map, XgoGetTypeNo(map, "Voirie"), rue, x1, y, 1, east), nullptr);
+    }
 };
 
 // Legend, instructions and assembly table in one PDF; the table's pages
@@ -108,6 +115,7 @@ TEST_F(AuxiliarySheetsTest, SheetsPrintIntoOnePdfAndTheTableLinksToThePages) {
     page(L"11", 0, 10000);
     page(L"12", 5000, 10000);
     page(L"13", 10000, 10000, L"Invisible");
+    street(1000, 14000, 8000);
     const auto pdf = folder / "atlas.pdf";
     ASSERT_TRUE(XgoHostBeginPrint(pdf.c_str(), XGO_PRINT_PDF, 0));
     PrintAssemblyTableCommand();
@@ -156,6 +164,29 @@ TEST_F(AuxiliarySheetsTest, SheetsPrintIntoOnePdfAndTheTableLinksToThePages) {
     EXPECT_NEAR(height * 3, width, 1 * mm);
     EXPECT_NEAR(a[0] + width / 2, 105 * mm, 1 * mm);
     EXPECT_NEAR((a[1] + a[3]) / 2, (297 - 155) * mm, 1 * mm);
+}
+
+// The table leaves out the pages over which the map has nothing (open sea):
+// no frame, no number, no link; they are shown again after.
+TEST_F(AuxiliarySheetsTest, PagesWithoutDataAreLeftOutOfTheTable) {
+    XGOOBJECT* land = page(L"11", 0, 10000);
+    XGOOBJECT* sea = page(L"12", 5000, 10000);
+    street(1000, 4000, 8000);
+    const auto pdf = folder / "table.pdf";
+    ASSERT_TRUE(XgoHostBeginPrint(pdf.c_str(), XGO_PRINT_PDF, 0));
+    PrintAssemblyTableCommand();
+    for (const char* number : {"11", "12"}) {
+        ASSERT_TRUE(XgoPrintLayout(XgoOpenLayout(map, "Modele_Page_A4_Portrait")));
+        XgoAddPrintBookmark((std::string("Page ") + number).c_str(), nullptr);
+    }
+    ASSERT_EQ(XgoHostEndPrint(), 3);
+    EXPECT_TRUE(boxTexts().empty());
+    std::vector<int> targets;
+    for (const PdfLink& link : InspectPdf(pdf.string()).firstSheetLinks)
+        targets.push_back(link.targetSheet);
+    EXPECT_EQ(targets, (std::vector<int>{2}));
+    EXPECT_EQ(XgoHostGetObjectVisible(map, land), 1);
+    EXPECT_EQ(XgoHostGetObjectVisible(map, sea), 1) << "the page left out is shown again";
 }
 
 // Without a layout, or with a table layout lacking its block, nothing is printed.

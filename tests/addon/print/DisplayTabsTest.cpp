@@ -2,6 +2,7 @@
 // 1323, 1325, 1326).
 #include "addon/print/DisplayTabs.h"
 #include "tests/addon/print/PrintFixture.h"
+#include "xgo/session/DisplayState.h"
 
 using namespace plat::ui;
 
@@ -30,6 +31,37 @@ TEST(AppearanceLine, OddLinesAreReadAsTheHostWroteThem) {
     const AppearanceRecord r{"Réseau", "Canaux", 3, 1, 0, -1, 16777215, 0, 7, 0, 65535};
     EXPECT_EQ(FormatAppearanceLine(r), "Réseau|Canaux|3|1|0|-1|16777215|0|7|0|65535\r\n");
     EXPECT_EQ(ParseAppearanceLine(FormatAppearanceLine(r)), r);
+}
+
+// Each subtype's style comes from its last line alone: the lines applied
+// are one a subtype, not one a line of the file.
+TEST(AppearanceLine, OnlyTheLastRecordOfEachSubtypeIsApplied) {
+    struct Case {
+        std::vector<std::string> lines;
+        std::vector<size_t> applied;
+    };
+    const std::vector<std::string> many(2000, "Voirie|Rues|0|1|1|255|0|0|1|9|9");
+    std::vector<std::string> interleaved;
+    for (int i = 0; i < 1000; ++i) {
+        interleaved.push_back("Voirie|Rues|0|1|1|" + std::to_string(i) + "|0|0|1|9|9");
+        interleaved.push_back("Quartiers|Ilots|1|1|1|" + std::to_string(i) + "|0|0|1|9|9");
+    }
+    const Case cases[] = {
+        {{}, {}},
+        {many, {1999}},
+        {interleaved, {1998, 1999}},
+        // Unknown subtypes are left out; the order of the file is kept.
+        {{"Quartiers|Ilots|0", "Inconnu|Rien|1", "Voirie|Rues|2", "Quartiers|Ilots|3"}, {2, 3}},
+    };
+    for (const Case& c : cases) {
+        std::vector<AppearanceRecord> records;
+        for (const std::string& line : c.lines)
+            records.push_back(ParseAppearanceLine(line));
+        const auto subtypeOf = [](const AppearanceRecord& r) {
+            return r.typeName == "Voirie" ? 1L : r.typeName == "Quartiers" ? 2L : 0L;
+        };
+        EXPECT_EQ(LastRecordOfEachSubtype(records, subtypeOf), c.applied) << c.lines.size();
+    }
 }
 
 class DisplayTabsTest : public PrintFixture {
@@ -111,6 +143,32 @@ TEST_F(DisplayTabsTest, ImportAppliesTheSecondVisibilityAndSkipsWhatItCannotStyl
     ImportDisplayCommand();
     EXPECT_EQ(XgoGetSubtypeVisible(map, streets.first, streets.second), 0);
     EXPECT_EQ(XgoGetStyleColor1(XgoGetSubtypeStyle(map, 1, streets.first, streets.second)), 123);
+    EXPECT_TRUE(boxTexts().empty());
+}
+
+// A file repeating its lines gives the map its last line of each subtype,
+// on the subtype's style and on each of its objects.
+TEST_F(DisplayTabsTest, RepeatedLinesLeaveTheLastStyleOfEachSubtype) {
+    const int32_t move[] = {100, 0};
+    XGOOBJECT* street = XgoCreateObject(map, streets.first, streets.second, 0, 0, 1, move);
+    std::string bytes;
+    for (int i = 0; i < 300; ++i)
+        bytes += "Voirie|Rues|0|1|1|" + std::to_string(1000 + i) + "|0|0|1|9|9\r\nQuartiers|Ilots|1|1|0|" +
+                 std::to_string(i) + "|0|0|2|3|3\r\n";
+    const auto path = folder / "repete.atla";
+    testsupport::writeFile(path, bytes);
+    user.answerFile(path.wstring());
+    ImportDisplayCommand();
+    ASSERT_FALSE(user.failure());
+    EXPECT_EQ(XgoGetStyleColor1(XgoGetSubtypeStyle(map, 1, streets.first, streets.second)), 1299);
+    EXPECT_EQ(XgoGetStyleColor1(XgoGetSubtypeStyle(map, 1, districts.first, districts.second)), 299);
+    EXPECT_EQ(XgoGetSubtypeVisible(map, districts.first, districts.second), 0);
+    auto* display = xgo::Services::current().display(map);
+    ASSERT_NE(display, nullptr);
+    const auto& perObject = display->objectStyles();
+    const auto own = perObject.find(street);
+    ASSERT_NE(own, perObject.end());
+    EXPECT_EQ(own->second.colour1, 1299);
     EXPECT_TRUE(boxTexts().empty());
 }
 

@@ -10,6 +10,8 @@
 
 #include <cstdlib>
 #include <ctime>
+#include <iterator>
+#include <map>
 #include <stdexcept>
 #include <vector>
 
@@ -234,6 +236,62 @@ TEST_F(PagePrintTest, LargePagesPassStopsOnAndRestoreTheirNeighbours) {
         EXPECT_THROW(PrintLargePage(large), KvExceptStop) << ratio;
     }
     EXPECT_EQ(end(), 1);
+    EXPECT_TRUE(ui.boxes.empty());
+}
+
+// Whether the page-number labels (each page's number in its middle) are shown.
+bool PageNumbersShown(XGOMAP map) {
+    XGOLAYER layer = XgoFindVirtualLayer(map, "NumerosPages_Essai", 16);
+    short type = 0, subtype = 0;
+    const bool found = layer && XgoGetLayerTypeSubtype(layer, &type, &subtype);
+    if (layer) XgoReleaseLayer(layer);
+    return found && XgoGetSubtypeVisible(map, type, subtype) == 1;
+}
+
+TEST_F(PagePrintTest, BoxesWithNothingToSayAreLeftOffTheSheet) {
+    // Read while the sheet waits for the printer: which blocks of the page's
+    // working copy are drawn, and whether the page numbers are on the map.
+    XGOOBJECT* printed = nullptr;
+    std::map<std::string, int32_t> shown;
+    bool numbersShown = true;
+    clock->onSleep = [&] {
+        const std::string copyName = plat::toAnsi(field(printed, L"ChampDNumPage")) + " - ";
+        XGOLAYOUT copy = XgoOpenLayout(map, copyName.c_str());
+        ASSERT_NE(copy, nullptr);
+        for (const char* block :
+             {"RenvoiNord", "RenvoiSud", "RenvoiEst", "RenvoiOuest", "NumGrandePage", "LibelleGrandePage", "NumPage"}) {
+            int32_t value = -1;
+            EXPECT_TRUE(XgoGetBlockProperty(copy, XgoFindLayoutBlock(copy, block), 40, 4, &value)) << block;
+            shown[block] = value;
+        }
+        numbersShown = PageNumbersShown(map);
+    };
+    struct Case {
+        int r, c;
+        const wchar_t* large;  // the large page the page belongs to
+    };
+    const Case cases[] = {{1, 1, L""}, {3, 3, L""}, {1, 2, L""}, {2, 2, L"GD_1"}};
+    ASSERT_TRUE(begin());
+    ASSERT_TRUE(PageNumbersShown(map));
+    for (const Case& c : cases) {
+        printed = at(c.r, c.c);
+        SetObjectField(map, printed, L"ChampDGrandeTuileAssocie", c.large);
+        shown.clear();
+        ASSERT_TRUE(PrintSmallPage(printed)) << c.r << c.c;
+        for (auto [block, setting] :
+             {std::pair{"RenvoiNord", L"ChampDPageNord"}, std::pair{"RenvoiSud", L"ChampDPageSud"},
+              std::pair{"RenvoiEst", L"ChampDPageEst"}, std::pair{"RenvoiOuest", L"ChampDPageOuest"}})
+            EXPECT_EQ(shown[block], field(printed, setting).empty() ? 0 : 1) << block << " of " << c.r << c.c;
+        const int32_t large = *c.large ? 1 : 0;
+        EXPECT_EQ(shown["NumGrandePage"], large) << c.r << c.c;
+        EXPECT_EQ(shown["LibelleGrandePage"], large) << c.r << c.c;
+        EXPECT_EQ(shown["NumPage"], 1);
+        EXPECT_FALSE(numbersShown) << "the page's own number repeated in the middle of its map";
+        EXPECT_TRUE(PageNumbersShown(map)) << "page numbers not shown again after the sheet";
+    }
+    // The corner pages have sides without neighbours: the table above tested both kinds.
+    EXPECT_TRUE(field(at(1, 1), L"ChampDPageNord").empty() || field(at(1, 1), L"ChampDPageSud").empty());
+    EXPECT_EQ(end(), long(std::size(cases)));
     EXPECT_TRUE(ui.boxes.empty());
 }
 

@@ -8,6 +8,9 @@
 
 #include <cstdio>
 #include <map>
+#include <tuple>
+
+#include "tests/support/ScopedSession.h"
 
 using namespace plat::ui;
 
@@ -63,6 +66,20 @@ TEST(StreetIndexRead, SeveralNameColumnsAndOtherSeparators) {
     EXPECT_EQ(entries[0].pages, (std::vector<std::wstring>{L"1010", L"1011"}));
 }
 
+TEST(StreetIndexCells, OneCellAsItIsSeveralAsTheRangeOfRowsAndColumns) {
+    const std::pair<std::vector<std::wstring>, std::wstring> cases[] = {
+        {{L"G2"}, L"G2"},
+        {{L"G2", L"H3"}, L"G2-H3"},
+        {{L"H3", L"G2", L"G3"}, L"G2-H3"},
+        {{L"A9", L"A10"}, L"A9-A10"},              // columns as numbers
+        {{L"AA2", L"Z1"}, L"Z1-AA2"},              // Z comes before AA
+        {{L"B2", L"Nord", L"C1"}, L"B1-C2 Nord"},  // what is no cell stays as it is
+        {{}, L""},
+    };
+    for (const auto& [cells, text] : cases)
+        EXPECT_EQ(CellRangeText(cells), text) << plat::toUtf8(text);
+}
+
 TEST(StreetIndexLetters, FirstLetterWithoutAccent) {
     const std::pair<std::wstring, std::wstring> cases[] = {{L"Rue", L"R"},    {L"écluse", L"E"},       {L"Œuvre", L"O"},
                                                            {L" Allée", L"A"}, {L"14 Juillet", L"0-9"}, {L"", L"0-9"}};
@@ -113,6 +130,30 @@ TEST(StreetIndexLayout, HeadingsStayWithTheirStreetsAndLongEntriesWrap) {
     EXPECT_EQ(Shown(sheets[1]),
               (std::vector<std::wstring>{L"Cours 1010,1011", L"+ 1012", L"", L"", L"", L"", L"", L""}));
     EXPECT_EQ(sheets[1].firstLetter, L"C");
+}
+
+TEST(StreetIndexLayout, EachPageCarriesItsOwnCells) {
+    StreetIndexEntry e{L"Rue Haute", {L"1312", L"1412", L"1413"}, {L"G2", L"H3", L"A3", L"B1"}};
+    e.cellsOfPage = {{L"1312", {L"G2", L"H3"}}, {L"1412", {L"A3"}}};  // 1413: none known
+    IndexSheetGrid grid;
+    grid.columns = 1;
+    grid.lines = 3;
+    grid.pageSlots = 2;
+    grid.cellsPerPage = true;
+    auto sheets = LayOutIndexSheets({e}, grid);
+    ASSERT_EQ(sheets.size(), 1u);
+    const auto& lines = sheets[0].lines;
+    EXPECT_EQ(lines[1].pages, (std::vector<std::wstring>{L"1312", L"1412"}));
+    EXPECT_EQ(lines[1].pageCells, (std::vector<std::wstring>{L"G2-H3", L"A3"}));
+    EXPECT_EQ(lines[2].pages, (std::vector<std::wstring>{L"1413"}));
+    EXPECT_EQ(lines[2].pageCells, (std::vector<std::wstring>{L""}));
+    // A template without a cell block beside each page: the pages' cells after their numbers.
+    grid.cellsPerPage = false;
+    grid.pageSlots = 3;
+    grid.cellChars = 40;
+    sheets = LayOutIndexSheets({e}, grid);
+    ASSERT_EQ(sheets.size(), 1u);
+    EXPECT_EQ(sheets[0].lines[1].cells, L"1312 G2-H3, 1412 A3");
 }
 
 TEST(StreetIndexLayout, NoStreetsOrNoLinesGiveNoSheet) {
@@ -203,6 +244,56 @@ TEST_F(StreetIndexPrintTest, StreetsAreFoundInThePdfAndTheirPagesLinkToTheSheets
         targets.push_back(link.targetSheet);
     // Allée du Bois: 1010, 1011; Rue des Lilas: 1011.
     EXPECT_EQ(targets, (std::vector<int>{1, 2, 2}));
+}
+
+TEST_F(StreetIndexPrintTest, TheMapTellsWhichCellsLieOnWhichPage) {
+    // Cells A1 and B1 of page 1010 (x 0-5000), A1 of 1011 (x 5000-10000);
+    // the street crosses both A1 only, the index file pools A1 and B1.
+    const short cells = GetAtlasSubTypeNumber(L"Nord", L"SousTypeC");
+    for (auto [page, cell, x, y] : {std::tuple{L"1010", L"A1", 0, 10000}, std::tuple{L"1010", L"B1", 0, 7500},
+                                    std::tuple{L"1011", L"A1", 5000, 10000}}) {
+        const int32_t moves[] = {2500, 0, 0, -2500, -2500, 0, 0, 2500};
+        XGOOBJECT* o = XgoCreateObject(map, GetAtlasTypeNumber(), cells, x, y, 4, moves);
+        SetObjectField(map, o, L"ChampCNumTuile", page);
+        SetObjectField(map, o, L"ChampCNumCarro", cell);
+    }
+    const short rue =
+        testsupport::createSubtype(map, L"Voirie", L"Rue", XGO_KIND_LINE, {{L"Nom", XGO_FIELD_CHARACTER}}).second;
+    const int32_t east[] = {5500, 0};
+    XGOOBJECT* street = XgoCreateObject(map, XgoGetTypeNo(map, "Voirie"), rue, 1000, 9000, 1, east);
+    XGORECORD record = XgoOpenObjectRecord(map, street);
+    XgoSetFieldText(map, record, 1, L"Rue des Lilas");
+    XgoCommitObjectRecord(map, record);
+    // A template with the cells of each page beside it.
+    std::string blocks;
+    for (int l = 1; l <= 3; ++l) {
+        const std::string base = "Index_C1_L" + std::to_string(l), y = std::to_string(30 + 10 * l);
+        blocks += "  <text name=\"" + base + "\" x=\"10\" y=\"" + y + "\" width=\"60\" height=\"8\"></text>\n";
+        for (int k = 1; k <= 2; ++k) {
+            const std::string x = std::to_string(70 + 40 * (k - 1)), x2 = std::to_string(85 + 40 * (k - 1));
+            blocks += "  <text name=\"" + base + "_P" + std::to_string(k) + "\" x=\"" + x + "\" y=\"" + y +
+                      "\" width=\"14\" height=\"8\"></text>\n";
+            blocks += "  <text name=\"" + base + "_P" + std::to_string(k) + "_Car\" x=\"" + x2 + "\" y=\"" + y +
+                      "\" width=\"24\" height=\"8\"></text>\n";
+        }
+    }
+    XgoDeleteLayout(map, XgoFindLayout(map, "Modele_Index_A4_Portrait"));
+    const auto path = folder / "index-cells.xml";
+    testsupport::writeFile(
+        path, "<layout name=\"Modele_Index_A4_Portrait\" width=\"210\" height=\"297\">\n" + blocks + "</layout>\n");
+    ASSERT_NE(XgoHostImportLayout(map, path.c_str(), nullptr), 0);
+
+    const auto pdf = printAtlasWithIndex(
+        "Nom;Atlas/Pages_Nord[NumPage];Atlas/Carreaux_Nord[NumCarreau]\r\n"
+        "Rue des Lilas;1010 - 1011;A1 - B1\r\n");
+    EXPECT_TRUE(boxTexts().empty());
+    const std::string text = RunCommand("pdftotext -layout -f 3 '" + pdf.string() + "' -");
+    EXPECT_NE(text.find("Rue des Lilas"), std::string::npos) << text;
+    EXPECT_EQ(text.find("B1"), std::string::npos) << "a cell of the street's pages that it does not cross\n" << text;
+    size_t a1 = 0, count = 0;
+    while ((a1 = text.find("A1", a1)) != std::string::npos)
+        ++count, ++a1;
+    EXPECT_EQ(count, 2u) << "A1 on each of its two pages\n" << text;
 }
 
 TEST_F(StreetIndexPrintTest, AnIndexWithoutPrintedPagesIsSaid) {

@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <bit>
 #include <climits>
 #include <cstdio>
@@ -326,6 +327,84 @@ TEST_F(DocumentTest, RowSourcesInsertTheirRowsOrPassOnTheirFailure) {
     again.at = 3;
     io::insertRows(db, "t", columns, again);
     EXPECT_EQ(table(), expected + "40|NULL|1.0|" + text + "|04000000\n50|-5|1.25|" + text + "|05000000\n");
+}
+
+// Every statement step SQLite runs on any connection of the process, its
+// own reading of new schema entries included: the work of a save, counted
+// the same on any machine.
+std::atomic<long long> g_sqliteSteps{0};
+
+int countStep(void*) {
+    ++g_sqliteSteps;
+    return 0;
+}
+
+int countStepsOf(sqlite3* db, const char**, const sqlite3_api_routines*) {
+    sqlite3_progress_handler(db, 1, countStep, nullptr);
+    return SQLITE_OK;
+}
+
+// Saving is linear in the number of subtypes: 4 times the subtypes, about 4
+// times the work (SQLite's schema scans at each CREATE made it 16 times),
+// and the many-table file is whole: every entry, sound pages, spatial
+// indexes, GDAL's layers, and triggers that still count rows.
+TEST_F(DocumentTest, SavingManySubtypesCostsInProportionToTheirNumber) {
+    int made = 0;
+    auto saveSteps = [&](int subtypes, const std::string& file) {
+        for (int i = made; i < subtypes; ++i, ++made) {
+            const std::wstring name = L"Couche" + std::to_wstring(i);
+            auto [t, s] = makeSubtype(L"Couches", name.c_str(), XGO_KIND_LINE, {{L"Nom", 1}});
+            const int32_t move[] = {100, 50};
+            XGOOBJECT* o = XgoCreateObject(map, t, s, i * 10, i * 20, 1, move);
+            setField(o, 1, name.c_str());
+        }
+        g_sqliteSteps = 0;
+        sqlite3_auto_extension(reinterpret_cast<void (*)()>(countStepsOf));
+        io::saveMapDocument(engineMap(), path(file));
+        sqlite3_cancel_auto_extension(reinterpret_cast<void (*)()>(countStepsOf));
+        return g_sqliteSteps.load();
+    };
+    const long long small = saveSteps(40, "petite.gpkg");
+    const long long large = saveSteps(160, "grande.gpkg");
+    EXPECT_LT(double(large) / double(small), 5.0) << small << " steps for 40 subtypes, " << large << " for 160";
+    const std::string before = dump(map);
+    EXPECT_EQ(dump(io::openMapDocument(path("grande.gpkg")).handle()), before);
+
+    io::Db db(path("grande.gpkg"), SQLITE_OPEN_READWRITE);
+    auto text = [&](const std::string& sql) {
+        io::Statement q = db.prepare(sql);
+        return db.step(q.get()) ? std::string(io::textAt(q.get(), 0)) : std::string();
+    };
+    // The index triggers call the functions GeoPackage readers provide.
+    for (const char* function : {"ST_IsEmpty", "ST_MinX", "ST_MaxX", "ST_MinY", "ST_MaxY"})
+        sqlite3_create_function(
+            db.handle(), function, 1, SQLITE_UTF8, nullptr,
+            [](sqlite3_context* c, int, sqlite3_value**) { sqlite3_result_int(c, 0); }, nullptr, nullptr);
+    EXPECT_EQ(text("PRAGMA integrity_check"), "ok");
+    // Each feature table: the table, its R*Tree and the R*Tree's three
+    // tables, two count triggers and six index triggers.
+    EXPECT_EQ(text("SELECT count(*) FROM sqlite_master WHERE tbl_name LIKE 'Couches\\_%' ESCAPE '\\' OR "
+                   "tbl_name LIKE 'rtree\\_Couches%' ESCAPE '\\'"),
+              std::to_string(160 * 13));
+    EXPECT_EQ(text("SELECT count(*) FROM gpkg_geometry_columns"), "160");
+    for (const char* table : {"Couches_Couche0", "Couches_Couche77", "Couches_Couche159"}) {
+        SCOPED_TRACE(table);
+        EXPECT_EQ(text(std::string("SELECT rtreecheck('rtree_") + table + "_geom')"), "ok");
+        EXPECT_EQ(text(std::string("SELECT count(*) FROM rtree_") + table + "_geom"), "1");
+        db.exec(std::string("INSERT INTO \"") + table + "\" (xgo_kind) VALUES (2)");
+        EXPECT_EQ(text(std::string("SELECT feature_count FROM gpkg_ogr_contents WHERE table_name = '") + table + "'"),
+                  "2");
+    }
+    GDALDataset* ds = GDALDataset::Open(path("grande.gpkg").c_str(), GDAL_OF_VECTOR | GDAL_OF_READONLY);
+    ASSERT_NE(ds, nullptr);
+    int featureLayers = 0;
+    for (int i = 0; i < ds->GetLayerCount(); ++i)
+        featureLayers += ds->GetLayer(i)->GetGeomType() != wkbNone;
+    EXPECT_EQ(featureLayers, 160);
+    OGRLayer* last = ds->GetLayerByName("Couches_Couche159");
+    ASSERT_NE(last, nullptr);
+    EXPECT_EQ(last->GetFeatureCount(), 2);
+    GDALClose(ds);
 }
 
 TEST_F(DocumentTest, FailedSaveLeavesThePreviousFileIntact) {

@@ -5,6 +5,7 @@
 #include <ogr_spatialref.h>
 #include <ogrsf_frmts.h>
 
+#include <cstdio>
 #include <fstream>
 
 #include "IoFixture.h"
@@ -38,8 +39,10 @@ void writeWithGdal(const char* driverName, const std::string& file, const std::v
     for (const FixtureLayer& l : layers) {
         OGRSpatialReference srs;
         srs.SetAxisMappingStrategy(OAMS_TRADITIONAL_GIS_ORDER);
-        ASSERT_EQ(srs.SetFromUserInput(l.srs), OGRERR_NONE);
-        OGRLayer* layer = ds->CreateLayer(l.name, &srs, l.type, nullptr);
+        if (l.srs) {
+            ASSERT_EQ(srs.SetFromUserInput(l.srs), OGRERR_NONE);
+        }
+        OGRLayer* layer = ds->CreateLayer(l.name, l.srs ? &srs : nullptr, l.type, nullptr);
         ASSERT_NE(layer, nullptr) << CPLGetLastErrorMsg();
         for (const auto& [name, type] : l.fields) {
             OGRFieldDefn defn(name, type);
@@ -84,8 +87,8 @@ const FixtureLayer kLyon{"rues",
 class VectorImportTest : public IoTest {
 protected:
     long import(XGOMAP m, const std::string& file, const char* type = nullptr, const char* layers = nullptr,
-                const char* srs = nullptr) {
-        XgoVectorImportOptions options{type, layers, srs};
+                const char* srs = nullptr, const char* crs = nullptr) {
+        XgoVectorImportOptions options{type, layers, srs, crs};
         return XgoHostImportVector(m, file.c_str(), &options);
     }
     static std::string report() {
@@ -321,6 +324,118 @@ TEST_F(VectorImportTest, MonacoStreetsWithNamesAndBuildings) {
         inTown += std::abs(loc.x1 / 10.0 - 373500) < 3000 && std::abs(loc.y1 / 10.0 - 4843900) < 3000;
     }
     EXPECT_GT(inTown, created * 9 / 10);
+}
+
+// Data without a declared system, with one GDAL cannot read, or with
+// degrees out of range: taken as longitude/latitude with a note when the
+// coordinates fit, else refused with the layer and the system named (the map
+// unchanged) unless the caller names the data's system.
+TEST_F(VectorImportTest, CoordinateSystemsMissingUnknownOrUnusable) {
+    auto [lx, ly] = project(4.8350, 45.7600, "EPSG:2154");
+    char lambert[160];
+    std::snprintf(lambert, sizeof lambert, "LINESTRING (%.1f %.1f, %.1f %.1f)", lx, ly, lx + 150, ly + 250);
+    const std::string degrees = "LINESTRING (4.8350 45.7600, 4.8357 45.7625)";
+    auto shapefile = [&](const std::string& name, const std::string& wkt, const char* prj) {
+        const std::string file = path(name + ".shp");
+        writeWithGdal("ESRI Shapefile", file,
+                      {{name.c_str(), nullptr, wkbLineString, {{"nom", OFTString}}, {{wkt.c_str(), {"Rue"}}}}});
+        if (prj) std::ofstream(path(name + ".prj")) << prj;
+        return file;
+    };
+    auto geojson = [&](const std::string& name, const std::string& crs, const std::string& coordinates) {
+        const std::string file = path(name + ".geojson");
+        std::ofstream(file) << "{\"type\":\"FeatureCollection\"," << crs
+                            << "\"features\":[{\"type\":\"Feature\",\"properties\":{\"nom\":\"Rue\"},"
+                               "\"geometry\":{\"type\":\"LineString\",\"coordinates\":"
+                            << coordinates << "}}]}";
+        return file;
+    };
+    const std::string metres = "[[" + std::to_string(lx) + "," + std::to_string(ly) + "],[" + std::to_string(lx + 150) +
+                               "," + std::to_string(ly + 250) + "]]";
+    struct Case {
+        const char* what;
+        std::string file;
+        const char* crs;
+        const char* system;  // the map's system after the import; null: refused
+        const char* said;    // in the report (or the reason of the refusal)
+    };
+    const Case cases[] = {
+        {"degrees without .prj", shapefile("ll", degrees, nullptr), nullptr, "EPSG:32631",
+         "couche ll : aucun système de coordonnées déclaré, coordonnées comprises entre -180 et 180, -90 et 90 : "
+         "prises "
+         "en longitude/latitude (EPSG:4326)"},
+        {"metres without .prj", shapefile("l93", lambert, nullptr), nullptr, nullptr,
+         "couche l93 : données projetées sans système de coordonnées déclaré ; indiquer le système des données "
+         "(EPSG:n), ou « local »"},
+        {"metres without .prj, system named", path("l93.shp"), "EPSG:2154", "EPSG:2154",
+         "Système des données : EPSG:2154"},
+        {"metres without .prj, local", path("l93.shp"), "local", "", "gardée en mètres dans un système local"},
+        {"metres without .prj, unknown system named", path("l93.shp"), "EPSG:999999", nullptr,
+         "système de coordonnées inconnu : EPSG:999999"},
+        {".prj GDAL cannot read", shapefile("bad", lambert, "garbage"), nullptr, nullptr,
+         "couche bad : système de coordonnées déclaré inconnu ou inutilisable : bad.prj : « garbage »"},
+        {"GeoJSON declaring an unknown code",
+         geojson("unknown", R"("crs":{"type":"name","properties":{"name":"EPSG:999999"}},)", metres), nullptr, nullptr,
+         "système de coordonnées déclaré inconnu ou inutilisable : EPSG:999999"},
+        {"GeoJSON in metres declaring nothing", geojson("metres", "", metres), nullptr, nullptr,
+         "coordonnées hors des limites de la longitude et de la latitude, le système EPSG:4326 (WGS 84) ne leur "
+         "convient pas"},
+        {"GeoJSON in metres, system named", path("metres.geojson"), "EPSG:2154", "EPSG:2154",
+         "système déclaré inutilisable (coordonnées hors des limites du système EPSG:4326 (WGS 84)), pris en "
+         "EPSG:2154"},
+    };
+    for (const Case& c : cases) {
+        XGOMAP m = XgoHostNewMap("carte");
+        const long created = import(m, c.file, "Voirie", nullptr, nullptr, c.crs);
+        EXPECT_NE(report().find(c.said), std::string::npos) << c.what << "\n" << report();
+        if (!c.system) {
+            EXPECT_EQ(created, -1) << c.what;
+            EXPECT_EQ(XgoHostGetObjectCount(m), 0) << c.what;
+            EXPECT_EQ(system(m), "") << c.what;
+        } else {
+            EXPECT_EQ(created, 1) << c.what << "\n" << report();
+            EXPECT_EQ(system(m), c.system) << c.what;
+        }
+        XgoHostCloseMap(m);
+    }
+}
+
+// Extents in the user's terms: degrees, the data's own system, a file.
+TEST_F(VectorImportTest, RegionsInDegreesInTheDataSystemAndOfAFile) {
+    const std::string json = path("lyon.geojson");
+    writeWithGdal("GeoJSON", json, {kLyon});
+    XGOMAP m = XgoHostNewMap("Lyon");
+    ASSERT_EQ(import(m, json, "Voirie"), 2) << report();
+    ASSERT_EQ(system(m), "EPSG:32631");
+    const double box[4] = {4.83, 45.76, 4.84, 45.765};
+    XGORECT r{};
+    ASSERT_TRUE(XgoHostRegionFromSystem(m, "EPSG:4326", box, &r)) << report();
+    // The corners in UTM 31N, in decimetres; the box of the curved edges holds them.
+    for (auto [lon, lat] : {std::pair{4.83, 45.76}, {4.84, 45.765}, {4.83, 45.765}, {4.84, 45.76}}) {
+        auto [x, y] = project(lon, lat, "EPSG:32631");
+        EXPECT_LE(r.x1, x * 10);
+        EXPECT_GE(r.x2, x * 10);
+        EXPECT_LE(r.y1, y * 10);
+        EXPECT_GE(r.y2, y * 10);
+        EXPECT_LT(std::min({std::abs(r.x1 - x * 10), std::abs(r.x2 - x * 10)}), 200.0);  // the box is tight
+    }
+    XGORECT file{};
+    ASSERT_TRUE(XgoHostRegionOfFile(m, json.c_str(), &file)) << report();
+    auto [fx, fy] = project(4.8310, 45.7600, "EPSG:32631");
+    EXPECT_LE(file.x1, fx * 10);
+    EXPECT_LE(file.y1, fy * 10);
+    EXPECT_NEAR(file.x1, fx * 10, 200);
+    EXPECT_NEAR(file.y1, fy * 10, 200);
+    EXPECT_FALSE(XgoHostRegionFromSystem(m, "EPSG:999999", box, &r));
+    EXPECT_NE(report().find("EPSG:999999"), std::string::npos) << report();
+    // A local map has no degrees, only its own metres.
+    XGOMAP local = XgoHostNewMap("locale");
+    EXPECT_FALSE(XgoHostRegionFromSystem(local, "EPSG:4326", box, &r));
+    const double metres[4] = {10, 20, 30.5, 40};
+    ASSERT_TRUE(XgoHostRegionFromSystem(local, "local", metres, &r));
+    EXPECT_EQ(r.x1, 100);
+    EXPECT_EQ(r.x2, 305);
+    EXPECT_EQ(r.y2, 400);
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <filesystem>
 #include <string>
 
 #include "tests/support/TempFolder.h"
@@ -96,16 +98,105 @@ TEST(LayoutXmlTest, RefusesBadDescriptions) {
     }
 }
 
+// The start of a PNG file of `width` x `height` pixels: what is checked.
+std::string pngHeader(std::uint32_t width, std::uint32_t height) {
+    std::string b("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR", 16);
+    for (std::uint32_t v : {width, height})
+        for (int shift = 24; shift >= 0; shift -= 8)
+            b += char((v >> shift) & 0xFF);
+    return b + std::string("\x08\x06\0\0\0\0\0\0\0", 9);
+}
+
 TEST(LayoutXmlTest, PictureFilesStayInTheDescriptionsFolder) {
     testsupport::TempFolder folder;
-    testsupport::writeFile(folder / "logo.png", "PNGDATA");
-    testsupport::writeFile(folder.path().parent_path() / "outside.png", "SECRET");
+    const std::string logo = pngHeader(40, 30);
+    testsupport::writeFile(folder / "logo.png", logo);
+    testsupport::writeFile(folder.path().parent_path() / "outside.png", logo);
+    std::filesystem::create_directories(folder / "images");
+    testsupport::writeFile(folder / "images" / "sceau.png", logo);
     const std::string head = R"(<layout name="L" width="210" height="297"><picture x="0" y="0" width="1" height="1" )";
     testsupport::writeFile(folder / "good.xml", head + R"(file="logo.png"/></layout>)");
     testsupport::writeFile(folder / "escape.xml", head + R"(file="../outside.png"/></layout>)");
-    EXPECT_EQ(readLayoutFile(folder / "good.xml").layout.blocks.at(0).picture, "PNGDATA");
+    EXPECT_EQ(readLayoutFile(folder / "good.xml").layout.blocks.at(0).picture, logo);
     EXPECT_THROW(readLayoutFile(folder / "escape.xml"), LayoutError);
+
+    // A link is followed before the folder is checked: to a picture of the
+    // folder it is read, out of the folder (a secret, a system file) never.
+    std::filesystem::create_symlink(folder / "images" / "sceau.png", folder / "lien.png");
+    testsupport::writeFile(folder / "link.xml", head + R"(file="lien.png"/></layout>)");
+    EXPECT_EQ(readLayoutFile(folder / "link.xml").layout.blocks.at(0).picture, logo);
+    for (const std::filesystem::path& target :
+         {folder.path().parent_path() / "outside.png", std::filesystem::path("/etc/passwd")}) {
+        SCOPED_TRACE(target.string());
+        std::filesystem::remove(folder / "lien.png");
+        std::filesystem::create_symlink(target, folder / "lien.png");
+        try {
+            readLayoutFile(folder / "link.xml");
+            ADD_FAILURE() << "read through the link";
+        } catch (const LayoutError& e) {
+            EXPECT_NE(std::string(e.what()).find("hors du dossier"), std::string::npos) << e.what();
+        }
+    }
     std::filesystem::remove(folder.path().parent_path() / "outside.png");
+}
+
+// A description file brings pictures only: the bytes must be an image of a
+// known format (by content) and of bounded size, inline or in a file.
+TEST(LayoutXmlTest, PicturesOfADescriptionFileMustBeImagesOfBoundedSize) {
+    testsupport::TempFolder folder;
+    const std::string head = R"(<layout name="L" width="210" height="297"><picture name="P" x="0" y="0" width="1" )"
+                             R"(height="1" )";
+    struct Case {
+        const char* what;
+        std::string bytes;
+        const char* problem;  // nullptr: accepted
+    };
+    const std::string jpeg(
+        "\xff\xd8\xff\xe0\0\x10JFIF\0\x01\x01\0\0\x01\0\x01\0\0"
+        "\xff\xc0\0\x11\x08\0\x20\0\x30\x03\x01\x22\0\x02\x11\x01\x03\x11\x01",
+        39);
+    const Case cases[] = {
+        {"png", pngHeader(40, 30), nullptr},
+        {"jpeg", jpeg, nullptr},
+        {"gif", std::string("GIF89a\x10\0\x20\0\0\0\0", 13), nullptr},
+        {"bmp", "BM" + std::string(12, '\0') + std::string("\x28\0\0\0\x10\0\0\0\xf0\xff\xff\xff", 12), nullptr},
+        {"text", "root:x:0:0:root:/root:/bin/bash\n", "pas une image"},
+        {"empty", "", "pas une image"},
+        {"truncated png", pngHeader(40, 30).substr(0, 20), "pas une image"},
+        {"zero width", pngHeader(0, 30), "pas une image"},
+        {"too wide", pngHeader(20000, 10), "trop grande"},
+        {"too many pixels", pngHeader(10000, 10000), "trop grande"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        testsupport::writeFile(folder / "picture.bin", c.bytes);
+        testsupport::writeFile(folder / "file.xml", head + R"(file="picture.bin"/></layout>)");
+        // Inline, as base64.
+        std::string base64;
+        static const char* kDigits = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+        for (std::size_t i = 0; i < c.bytes.size(); i += 3) {
+            std::uint32_t v = std::uint32_t(static_cast<unsigned char>(c.bytes[i])) << 16;
+            if (i + 1 < c.bytes.size()) v |= std::uint32_t(static_cast<unsigned char>(c.bytes[i + 1])) << 8;
+            if (i + 2 < c.bytes.size()) v |= static_cast<unsigned char>(c.bytes[i + 2]);
+            for (std::size_t k = 0; k < 4; ++k)
+                base64 += i + k <= c.bytes.size() ? kDigits[(v >> (18 - 6 * k)) & 63] : '=';
+        }
+        testsupport::writeFile(folder / "inline.xml", head + ">" + base64 + "</picture></layout>");
+        for (const char* file : {"file.xml", "inline.xml"}) {
+            SCOPED_TRACE(file);
+            try {
+                const Layout l = readLayoutFile(folder / file).layout;
+                EXPECT_EQ(c.problem, nullptr) << "accepted";
+                EXPECT_EQ(l.blocks.at(0).picture, c.bytes);
+            } catch (const LayoutError& e) {
+                ASSERT_NE(c.problem, nullptr) << e.what();
+                EXPECT_NE(std::string(e.what()).find(c.problem), std::string::npos) << e.what();
+            }
+        }
+    }
+    // A map document keeps what it holds: the printer reports what it cannot draw.
+    EXPECT_EQ(readLayoutXml(head + ">AAECAw==</picture></layout>").layout.blocks.at(0).picture,
+              std::string("\0\1\2\3", 4));
 }
 
 }  // namespace

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <QBuffer>
 #include <QImage>
 
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -188,6 +190,98 @@ TEST_F(PrintTest, ManySheetsKeepTheirOrderAcrossWorkersAndJoins) {
     for (long i = 1; i <= count; ++i) {
         at = text2.find("Feuille " + std::to_string(i) + " sur 150", at);
         ASSERT_NE(at, std::string::npos) << "sheet " << i << ": " << text2.substr(0, 300);
+    }
+}
+
+// A PNG sheet's raster is bounded before anything is drawn: the print
+// fails with the size it would take and the resolution that fits; no file.
+TEST_F(PrintTest, PngSheetsOfTooManyPixelsAreRefusedWithTheResolutionThatFits) {
+    const auto path = folder / "immense.xml";
+    testsupport::writeFile(path, R"(<layout name="Immense" width="1000" height="1000">
+  <rectangle x="2" y="2" width="996" height="996" line-width="0.5"/></layout>)");
+    ASSERT_GT(XgoHostImportLayout(map(), path.c_str(), nullptr), 0);
+    ASSERT_TRUE(begin(folder / "immense.png", XGO_PRINT_PNG, 300));
+    EXPECT_FALSE(XgoPrintLayout(XgoOpenLayout(map(), "Immense")));
+    EXPECT_EQ(end(), -1);
+    char why[512] = {};
+    XgoHostGetPrintError(why, sizeof why);
+    EXPECT_NE(std::string(why).find("trop grande pour une image PNG"), std::string::npos) << why;
+    EXPECT_NE(std::string(why).find("11812 x 11812 pixels"), std::string::npos) << why;
+    EXPECT_NE(std::string(why).find("203 ppp"), std::string::npos) << why;
+    EXPECT_FALSE(fs::exists(xgo::print::pngPathOf(folder / "immense.png", 1)));
+
+    // At a resolution that fits, the same page prints.
+    ASSERT_TRUE(begin(folder / "immense.png", XGO_PRINT_PNG, 50));
+    EXPECT_TRUE(XgoPrintLayout(XgoOpenLayout(map(), "Immense")));
+    EXPECT_EQ(end(), 1);
+}
+
+// The CRC-32 of PNG chunks.
+std::uint32_t crc32(const std::string& bytes) {
+    std::uint32_t c = 0xFFFFFFFFu;
+    for (unsigned char b : bytes) {
+        c ^= b;
+        for (int k = 0; k < 8; ++k)
+            c = (c >> 1) ^ (0xEDB88320u & (0u - (c & 1u)));
+    }
+    return ~c;
+}
+
+// A picture the printer cannot decode - larger than it may allocate, or no
+// image - fails the sheet and the run with the reason; it no longer prints
+// as a blank.
+TEST_F(PrintTest, PicturesThatCannotBeDecodedFailThePrint) {
+    QImage small(2, 2, QImage::Format_RGB32);
+    small.fill(Qt::green);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(small.save(&buffer, "PNG"));
+    // The same file claiming 30 000 x 30 000 pixels (IHDR and its CRC).
+    std::string huge(png.constData(), std::size_t(png.size()));
+    for (int i = 0; i < 8; ++i)
+        huge[std::size_t(16 + i)] = char(i % 4 == 2 ? 0x75 : i % 4 == 3 ? 0x30 : 0);
+    const std::uint32_t crc = crc32(huge.substr(12, 17));
+    for (int i = 0; i < 4; ++i)
+        huge[std::size_t(29 + i)] = char(crc >> (24 - 8 * i));
+
+    xgo::Map& m = *xgo::Session::get()->map(map());
+    xgo::layout::Layout sheet;
+    sheet.name = "Logo";
+    sheet.pageWidth = 60;
+    sheet.pageHeight = 30;
+    xgo::layout::Block picture;
+    picture.kind = xgo::layout::kPictureBlock;
+    picture.name = "Blason";
+    picture.frame = {2, 2, 20, 20};
+    struct Case {
+        std::string bytes;
+        const char* why;  // nullptr: printed
+    };
+    const Case cases[] = {
+        {std::string(png.constData(), std::size_t(png.size())), nullptr},
+        {huge, "trop grande pour être imprimée : 30000 x 30000 pixels"},
+        {"root:x:0:0:root:/root:/bin/bash\n", "illisible"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why ? c.why : "printed");
+        sheet.blocks = {picture};
+        sheet.blocks[0].picture = c.bytes;
+        xgo::print::PrintRun run({folder / "logo.pdf", xgo::print::Format::Pdf, 150, 1, 8});
+        if (!c.why) {
+            EXPECT_EQ(run.printSheet(m, sheet), 1);
+            EXPECT_EQ(run.finish(), 1);
+            continue;
+        }
+        EXPECT_THROW(run.printSheet(m, sheet), std::runtime_error);
+        try {
+            run.finish();
+            ADD_FAILURE() << "the run ended well";
+        } catch (const std::runtime_error& e) {
+            EXPECT_NE(std::string(e.what()).find("Image \"Blason\" de la mise en page \"Logo\""), std::string::npos)
+                << e.what();
+            EXPECT_NE(std::string(e.what()).find(c.why), std::string::npos) << e.what();
+        }
     }
 }
 

@@ -88,6 +88,40 @@ TEST_F(RendererTest, DrawsStylesAndHonoursVisibility) {
     EXPECT_EQ(at(img, 250, 250), QColor(Qt::green));
 }
 
+TEST_F(RendererTest, DrawLayersStackWholeLayersPaleTheBaseMapAndTravelWithTheDocument) {
+    square(quartier, 100, 100, 600);
+    const int32_t east[] = {800, 0};
+    XgoCreateObject(map, t, rue, 100, 400, 1, east);  // across the square, then beyond it
+
+    // One layer: lines over surfaces.
+    QImage img = render::renderImage(engineMap(), region100());
+    EXPECT_EQ(at(img, 400, 405), QColor(Qt::blue));
+    // The surfaces on a higher layer: above the street, whatever their kind.
+    ASSERT_EQ(XgoGetSubtypeDrawLayer(map, t, quartier), 0);
+    ASSERT_TRUE(XgoSetSubtypeDrawLayer(map, t, quartier, 1));
+    img = render::renderImage(engineMap(), region100());
+    EXPECT_EQ(at(img, 400, 405), QColor(Qt::red));
+    EXPECT_EQ(at(img, 850, 405), QColor(Qt::blue)) << "the street outside the square";
+    // Paling the base map leaves the layers above it as they are.
+    render::RenderOptions pale = region100();
+    pale.baseFade = 0.6;
+    img = render::renderImage(engineMap(), pale);
+    EXPECT_EQ(at(img, 400, 405), QColor(Qt::red));
+    EXPECT_GT(at(img, 850, 405).lightness(), QColor(Qt::blue).lightness() + 60);
+    EXPECT_EQ(at(img, 850, 405).blue(), 255);
+
+    EXPECT_FALSE(XgoSetSubtypeDrawLayer(map, t, quartier, XGO_MAX_DRAW_LAYER + 1));
+    EXPECT_FALSE(XgoSetSubtypeDrawLayer(map, t, 99, 1));
+    EXPECT_EQ(XgoGetSubtypeDrawLayer(map, t, 99), -1);
+    testsupport::TempFolder folder;
+    const std::string path = (folder.path() / "couches.gpkg").string();
+    ASSERT_TRUE(XgoHostSaveDocument(map, path.c_str()));
+    XGOMAP reopened = XgoHostOpenDocument(path.c_str());
+    ASSERT_NE(reopened, nullptr);
+    EXPECT_EQ(XgoGetSubtypeDrawLayer(reopened, t, quartier), 1);
+    EXPECT_EQ(XgoGetSubtypeDrawLayer(reopened, t, rue), 0);
+}
+
 TEST_F(RendererTest, LabelLayersWriteTheFieldAndAvoidOverlaps) {
     for (int i = 0; i < 3; ++i) {
         const int32_t east[] = {600, 0};

@@ -1,0 +1,53 @@
+#!/bin/sh
+# Runs `./atlas make` on the Monaco extract beside the repository
+# (../shared/data) with a fixed clock and reads the PDF back: the first sheet
+# is the cover with the title, the date and the OpenStreetMap credit, the
+# document information names the atlas, and the page sheets come in the
+# order of their numbers. Exits 77 (skipped) when the extract is absent.
+# Usage: run_monaco_make.sh SOURCE_DIR BUILD_DIR WORK_DIR
+set -eu
+src=$1 build=$2 work=$3
+data="$src/../shared/data/monaco-latest.osm.pbf"
+if [ ! -f "$data" ]; then
+  echo "no OSM extract at $data"
+  exit 77
+fi
+rm -rf "$work"
+ATLAS_CLOCK=2026-12-13 "$src/examples/make-atlas.sh" "$build" "$data" \
+  --extent 3718600 48423000 3751100 48455300 --title "Atlas de Monaco" --out "$work" >"$work.log" 2>&1 ||
+  { cat "$work.log"; exit 1; }
+pdf="$work/atlas.pdf"
+fail() {
+  echo "$*"
+  exit 1
+}
+
+cover=$(pdftotext -f 1 -l 1 "$pdf" -)
+for text in "Atlas de Monaco" "© les contributeurs d'OpenStreetMap" "Imprimé le 13/12/2026" "Échelle 1/5000"; do
+  printf '%s\n' "$cover" | grep -qF "$text" || fail "cover without \"$text\": $cover"
+done
+pdfinfo "$pdf" | grep -q '^Title: *Atlas de Monaco$' || fail "PDF title: $(pdfinfo "$pdf" | grep Title)"
+pdfinfo "$pdf" | grep -q '^Creator: *Atlas (xgo)$' || fail "PDF creator: $(pdfinfo "$pdf" | grep Creator)"
+pdfinfo "$pdf" | grep -q '^Subject: *Atlas au 1/5000' || fail "PDF subject: $(pdfinfo "$pdf" | grep Subject)"
+
+# The page number of each sheet, read in its box (the NumPage block of the
+# page template, millimetres to points).
+box=$(sed -n 's/.*<text x="\([0-9.]*\)" y="\([0-9.]*\)" width="\([0-9.]*\)" height="\([0-9.]*\)" name="NumPage".*/\1 \2 \3 \4/p' \
+  "$src/config/layouts/Modele_Page_A4_Portrait.xml")
+set -- $(echo "$box" | awk '{ printf "%d %d %d %d", $1 * 72 / 25.4, $2 * 72 / 25.4, $3 * 72 / 25.4 + 1, $4 * 72 / 25.4 + 1 }')
+sheets=$(pdfinfo "$pdf" | sed -n 's/^Pages: *//p')
+numbers=""
+i=1
+while [ "$i" -le "$sheets" ]; do
+  n=$(pdftotext -f "$i" -l "$i" -x "$1" -y "$2" -W "$3" -H "$4" "$pdf" - | tr -d ' \f' | grep -E '^[0-9]{4}$' || true)
+  numbers="$numbers${n:+$n }"
+  i=$((i + 1))
+done
+count=$(echo $numbers | wc -w)
+[ "$count" = 12 ] || fail "12 page sheets expected, found $count: $numbers"
+sorted=$(echo $numbers | tr ' ' '\n' | sort -n | tr '\n' ' ')
+[ "$(echo $numbers)" = "$(echo $sorted)" ] || fail "pages out of order: $numbers"
+# They follow the cover, the instructions, the legend and the assembly table.
+first=$(pdftotext -f 5 -l 5 -x "$1" -y "$2" -W "$3" -H "$4" "$pdf" - | tr -d ' \f' | grep -E '^[0-9]{4}$' || true)
+[ "$first" = "${numbers%% *}" ] || fail "sheet 5 is not the first page: [$first]"
+echo "monaco make: cover checked, 12 pages in order: $numbers"
