@@ -20,6 +20,10 @@ void ShowAndCenterWizard(CWIZARD_ATLAS* wizard);
 void DestroyWizardWindow(CWIZARD_ATLAS* wizard);
 void WizardInitFromAtlas(CWIZARD_ATLAS* wizard, const CATLAS& atlas);
 void WizardSetExtentFromRectangle(CWIZARD_ATLAS* wizard, const std::array<int32_t, 4>& rectangle);
+// The wizard exists but is hidden (while its extent is drawn on the map);
+// shown again as it was left.
+bool WizardIsHidden(const CWIZARD_ATLAS* wizard);
+void WizardShowAgain(CWIZARD_ATLAS* wizard);
 
 // 1311: the atlas parameter dialog.
 void SetAtlasParams();

@@ -450,6 +450,10 @@ void WizardSetExtentFromRectangle(CWIZARD_ATLAS* wizard, const std::array<int32_
     if (wizard && wizard->isCreated()) wizard->SetExtentFromRectangle(rectangle);
 }
 
+bool WizardIsHidden(const CWIZARD_ATLAS* wizard) {
+    return wizard && wizard->isCreated() && !wizard->isWindowVisible();
+}
+
 void WizardShowAgain(CWIZARD_ATLAS* wizard) {
     if (wizard && wizard->isCreated() && !wizard->isWindowVisible()) wizard->showWindow(true);
 }

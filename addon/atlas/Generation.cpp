@@ -337,6 +337,8 @@ bool CATLAS::CRE_CreerAtlas() {
         SetCurrentMap(Carte, NomAtlas);
         GST_Activer();
         XgoUpdateInterface();
+        // The new pages are seen before the test-page question.
+        XgoRedrawMap(Carte);
     } catch (const KvExcept& e) {
         e.Show();
         return abandon();

@@ -13,6 +13,8 @@ std::vector<MepTemplate> FindMepTemplates(XGOMAP map, const std::wstring& prefix
         std::wstring name = plat::fromAnsi(buffer);
         if (name.find(prefix) == std::wstring::npos) continue;
         std::wstring shown = name.substr(std::min(prefix.size(), name.size()));
+        // A layout named exactly as the prefix would show as an empty entry.
+        if (shown.empty()) shown = name;
         out.push_back({std::move(shown), std::move(name)});
     }
     return out;

@@ -138,6 +138,8 @@ extern "C" int RectMouseModeProc(XGOMAP map, void* /*window*/, unsigned int mess
                 EraseRubberBand(map);
                 XgoSetMouseMode(state.savedMode, 0);
                 drag.dragging = false;
+                // The wizard hidden for the drawing comes back with what was typed.
+                if (CWIZARD_ATLAS* wizard = WizardWindow()) WizardShowAgain(wizard);
                 break;
             default:
                 break;

@@ -7,9 +7,11 @@
 #include "addon/atlas/RectMouseMode.h"
 #include "addon/base/CommandTable.h"
 #include "addon/base/KvExcept.h"
+#include "addon/base/Settings.h"
 #include "addon/host/AtlasSchema.h"
 #include "addon/res/StringTable.h"
 #include "addon/shell/MenuTree.h"
+#include "platform/codepage/CodePage.h"
 
 #include <xgo.h>
 
@@ -23,6 +25,10 @@ CBrevoApp g_brevoApp;
 
 // What a command whose subsystem is not written yet answers when run.
 constexpr wchar_t kNotBuiltText[] = L"Cette fonction n'est pas disponible dans cette version.";
+// "Choix de l'atlas actif".
+constexpr int kActivateCommand = 1370;
+constexpr wchar_t kWizardNeedsMap[] =
+    L"Aucune carte n'est ouverte.\nOuvrez ou créez une carte avant de créer un atlas.";
 
 int32_t FlagState(bool available) {
     return available ? kMenuEnabled : kMenuGreyed;
@@ -131,6 +137,12 @@ int32_t CCarroyageApp::GetMenuState(int id) const {
     const CommandEntry* command = FindCommand(id);
     if (!command || !command->built) return kMenuGreyed;
     const bool flag = Shell().IsCommandAvailable(id);
+    // Atlases in the map and none active (a map just opened): the atlas
+    // commands are greyed, the status line says which command activates one.
+    if (id == kActivateCommand && map && anyAtlas && !activeAtlas && flag)
+        XgoSetStatusText(map, plat::toAnsi(L"Aucun atlas actif : « " + StripMnemonic(GetMenuCaption(1300)) + L" > " +
+                                           StripMnemonic(GetMenuCaption(kActivateCommand)) + L" » en active un.")
+                                  .c_str());
     switch (command->rule) {
         case CommandRule::Always:
             return kMenuEnabled;
@@ -151,11 +163,24 @@ int32_t CCarroyageApp::GetMenuState(int id) const {
 
 void CCarroyageApp::ToggleWizard() {
     CWIZARD_ATLAS*& wizardWindow = WizardWindow();
+    if (WizardIsHidden(wizardWindow)) {
+        // Hidden while its extent is drawn: shown again, the drawing given up.
+        if (XgoGetMouseMode() == RectangleMode().mode) {
+            ResetRectangleMouseMode();
+            XgoSetMouseMode(RectangleMode().savedMode, 0);
+        }
+        WizardShowAgain(wizardWindow);
+        return;
+    }
     if (wizardWindow) {
         CloseWizard();
         return;
     }
     XGOMAP map = XgoGetCurrentMap();
+    if (!map) {
+        KvAppMessageBox(kWizardNeedsMap);
+        return;
+    }
     std::wstring atlasName;
     GetCurrentAtlas(map, atlasName);
     wizardWindow = CreateWizardWindow();

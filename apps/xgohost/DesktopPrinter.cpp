@@ -153,21 +153,17 @@ bool DesktopPrinter::waitBeforeSheet(std::chrono::milliseconds duration) {
         m_progress->setAutoClose(false);
         m_progress->setAutoReset(false);
     }
+    // The sheets go to a PDF file, not to a spooler: the add-on's wait before
+    // each page is not waited, the display only follows the pages.
+    (void)duration;
     const long next = std::max(0L, XgoHostGetPrintedSheets()) + 1;
-    m_progress->setLabelText(QStringLiteral("Envoi de la feuille %1 à l'imprimante...").arg(next));
-    m_progress->setRange(0, static_cast<int>(std::clamp<long long>(duration.count(), 1, 1 << 30)));
-    m_progress->setValue(0);
+    m_progress->setLabelText(QStringLiteral("Page %1").arg(next));
+    m_progress->setRange(0, 0);
     m_progress->show();
-    QElapsedTimer elapsed;
-    elapsed.start();
-    while (elapsed.elapsed() < duration.count()) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        if (!m_progress || m_progress->wasCanceled()) {
-            m_stopped = true;
-            return false;
-        }
-        m_progress->setValue(static_cast<int>(std::min<long long>(elapsed.elapsed(), m_progress->maximum())));
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    if (!m_progress || m_progress->wasCanceled()) {
+        m_stopped = true;
+        return false;
     }
     return true;
 }
@@ -188,9 +184,11 @@ void DesktopClock::sleepFor(std::chrono::milliseconds duration) {
     const bool interfaceThread =
         QCoreApplication::instance() && QThread::currentThread() == QCoreApplication::instance()->thread();
     if (!interfaceThread || !m_printer.jobOpen()) return m_real.sleepFor(duration);
+    // Printing to a file: the wait is skipped (the monotonic clock moves past
+    // it, so the add-on's wait ends at once), whether the job goes on or
+    // was stopped.
     const auto start = m_real.monotonic();
-    if (m_printer.waitBeforeSheet(duration)) return;
-    // Stopped: the rest of the wait is skipped.
+    m_printer.waitBeforeSheet(duration);
     const auto waited = m_real.monotonic() - start;
     if (waited < duration) m_skipped += std::chrono::duration_cast<std::chrono::nanoseconds>(duration - waited).count();
 }

@@ -3,8 +3,9 @@
 // user action in one of its modeless windows) runs inside a print run to a
 // temporary PDF; when the command printed sheets, the user chooses in a
 // file dialog where the PDF goes. The add-on waits before sending each page
-// to the printer: the desktop clock hands that wait to the printer, which
-// shows it as a progress display whose Arrêter button cancels the job.
+// to a printer's spooler; the desktop prints to a file, so its clock hands
+// that wait to the printer, which skips it and shows the page in a progress
+// display whose Arrêter button cancels the job.
 #include <QString>
 
 #include <atomic>
@@ -38,9 +39,10 @@ public:
     void beginAction();
     void endAction();
 
-    // A wait of the add-on on the interface thread while a job is open:
-    // shown with the sheet it precedes; the window stays alive. Answers
-    // false (at once) when the job was stopped or no job is open.
+    // A wait of the add-on on the interface thread while a job is open: not
+    // waited (the job goes to a file); the sheet it precedes is shown and the
+    // window stays alive. Answers false when the job was stopped or no job
+    // is open.
     bool waitBeforeSheet(std::chrono::milliseconds duration);
 
     bool jobOpen() const { return m_open; }

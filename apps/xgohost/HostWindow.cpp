@@ -11,12 +11,17 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QProgressDialog>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QScreen>
 #include <QStatusBar>
+#include <QToolBar>
 #include <QVBoxLayout>
 
-#include <optional>
-
 #include <filesystem>
+#include <fstream>
+#include <optional>
+#include <set>
 
 #include "apps/xgohost/DesktopPrinter.h"
 #include "apps/xgohost/DisplayTabBar.h"
@@ -66,6 +71,81 @@ std::optional<MenuEntry> menuEntry(long handle) {
     return entry;
 }
 
+// The add-on commands of the tool bar, read from `toolbar.ini` of the config
+// directory: one "number=caption" line each, in order; "-" a separator.
+struct BarCommand {
+    int id = 0;  // 0: separator
+    QString caption;
+};
+
+std::vector<BarCommand> readBarCommands(const std::filesystem::path& file) {
+    std::vector<BarCommand> commands;
+    std::ifstream in(file);
+    std::string line;
+    while (std::getline(in, line)) {
+        const QString text = QString::fromUtf8(line).trimmed();
+        if (text.isEmpty() || text.startsWith(';') || text.startsWith('#') || text.startsWith('[')) continue;
+        if (text == QStringLiteral("-")) {
+            commands.push_back({});
+            continue;
+        }
+        const auto equal = text.indexOf('=');
+        bool number = false;
+        const int id = text.left(equal).trimmed().toInt(&number);
+        if (equal > 0 && number && id > 0) commands.push_back({id, text.mid(equal + 1).trimmed()});
+    }
+    return commands;
+}
+
+// The host's "?" menu.
+constexpr long kHelpMenu = 99;
+
+// Where the window's place is kept between sessions.
+constexpr wchar_t kPlacementKey[] = L"Software\\Atlas\\xgohost";
+constexpr wchar_t kPlacementName[] = L"Fenetre";
+
+// Event asking an add-on for the state of one of its commands.
+constexpr long kEventMenuState = 38;
+
+// The state of a command: from the add-on that put it in a menu, else from
+// the add-ons in loading order (commands outside the menus).
+long commandState(int id) {
+    if (XgoHostHasMenuCommand(id)) return XgoHostGetMenuState(id);
+    for (long i = 1, n = XgoHostGetAddOnCount(); i <= n; ++i) {
+        const long state = XgoHostCallAddOn(i, kEventMenuState, id);
+        if (state == XGO_MENU_ENABLED || state == XGO_MENU_CHECKED) return state;
+    }
+    return XGO_MENU_GREYED;
+}
+
+// The letter a caption's "&" marks, lower case (0 when none).
+QChar mnemonicOf(const QString& caption) {
+    for (qsizetype i = 0; i + 1 < caption.size(); ++i) {
+        if (caption[i] != '&') continue;
+        if (caption[i + 1] == '&') {
+            ++i;
+            continue;
+        }
+        return caption[i + 1].toLower();
+    }
+    return {};
+}
+
+// The caption with its mnemonic moved to the first letter not taken yet.
+QString freeMnemonic(const QString& caption, std::set<QChar>& taken) {
+    QString plain = caption;
+    plain.replace(QStringLiteral("&&"), QStringLiteral("\x01"));
+    plain.remove('&');
+    plain.replace(QStringLiteral("\x01"), QStringLiteral("&&"));
+    for (qsizetype i = 0; i < plain.size(); ++i) {
+        const QChar c = plain[i].toLower();
+        if (!c.isLetter() || taken.count(c) || (i > 0 && plain[i - 1] == '&')) continue;
+        taken.insert(c);
+        return plain.left(i) + '&' + plain.mid(i);
+    }
+    return plain;
+}
+
 std::vector<long> menuChildren(long parent) {
     std::vector<long> handles(static_cast<size_t>(std::max(XgoHostGetMenuChildren(parent, nullptr, 0), 0L)));
     handles.resize(static_cast<size_t>(
@@ -102,7 +182,10 @@ public:
             return self(c).chooseDisplayTab(tabs);
         };
         h.editAppearance = [](void* c) { return self(c).editAppearance() ? 1 : 0; };
-        h.mapRedrawn = [](void* c) { self(c).m_window.m_canvas->requestRender(); };
+        h.mapRedrawn = [](void* c) {
+            self(c).m_window.noteMapTouched();
+            self(c).m_window.m_canvas->requestRender();
+        };
         h.interfaceUpdated = [](void* c) {
             self(c).m_window.m_canvas->updateCursor();
             self(c).m_window.m_tabs->showTabsOf(self(c).m_window.m_canvas->map());
@@ -114,6 +197,7 @@ private:
     static DesktopHooks& self(void* context) { return *static_cast<DesktopHooks*>(context); }
 
     void progressBegin(long total, const QString& text, bool cancellable) {
+        m_window.m_progressRan = true;
         auto*& dialog = m_window.m_progress;
         delete dialog;
         dialog = new QProgressDialog(&m_window);
@@ -154,7 +238,7 @@ private:
     }
     void statusText(const QString& text) { m_window.statusBar()->showMessage(text); }
     void showMessage(const QString& text) {
-        QMessageBox::information(m_window.isVisible() ? &m_window : nullptr, QStringLiteral("Information"), text);
+        QMessageBox::information(m_window.isVisible() ? &m_window : nullptr, m_window.messageCaption(), text);
     }
     long chooseDisplayTab(const std::vector<std::pair<long, QString>>& tabs) {
         QStringList names;
@@ -194,6 +278,8 @@ HostWindow::HostWindow() {
     column->addWidget(m_tabs);
     column->addWidget(m_canvas, 1);
     setCentralWidget(centre);
+    m_selection = new QLabel(this);
+    statusBar()->addPermanentWidget(m_selection);
     m_position = new QLabel(this);
     m_position->setMinimumWidth(220);
     statusBar()->addPermanentWidget(m_position);
@@ -218,15 +304,28 @@ HostWindow::HostWindow() {
     // What a handler prints is collected for one PDF.
     m_backend.beforeUserAction = [this] {
         setBusy(true);
+        beginMapAction();
         m_printer->beginAction();
     };
     m_backend.afterUserAction = [this] {
         m_printer->endAction();
+        endMapAction();
         setBusy(false);
         followCurrentMap();
     };
     plat::ui::setCurrentBackend(&m_backend);
-    resize(1100, 760);
+    m_canvas->onSelectionChanged = [this] { showSelectionStatus(); };
+    m_backend.beforeMessageBox = [this] { m_canvas->drawPendingNow(); };
+    m_canvas->beforeModeInput = [this] { beginMapAction(); };
+    m_canvas->afterModeInput = [this] {
+        endMapAction();
+        updateTitle();
+    };
+    m_commandBar = new QToolBar(QStringLiteral("Commandes de l'atlas"), this);
+    m_commandBar->setObjectName(QStringLiteral("commandBar"));
+    m_commandBar->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    addToolBar(Qt::TopToolBarArea, m_commandBar);
+    restorePlacement();
     buildMenus();
 }
 
@@ -271,6 +370,18 @@ std::vector<std::string> HostWindow::startAddOns(const HostOptions& options) {
         }
         return QImage();
     });
+    // With one add-on, its boxes all carry the name of its module.
+    if (XgoHostGetAddOnCount() == 1) {
+        std::ifstream list(options.addOnList);
+        std::string line;
+        while (std::getline(list, line)) {
+            const QString text = QString::fromUtf8(line).trimmed();
+            if (text.isEmpty() || text.startsWith(';') || text.startsWith('#') || text.startsWith('[')) continue;
+            const QString module = text.section('=', 1).trimmed();
+            if (!module.isEmpty()) m_backend.setBoxCaption(QFileInfo(module).completeBaseName().toStdWString());
+            break;
+        }
+    }
     setBusy(true);
     XgoHostStartAddOns();
     setBusy(false);
@@ -289,18 +400,65 @@ void HostWindow::setBusy(bool busy) {
     }
 }
 
+void HostWindow::restorePlacement() {
+    // Where the window was when last closed, else most of the screen.
+    const std::optional<plat::RegValue> saved = plat::Registry::current().get(kPlacementKey, kPlacementName);
+    const QStringList parts = saved ? QString::fromStdWString(saved->text).split(' ') : QStringList();
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const QRect available = screen ? screen->availableGeometry() : QRect(0, 0, 1100, 760);
+    if (parts.size() == 5) {
+        const QRect placed(parts[0].toInt(), parts[1].toInt(), parts[2].toInt(), parts[3].toInt());
+        if (placed.width() >= 400 && placed.height() >= 300 && available.intersects(placed)) {
+            setGeometry(placed.intersected(available.adjusted(-8, -8, 8, 8)));
+            if (parts[4] == QStringLiteral("1")) setWindowState(Qt::WindowMaximized);
+            return;
+        }
+    }
+    resize(available.width() * 9 / 10, available.height() * 9 / 10);
+    move(available.center() - rect().center());
+}
+
+void HostWindow::saveWindowPlacement() {
+    const QRect g = isMaximized() ? normalGeometry() : geometry();
+    const QString text =
+        QStringLiteral("%1 %2 %3 %4 %5").arg(g.x()).arg(g.y()).arg(g.width()).arg(g.height()).arg(isMaximized());
+    plat::Registry::current().set(kPlacementKey, kPlacementName, plat::RegValue::str(text.toStdWString()));
+}
+
+QString HostWindow::messageCaption() const {
+    // The add-on's boxes and the host's messages of add-ons share one caption.
+    return QString::fromStdWString(m_backend.boxCaption().empty() ? std::wstring(L"xgohost") : m_backend.boxCaption());
+}
+
 void HostWindow::buildMenus() {
     menuBar()->clear();
     m_commands.clear();
+    m_windowMenu = nullptr;
+    // The host's menus keep their letters; an add-on's menu takes a free one.
+    std::set<QChar> taken;
+    for (long handle : menuChildren(0))
+        if (const std::optional<MenuEntry> item = menuEntry(handle); item && item->info.hostMenu)
+            taken.insert(mnemonicOf(item->caption));
     for (long handle : menuChildren(0)) {
         const std::optional<MenuEntry> item = menuEntry(handle);
         if (!item) continue;
         const bool hostMenu = item->info.hostMenu != 0;
-        QMenu* menu = menuBar()->addMenu(item->caption);
+        QString caption = item->caption;
+        if (!hostMenu) {
+            const QChar letter = mnemonicOf(caption);
+            if (letter.isNull() || taken.count(letter))
+                caption = freeMnemonic(caption, taken);
+            else
+                taken.insert(letter);
+        }
+        QMenu* menu = menuBar()->addMenu(caption);
         connect(menu, &QMenu::aboutToShow, this, [this, menu] { refreshMenuStates(menu); });
         if (hostMenu && handle == 1) {
-            menu->addAction(QStringLiteral("&Nouvelle carte"), this, [this] { newMap(QStringLiteral("carte")); });
+            menu->addAction(QStringLiteral("&Nouvelle carte"), QKeySequence::New, this, [this] {
+                if (confirmDropChanges(XgoGetCurrentMap())) newMap(QStringLiteral("carte"));
+            });
             menu->addAction(QStringLiteral("&Ouvrir..."), QKeySequence::Open, this, [this] {
+                if (!confirmDropChanges(XgoGetCurrentMap())) return;
                 const QString path =
                     QFileDialog::getOpenFileName(this, QStringLiteral("Ouvrir une carte"), {},
                                                  QStringLiteral("Cartes (*.gpkg);;Tous les fichiers (*)"));
@@ -312,13 +470,25 @@ void HostWindow::buildMenus() {
                 if (!path.isEmpty()) importVector(path);
             });
             menu->addAction(QStringLiteral("&Mises en page..."), this, [this] { showLayouts(); });
-            menu->addAction(QStringLiteral("&Enregistrer sous..."), QKeySequence::SaveAs, this, [this] {
-                if (!XgoGetCurrentMap()) return showError(QStringLiteral("Aucune carte n'est ouverte."));
-                const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("Enregistrer la carte"), {},
-                                                                  QStringLiteral("Cartes (*.gpkg)"));
-                if (!path.isEmpty()) saveDocument(path.endsWith(".gpkg") ? path : path + ".gpkg");
-            });
             menu->addSeparator();
+            menu->addAction(QStringLiteral("&Enregistrer"), QKeySequence::Save, this, [this] { saveCurrent(); });
+            menu->addAction(QStringLiteral("Enregistrer &sous..."), QKeySequence::SaveAs, this,
+                            [this] { saveCurrentAs(); });
+            menu->addAction(QStringLiteral("&Fermer la carte"), QKeySequence::Close, this,
+                            [this] { closeCurrentMap(); });
+            menu->addSeparator();
+        } else if (hostMenu && handle == 2) {
+            menu->addAction(QStringLiteral("&Tout désélectionner"), this, [this] {
+                if (XGOMAP map = XgoGetCurrentMap()) {
+                    XgoClearSelection(map);
+                    m_canvas->requestRender();
+                    showSelectionStatus();
+                }
+            });
+        } else if (hostMenu && handle == 4) {
+            m_windowMenu = menu;
+            connect(menu, &QMenu::aboutToShow, this, [this] { fillWindowMenu(); });
+            fillWindowMenu();
         } else if (hostMenu && handle == 3) {
             menu->addAction(QStringLiteral("&Toute la carte"), this, [this] { m_canvas->fitMap(); });
             menu->addAction(QStringLiteral("Zoom &avant"), QKeySequence::ZoomIn, this,
@@ -329,14 +499,105 @@ void HostWindow::buildMenus() {
                 XgoSetMouseMode(0, 0);
                 m_canvas->updateCursor();
             });
+            menu->addAction(m_commandBar->toggleViewAction());
+            m_commandBar->toggleViewAction()->setText(QStringLiteral("&Barre des commandes de l'atlas"));
             menu->addSeparator();
         }
         addAddOnItems(menu, handle);
         if (hostMenu && handle == 1) {
             menu->addSeparator();
             menu->addAction(QStringLiteral("&Quitter"), QKeySequence::Quit, this, [this] { close(); });
+        } else if (hostMenu && handle != 4) {
+            if (!menu->actions().isEmpty() && menu->actions().back()->isSeparator())
+                menu->removeAction(menu->actions().back());
+            if (handle == kHelpMenu) {
+                if (!menu->actions().isEmpty()) menu->addSeparator();
+                fillHelpMenu(menu);
+            }
         }
     }
+    buildCommandBar();
+}
+
+void HostWindow::fillHelpMenu(QMenu* menu) {
+    menu->addAction(QStringLiteral("À &propos de xgohost"), this, [this] {
+        QString addOns;
+        for (long i = 1, n = XgoHostGetAddOnCount(); i <= n; ++i)
+            addOns += QStringLiteral("\n  ") + QString::fromStdString(hostText([i](char* buffer, long size) {
+                          return XgoHostGetAddOnName(i, buffer, size);
+                      }));
+        QMessageBox::about(this, QStringLiteral("À propos de xgohost"),
+                           QStringLiteral("xgohost, l'hôte de bureau des modules d'atlas.\n\nModules chargés :%1")
+                               .arg(addOns.isEmpty() ? QStringLiteral(" aucun") : addOns));
+    });
+    menu->addAction(QStringLiteral("À propos de &Qt"), qApp, &QApplication::aboutQt);
+}
+
+void HostWindow::buildCommandBar() {
+    m_commandBar->clear();
+    m_barCommands.clear();
+    if (XgoHostGetAddOnCount() == 0) {
+        m_commandBar->hide();
+        return;
+    }
+    for (const BarCommand& command : readBarCommands(plat::configDirectory() / "toolbar.ini")) {
+        if (command.id == 0) {
+            m_commandBar->addSeparator();
+            continue;
+        }
+        QAction* action = m_commandBar->addAction(command.caption);
+        const int id = command.id;
+        action->setData(id);
+        action->setToolTip(QStringLiteral("%1 (commande %2)").arg(command.caption).arg(id));
+        connect(action, &QAction::triggered, this, [this, id] { runCommand(id); });
+        m_barCommands.emplace_back(id, action);
+    }
+    m_commandBar->setVisible(!m_barCommands.empty());
+    refreshCommandBar();
+}
+
+void HostWindow::refreshCommandBar() {
+    for (const auto& [id, action] : m_barCommands) {
+        const long state = commandState(id);
+        action->setEnabled(state != XGO_MENU_GREYED);
+    }
+}
+
+QAction* HostWindow::barAction(int id) const {
+    for (const auto& [command, action] : m_barCommands)
+        if (command == id) return action;
+    return nullptr;
+}
+
+void HostWindow::fillWindowMenu() {
+    if (!m_windowMenu) return;
+    m_windowMenu->clear();
+    XGOMAP current = XgoGetCurrentMap();
+    const long count = XgoHostGetMapCount();
+    if (count == 0) {
+        m_windowMenu->addAction(QStringLiteral("Aucune carte ouverte"))->setEnabled(false);
+        return;
+    }
+    for (long i = 1; i <= count; ++i) {
+        XGOMAP map = XgoHostGetMapAt(i);
+        const QString name = QString::fromStdString(
+            hostText([map](char* buffer, long size) { return XgoHostGetMapName(map, buffer, size); }));
+        const QString path = documentPath(map);
+        QString text = QStringLiteral("&%1 %2").arg(i).arg(name);
+        if (!path.isEmpty()) text += QStringLiteral(" (%1)").arg(QFileInfo(path).fileName());
+        if (isModified(map)) text += QStringLiteral(" *");
+        QAction* action = m_windowMenu->addAction(text, this, [this, map] { switchToMap(map); });
+        action->setCheckable(true);
+        action->setChecked(map == current);
+    }
+}
+
+void HostWindow::switchToMap(XGOMAP map) {
+    if (!map || map == XgoGetCurrentMap()) return;
+    setBusy(true);
+    const bool made = XgoHostSetCurrentMap(map) != 0;
+    setBusy(false);
+    if (made) followCurrentMap();
 }
 
 void HostWindow::addAddOnItems(QMenu* menu, long parentHandle) {
@@ -362,7 +623,7 @@ void HostWindow::addAddOnItems(QMenu* menu, long parentHandle) {
 void HostWindow::refreshMenuStates(QMenu* menu) {
     for (QAction* action : menu->actions()) {
         if (!action->data().isValid()) continue;
-        const long state = XgoHostGetMenuState(action->data().toInt());
+        const long state = commandState(action->data().toInt());
         action->setEnabled(state != XGO_MENU_GREYED);
         action->setCheckable(state == XGO_MENU_CHECKED);
         action->setChecked(state == XGO_MENU_CHECKED);
@@ -376,14 +637,179 @@ QAction* HostWindow::commandAction(int id) const {
 
 void HostWindow::runCommand(int id) {
     setBusy(true);
+    beginMapAction();
     m_printer->beginAction();
+    m_progressRan = false;
     XgoHostRunMenuCommand(id);
     m_printer->endAction();
+    endMapAction();
     setBusy(false);
+    // A long command (one that showed progress) says that it ended: its
+    // last status text was about work in progress.
+    if (m_progressRan) {
+        QAction* action = commandAction(id) ? commandAction(id) : barAction(id);
+        QString caption = action ? action->text() : QStringLiteral("Commande %1").arg(id);
+        caption.remove(QRegularExpression(QStringLiteral("&(?!&)")));
+        statusBar()->showMessage(QStringLiteral("%1 : terminé.").arg(caption.remove(QStringLiteral("..."))));
+    }
     followCurrentMap();
 }
 
+void HostWindow::beginMapAction() {
+    if (m_mapActions++ > 0) return;
+    m_touched = false;
+    XGOMAP map = XgoGetCurrentMap();
+    m_objectsBefore = map ? XgoHostGetObjectCount(map) : 0;
+}
+
+void HostWindow::endMapAction() {
+    if (m_mapActions == 0 || --m_mapActions > 0) return;
+    syncDocuments();
+    XGOMAP map = XgoGetCurrentMap();
+    if (map && (m_touched || XgoHostGetObjectCount(map) != m_objectsBefore)) setModified(map, true);
+}
+
+void HostWindow::noteMapTouched() {
+    if (m_mapActions > 0) m_touched = true;
+}
+
+void HostWindow::syncDocuments() {
+    std::set<XGOMAP> open;
+    for (long i = 1, n = XgoHostGetMapCount(); i <= n; ++i)
+        open.insert(XgoHostGetMapAt(i));
+    for (auto it = m_documents.begin(); it != m_documents.end();)
+        it = open.count(it->first) ? std::next(it) : m_documents.erase(it);
+    for (XGOMAP map : open)
+        m_documents.try_emplace(map);
+}
+
+bool HostWindow::isModified(XGOMAP map) const {
+    auto it = m_documents.find(map);
+    return it != m_documents.end() && it->second.modified;
+}
+
+void HostWindow::setModified(XGOMAP map, bool modified) {
+    if (!map) return;
+    m_documents[map].modified = modified;
+    updateTitle();
+}
+
+QString HostWindow::documentPath(XGOMAP map) const {
+    auto it = m_documents.find(map);
+    return it == m_documents.end() ? QString() : it->second.path;
+}
+
+bool HostWindow::confirmDropChanges(XGOMAP map) {
+    if (!map || !isModified(map)) return true;
+    const QString name = QString::fromStdString(
+        hostText([map](char* buffer, long size) { return XgoHostGetMapName(map, buffer, size); }));
+    QMessageBox ask(
+        QMessageBox::Warning, QStringLiteral("xgohost"),
+        QStringLiteral("La carte « %1 » a été modifiée.\nVoulez-vous enregistrer les modifications ?").arg(name),
+        QMessageBox::NoButton, this);
+    ask.setObjectName(QStringLiteral("saveQuestion"));
+    QPushButton* save = ask.addButton(QStringLiteral("Enregistrer"), QMessageBox::AcceptRole);
+    QPushButton* drop = ask.addButton(QStringLiteral("Ne pas enregistrer"), QMessageBox::DestructiveRole);
+    QPushButton* cancel = ask.addButton(QStringLiteral("Annuler"), QMessageBox::RejectRole);
+    ask.setDefaultButton(save);
+    ask.setEscapeButton(cancel);
+    ask.exec();
+    if (ask.clickedButton() == drop) return true;
+    if (ask.clickedButton() != save) return false;
+    if (map != XgoGetCurrentMap()) switchToMap(map);
+    return saveCurrent();
+}
+
+bool HostWindow::saveCurrent() {
+    XGOMAP map = XgoGetCurrentMap();
+    if (!map) {
+        showError(QStringLiteral("Aucune carte n'est ouverte."));
+        return false;
+    }
+    const QString path = documentPath(map);
+    return path.isEmpty() ? saveCurrentAs() : saveDocument(path);
+}
+
+bool HostWindow::saveCurrentAs() {
+    XGOMAP map = XgoGetCurrentMap();
+    if (!map) {
+        showError(QStringLiteral("Aucune carte n'est ouverte."));
+        return false;
+    }
+    QString path = QFileDialog::getSaveFileName(this, QStringLiteral("Enregistrer la carte"), documentPath(map),
+                                                QStringLiteral("Cartes (*.gpkg)"));
+    if (path.isEmpty()) return false;
+    if (!path.endsWith(QStringLiteral(".gpkg"))) path += QStringLiteral(".gpkg");
+    return saveDocument(path);
+}
+
+bool HostWindow::closeCurrentMap() {
+    XGOMAP map = XgoGetCurrentMap();
+    if (!map || !confirmDropChanges(map)) return false;
+    setBusy(true);
+    m_canvas->setMap(nullptr);
+    XgoHostCloseMap(map);
+    setBusy(false);
+    syncDocuments();
+    followCurrentMap();
+    if (XgoGetCurrentMap()) m_canvas->fitMap();
+    return true;
+}
+
+void HostWindow::closeEvent(QCloseEvent* event) {
+    // Every open map with unsaved changes is asked about, the one shown first.
+    syncDocuments();
+    std::vector<XGOMAP> maps;
+    if (XGOMAP current = XgoGetCurrentMap()) maps.push_back(current);
+    for (long i = 1, n = XgoHostGetMapCount(); i <= n; ++i)
+        if (XgoHostGetMapAt(i) != XgoGetCurrentMap()) maps.push_back(XgoHostGetMapAt(i));
+    for (XGOMAP map : maps) {
+        if (!confirmDropChanges(map)) {
+            event->ignore();
+            return;
+        }
+    }
+    saveWindowPlacement();
+    event->accept();
+}
+
+void HostWindow::showSelectionStatus() {
+    XGOMAP map = XgoGetCurrentMap();
+    const long count = map ? XgoGetSelectionCount(map) : 0;
+    if (count <= 0) {
+        m_selection->clear();
+        return;
+    }
+    // The kind of the selection: the subtype of its objects when they share one.
+    QString kind;
+    short type = 0, subtype = 0;
+    bool mixed = false;
+    for (long i = 1; i <= count && !mixed; ++i) {
+        XGOOBJECT* object = XgoGetSelectedObject(map, i);
+        const short t = object ? XgoGetObjectTypeNo(map, object) : 0;
+        const short s = object ? XgoGetObjectSubtypeNo(map, object) : 0;
+        if (t == 0) continue;
+        if (type == 0) {
+            type = t;
+            subtype = s;
+        } else if (t != type || s != subtype) {
+            mixed = true;
+        }
+    }
+    if (type != 0 && !mixed) {
+        const QString t = QString::fromStdWString(
+            plat::fromAnsi(hostText([&](char* buffer, long size) { return XgoGetTypeName(map, type, buffer, size); })));
+        const QString s = QString::fromStdWString(plat::fromAnsi(
+            hostText([&](char* buffer, long size) { return XgoGetSubtypeName(map, type, subtype, buffer, size); })));
+        kind = QStringLiteral(" (%1 / %2)").arg(t, s);
+    } else if (mixed) {
+        kind = QStringLiteral(" (plusieurs genres)");
+    }
+    m_selection->setText(QStringLiteral("%1 objet(s) sélectionné(s)%2").arg(count).arg(kind));
+}
+
 void HostWindow::followCurrentMap() {
+    syncDocuments();
     XGOMAP current = XgoGetCurrentMap();
     if (current != m_canvas->map())
         m_canvas->setMap(current);
@@ -392,6 +818,8 @@ void HostWindow::followCurrentMap() {
     m_canvas->updateCursor();
     m_tabs->showTabsOf(current);
     updateTitle();
+    showSelectionStatus();
+    refreshCommandBar();
 }
 
 void HostWindow::selectDisplayTab(long number) {
@@ -400,6 +828,7 @@ void HostWindow::selectDisplayTab(long number) {
     setBusy(true);
     const bool selected = XgoSelectTab(map, number) != 0;
     setBusy(false);
+    if (selected) setModified(map, true);
     if (!selected) showError(QStringLiteral("L'onglet n'a pas pu être affiché."));
     followCurrentMap();
 }
@@ -415,6 +844,7 @@ void HostWindow::showLayouts() {
         m_layoutWindow = &window;
         window.exec();
         m_layoutWindow = nullptr;
+        if (window.mapChanged()) setModified(map, true);
     }
     setBusy(false);
     followCurrentMap();
@@ -424,7 +854,8 @@ void HostWindow::updateTitle() {
     XGOMAP map = XgoGetCurrentMap();
     char name[512] = {};
     if (map) XgoHostGetMapName(map, name, sizeof name);
-    setWindowTitle(map ? QStringLiteral("xgohost - %1").arg(QString::fromUtf8(name)) : QStringLiteral("xgohost"));
+    setWindowTitle(map ? QStringLiteral("%1[*] - xgohost").arg(QString::fromUtf8(name)) : QStringLiteral("xgohost"));
+    setWindowModified(isModified(map));
 }
 
 void HostWindow::showError(const QString& text) {
@@ -439,6 +870,8 @@ bool HostWindow::newMap(const QString& name) {
         showError(QStringLiteral("La carte n'a pas pu être créée."));
         return false;
     }
+    syncDocuments();
+    m_documents[map] = Document{};
     followCurrentMap();
     return true;
 }
@@ -453,9 +886,12 @@ bool HostWindow::openDocument(const QString& path) {
         return false;
     }
     XgoHostSetCurrentMap(map);
+    syncDocuments();
+    m_documents[map] = Document{QFileInfo(path).absoluteFilePath(), false};
+    // Said first: what the add-ons tell of the map follows.
+    statusBar()->showMessage(QStringLiteral("%1 ouvert").arg(QFileInfo(path).fileName()));
     followCurrentMap();
     m_canvas->fitMap();
-    statusBar()->showMessage(QStringLiteral("%1 ouvert").arg(QFileInfo(path).fileName()));
     return true;
 }
 
@@ -470,6 +906,8 @@ bool HostWindow::saveDocument(const QString& path) {
         showError(QStringLiteral("%1 n'a pas pu être enregistré :\n%2").arg(path, QString::fromStdString(why)));
         return false;
     }
+    m_documents[map] = Document{QFileInfo(path).absoluteFilePath(), false};
+    updateTitle();
     statusBar()->showMessage(QStringLiteral("%1 enregistré").arg(QFileInfo(path).fileName()));
     return true;
 }
@@ -503,6 +941,8 @@ bool HostWindow::importVector(const QString& path) {
         showError(QStringLiteral("L'import de %1 a échoué :\n%2").arg(path, QString::fromStdString(report)));
         return false;
     }
+    syncDocuments();
+    setModified(map, true);
     followCurrentMap();
     m_canvas->fitMap();
     statusBar()->showMessage(QStringLiteral("%1 objets importés").arg(created));

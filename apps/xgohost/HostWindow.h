@@ -19,6 +19,7 @@
 class QLabel;
 class QMenu;
 class QProgressDialog;
+class QToolBar;
 
 namespace xgohost {
 
@@ -61,6 +62,36 @@ public:
     bool openDocument(const QString& path);
     bool saveDocument(const QString& path);
     bool importVector(const QString& path);
+    // "Enregistrer": to the map's file, or asks for one (as "Enregistrer
+    // sous..."). False when nothing was saved.
+    bool saveCurrent();
+    bool saveCurrentAs();
+    // Closes the current map after the save question; false when the user
+    // kept it (Annuler, or a save that failed).
+    bool closeCurrentMap();
+
+    // Unsaved changes of a map (the host notes what may change a map: the
+    // add-ons' commands and dialogs that redraw it or change its objects,
+    // imports, layouts, display tabs).
+    bool isModified(XGOMAP map) const;
+    void setModified(XGOMAP map, bool modified);
+    // The file a map was opened from or saved to (empty for a new map).
+    QString documentPath(XGOMAP map) const;
+    // Asks whether the changes of `map` are saved first (Enregistrer / Ne
+    // pas enregistrer / Annuler). True to go on: saved, not modified, or the
+    // changes dropped; false on Annuler or a failed save.
+    bool confirmDropChanges(XGOMAP map);
+    // Makes an open map the one shown (the Fenêtre menu).
+    void switchToMap(XGOMAP map);
+
+    // The tool bar of the add-ons' commands (with those outside their menus).
+    QToolBar* commandBar() const { return m_commandBar; }
+    // The tool bar's button of a command, null when it has none.
+    QAction* barAction(int id) const;
+    // The caption of the add-ons' message boxes.
+    QString messageCaption() const;
+    // The Fenêtre menu (rebuilt when it opens).
+    QMenu* windowMenu() const { return m_windowMenu; }
     // Shows the current map of the session (after a command opened or closed one).
     void followCurrentMap();
     // Selects a display tab of the current map, as a click on it does.
@@ -81,9 +112,32 @@ private:
     friend class DesktopHooks;
     void buildMenus();
     void addAddOnItems(QMenu* menu, long parentHandle);
+    void buildCommandBar();
+    void refreshCommandBar();
+    void restorePlacement();
+    void fillWindowMenu();
+    void fillHelpMenu(QMenu* menu);
     void showError(const QString& text);
     void updateTitle();
     void setBusy(bool busy);
+    // Around anything that may change the current map: a redraw asked for,
+    // a progress run or a changed object count marks it modified.
+    void beginMapAction();
+    void endMapAction();
+    void noteMapTouched();
+    // Forgets closed maps, learns maps a command opened.
+    void syncDocuments();
+    void showSelectionStatus();
+    void saveWindowPlacement();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    struct Document {
+        QString path;
+        bool modified = false;
+    };
 
     plat::ui::qt::QtBackend m_backend;
     std::unique_ptr<DesktopHooks> m_hooks;
@@ -96,7 +150,16 @@ private:
     QLabel* m_position = nullptr;
     QProgressDialog* m_progress = nullptr;
     std::map<int, QAction*> m_commands;
+    std::vector<std::pair<int, QAction*>> m_barCommands;  // tool bar buttons by command
+    std::map<XGOMAP, Document> m_documents;
+    QToolBar* m_commandBar = nullptr;
+    QMenu* m_windowMenu = nullptr;
+    QLabel* m_selection = nullptr;
     int m_busy = 0;
+    int m_mapActions = 0;
+    bool m_touched = false;
+    bool m_progressRan = false;
+    long m_objectsBefore = 0;
 };
 
 }  // namespace xgohost

@@ -121,7 +121,18 @@ LayoutWindow::LayoutWindow(XGOMAP map, QWidget* parent) : QDialog(parent), m_map
     all->addLayout(top, 1);
     all->addLayout(buttons);
 
-    connect(m_list, &QListWidget::currentTextChanged, this, [this](const QString& name) { showLayout(name); });
+    connect(m_list, &QListWidget::currentItemChanged, this,
+            [this](QListWidgetItem* current, QListWidgetItem* previous) {
+                if (m_filling) return;
+                // Another layout chosen with edits pending: asked first; Annuler keeps the layout shown.
+                if (previous && previous->text() == m_current && !confirmDropEdits()) {
+                    m_filling = true;
+                    m_list->setCurrentItem(previous);
+                    m_filling = false;
+                    return;
+                }
+                showLayout(current ? current->text() : QString());
+            });
     connect(m_blocks, &QTableWidget::cellChanged, this, [this](int row, int column) { blockEdited(row, column); });
     connect(import, &QPushButton::clicked, this, [this] {
         const QString folder = QString::fromStdString((plat::configDirectory() / "layouts").string());
@@ -141,6 +152,7 @@ LayoutWindow::~LayoutWindow() = default;
 void LayoutWindow::reload(const QString& name) {
     const QString keep = name.isEmpty() ? m_current : name;
     m_list->blockSignals(true);
+    m_save->setEnabled(false);
     m_list->clear();
     for (long n = XgoGetFirstLayout(m_map); n != 0; n = XgoGetNextLayout(m_map, n)) {
         char buffer[512] = {};
@@ -202,7 +214,11 @@ void LayoutWindow::drawPreview() {
                                                : QString());
         return;
     }
-    QImage image(kPreviewSide, kPreviewSide, QImage::Format_ARGB32_Premultiplied);
+    // The page as it prints: its own proportions, inside the preview square.
+    const double ratio = width / height;
+    const QSize side = ratio >= 1 ? QSize(kPreviewSide, std::max(1, int(std::lround(kPreviewSide / ratio))))
+                                  : QSize(std::max(1, int(std::lround(kPreviewSide * ratio))), kPreviewSide);
+    QImage image(side, QImage::Format_ARGB32_Premultiplied);
     if (!XgoHostRenderLayout(m_map, number, image.width(), image.height(), image.bits(), image.bytesPerLine())) {
         m_preview->setPixmap({});
         m_preview->setText(QStringLiteral("Aperçu impossible :\n%1").arg(LastError(XgoHostGetPrintError)));
@@ -251,11 +267,43 @@ bool LayoutWindow::saveEdits() {
         return false;
     }
     m_save->setEnabled(false);
+    m_mapChanged = true;
     drawPreview();
     return true;
 }
 
+bool LayoutWindow::hasUnsavedEdits() const {
+    return m_copy && m_save->isEnabled();
+}
+
+bool LayoutWindow::confirmDropEdits() {
+    if (!hasUnsavedEdits()) return true;
+    QMessageBox ask(QMessageBox::Warning, windowTitle(),
+                    QStringLiteral("Les blocs de la mise en page « %1 » ont été modifiés.\n"
+                                   "Voulez-vous enregistrer les modifications ?")
+                        .arg(m_current),
+                    QMessageBox::NoButton, this);
+    ask.setObjectName(QStringLiteral("layoutQuestion"));
+    QPushButton* save = ask.addButton(QStringLiteral("Enregistrer"), QMessageBox::AcceptRole);
+    QPushButton* drop = ask.addButton(QStringLiteral("Ne pas enregistrer"), QMessageBox::DestructiveRole);
+    QPushButton* cancel = ask.addButton(QStringLiteral("Annuler"), QMessageBox::RejectRole);
+    ask.setDefaultButton(save);
+    ask.setEscapeButton(cancel);
+    ask.exec();
+    if (ask.clickedButton() == drop) {
+        m_save->setEnabled(false);
+        return true;
+    }
+    return ask.clickedButton() == save && saveEdits();
+}
+
+void LayoutWindow::done(int result) {
+    if (!confirmDropEdits()) return;
+    QDialog::done(result);
+}
+
 bool LayoutWindow::importFile(const QString& path) {
+    if (!confirmDropEdits()) return false;
     const long number = XgoHostImportLayout(m_map, path.toUtf8().constData(), nullptr);
     if (!number) {
         QMessageBox::warning(this, windowTitle(),
@@ -263,6 +311,7 @@ bool LayoutWindow::importFile(const QString& path) {
                                  .arg(QFileInfo(path).fileName(), LastError(XgoHostGetLayoutError)));
         return false;
     }
+    m_mapChanged = true;
     char buffer[512] = {};
     XgoGetLayoutName(m_map, number, buffer, sizeof buffer);
     reload(fromAnsi(buffer));
@@ -280,6 +329,7 @@ void LayoutWindow::deleteLayout() {
     if (ask.clickedButton() != yes) return;
     closeCopy();
     XgoDeleteLayout(m_map, XgoFindLayout(m_map, toAnsi(m_current).c_str()));
+    m_mapChanged = true;
     m_current.clear();
     reload();
 }

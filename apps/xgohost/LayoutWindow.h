@@ -35,6 +35,16 @@ public:
     bool importFile(const QString& path);
     // Stores the edited blocks into the map under the layout's name.
     bool saveEdits();
+    // Edited block texts or scales not stored yet.
+    bool hasUnsavedEdits() const;
+    // Asks whether the edits are stored first (Enregistrer / Ne pas
+    // enregistrer / Annuler); true to go on (stored, none, or dropped).
+    bool confirmDropEdits();
+    // The map's layouts changed (stored, imported or deleted) while open.
+    bool mapChanged() const { return m_mapChanged; }
+
+    // Closing asks about unsaved edits first.
+    void done(int result) override;
 
 private:
     void showLayout(const QString& name);
@@ -52,6 +62,7 @@ private:
     QString m_current;           // name of the layout shown
     XGOLAYOUT m_copy = nullptr;  // its working copy, edited in place
     bool m_filling = false;      // the table is being filled, not edited
+    bool m_mapChanged = false;
 };
 
 }  // namespace xgohost

@@ -7,7 +7,10 @@
 #include <QPointer>
 #include <QWheelEvent>
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
+#include <map>
 
 #include <xgo_host.h>
 
@@ -40,6 +43,14 @@ void MapCanvas::setMap(XGOMAP map) {
 void MapCanvas::setBusy(bool busy) {
     m_busy = busy;
     if (!busy && m_renderWanted) startRender();
+}
+
+void MapCanvas::drawPendingNow() {
+    if (!m_busy || !m_renderWanted || !m_map) return;
+    waitForRender();
+    startRender();
+    waitForRender();
+    repaint();
 }
 
 void MapCanvas::requestRender() {
@@ -152,7 +163,10 @@ void MapCanvas::resizeView() {
 void MapCanvas::sendMouse(unsigned message, QPoint point) {
     if (!m_map) return;
     waitForRender();
+    const bool addOnMode = XgoGetMouseMode() != 0 && message != XGO_MOUSE_MOVE;
+    if (addOnMode && beforeModeInput) beforeModeInput();
     XgoHostMouseInput(m_map, message, point.x(), point.y());
+    if (addOnMode && afterModeInput) afterModeInput();
 }
 
 void MapCanvas::updateCursor() {
@@ -202,9 +216,11 @@ void MapCanvas::mouseReleaseEvent(QMouseEvent* event) {
     }
     if (event->button() != Qt::LeftButton || !m_dragFrom) return;
     m_dragFrom.reset();
+    const bool selectionTool = XgoGetMouseMode() == 0;
     sendMouse(XGO_MOUSE_UP, p);
     updateCursor();
     requestRender();
+    if (selectionTool && onSelectionChanged) onSelectionChanged();
 }
 
 void MapCanvas::mouseDoubleClickEvent(QMouseEvent* event) {
@@ -215,8 +231,12 @@ void MapCanvas::mouseDoubleClickEvent(QMouseEvent* event) {
 }
 
 void MapCanvas::wheelEvent(QWheelEvent* event) {
-    const int steps = event->angleDelta().y() / 120;
-    if (steps != 0) zoomBy(std::pow(1.25, steps), event->position().toPoint());
+    // A wheel notch (120) zooms by 1.2; touchpads send fractions of a notch,
+    // gathered until they make a visible step.
+    m_wheelRest += event->angleDelta().y() / 120.0;
+    if (std::abs(m_wheelRest) < 0.1) return;
+    zoomBy(std::pow(1.2, m_wheelRest), event->position().toPoint());
+    m_wheelRest = 0;
 }
 
 void MapCanvas::keyPressEvent(QKeyEvent* event) {
@@ -300,11 +320,43 @@ void MapCanvas::panBy(QPoint pixels) {
     requestRender();
 }
 
+namespace {
+constexpr short kPointKind = 1;  // XgoGetObjectKind
+}  // namespace
+
 void MapCanvas::fitMap() {
     if (!m_map) return;
     waitForRender();
+    // The boxes of the lines, surfaces and texts drawn. Points count only in
+    // a map without them: an atlas keeps its parameters in a point at (0, 0),
+    // far from the map. A map where nothing is drawn fits its extent.
+    std::map<std::pair<short, short>, bool> visible;
+    XGORECT drawn{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
+    XGORECT points = drawn;
+    for (long i = 1, n = XgoHostGetObjectCount(m_map); i <= n; ++i) {
+        XGOOBJECT* object = XgoHostGetObjectAt(m_map, i);
+        const std::pair<short, short> subtype{XgoGetObjectTypeNo(m_map, object), XgoGetObjectSubtypeNo(m_map, object)};
+        auto it = visible.find(subtype);
+        if (it == visible.end())
+            it = visible.emplace(subtype, XgoGetSubtypeVisible(m_map, subtype.first, subtype.second) == 1).first;
+        int32_t x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+        if (!it->second || XgoHostGetObjectVisible(m_map, object) != 1 ||
+            !XgoGetObjectBox(m_map, object, &x1, &y1, &x2, &y2))
+            continue;
+        XGORECT& box = XgoGetObjectKind(m_map, object) == kPointKind ? points : drawn;
+        box = {std::min(box.x1, x1), std::min(box.y1, y1), std::max(box.x2, x2), std::max(box.y2, y2)};
+    }
+    if (drawn.x1 > drawn.x2) drawn = points;
     XgoHostFitView(m_map);
     XgoHostGetView(m_map, &m_view);
+    const double w = double(drawn.x2) - drawn.x1, h = double(drawn.y2) - drawn.y1;
+    if (drawn.x1 <= drawn.x2 && (w > 0 || h > 0)) {
+        m_view.centreX = (double(drawn.x1) + drawn.x2) / 2;
+        m_view.centreY = (double(drawn.y1) + drawn.y2) / 2;
+        m_view.unitsPerPixel = std::max(w / std::max(width(), 1), h / std::max(height(), 1)) * 1.05;
+        XgoHostSetView(m_map, &m_view);
+        XgoHostGetView(m_map, &m_view);
+    }
     requestRender();
 }
 

@@ -33,9 +33,14 @@ public:
     // is finished first (the renderer reads the map).
     void waitForRender();
     void setBusy(bool busy);
+    // While busy: draws now the picture a redraw asked for (the command is
+    // paused in a question, the map stands still).
+    void drawPendingNow();
 
     void zoomBy(double factor, QPoint around);
     void panBy(QPoint pixels);
+    // Fits the view to what is drawn: the objects of the visible subtypes
+    // (an atlas's parameter point, kept away from the map, is not drawn).
     void fitMap();
     // The cursor follows the current mouse mode (call after a mode change).
     void updateCursor();
@@ -48,6 +53,12 @@ public:
     std::function<void(int32_t x, int32_t y)> onCursorMoved;
     // Called after a picture arrived.
     std::function<void()> onRendered;
+    // Called after a click or rectangle of the selection tool.
+    std::function<void()> onSelectionChanged;
+    // Around the mouse input an add-on's mouse mode receives (it may change
+    // the map).
+    std::function<void()> beforeModeInput;
+    std::function<void()> afterModeInput;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -76,6 +87,7 @@ private:
     std::optional<QPoint> m_panFrom;
     std::optional<QPoint> m_dragFrom;
     QPoint m_dragTo;
+    double m_wheelRest = 0;  // wheel movement not yet turned into zoom
 };
 
 }  // namespace xgohost

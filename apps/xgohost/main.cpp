@@ -2,8 +2,11 @@
 // and the add-ons of the add-on list.
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QMessageBox>
 #include <QTimer>
+#include <QTranslator>
 
 #include <cstdlib>
 #include <filesystem>
@@ -29,6 +32,12 @@ int main(int argc, char** argv) {
     started.start();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("xgohost"));
+    // Qt's own dialogs (file dialogs, standard buttons) speak the program's
+    // language when Qt's translations are installed.
+    QTranslator qtTexts;
+    if (qtTexts.load(QLocale(QLocale::French, QLocale::France), QStringLiteral("qtbase"), QStringLiteral("_"),
+                     QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QApplication::installTranslator(&qtTexts);
     xgohost::HostOptions options;
     bool noAddOns = false;
     bool exitAfterFirstFrame = false;

@@ -66,6 +66,23 @@ struct PLAT_API ImageListRef {
     std::uint32_t maskColour = 0xFFFFFF;
 };
 
+// What a drawing backend shows of a custom control made of items, a tree or
+// a drop-down list (the host's type/subtype/field pickers).
+struct PLAT_API CustomItem {
+    std::wstring text;
+    std::wstring path;  // how the control's text actions name it; empty: cannot be chosen
+    int level = 0;      // depth in the tree, 0 at the root
+    bool expanded = false;
+    bool selected = false;
+};
+
+struct PLAT_API CustomView {
+    bool combo = false;             // a drop-down list: one item chosen ("select <path>")
+    bool multiple = false;          // a tree where several items may be selected
+    std::vector<CustomItem> items;  // display order, a parent before its children
+    int chosen = -1;                // combo: index of the chosen item, -1 none
+};
+
 // Interface of a control implemented outside the toolkit, created by class
 // name (see registerCustomControlClass). It receives window messages from its
 // dialog and reports user actions with Dialog::notifyParentCommand.
@@ -78,6 +95,10 @@ public:
     virtual void userAction(const std::wstring& action) = 0;
     // One line describing the visible content, for transcripts and diagnostics.
     virtual std::wstring describe() const { return {}; }
+    // Its items for a drawing backend; none for a control it cannot draw.
+    // The backend reports the user's choices through userAction's text forms
+    // ("select <path>", "unselect <path>"), as a scripted user does.
+    virtual std::optional<CustomView> view() const { return std::nullopt; }
 };
 
 struct PLAT_API Control {

@@ -242,6 +242,28 @@ std::wstring SchemaControl::describe() const {
     return L"items: " + text;
 }
 
+std::optional<plat::ui::CustomView> SchemaControl::view() const {
+    plat::ui::CustomView v;
+    v.combo = m_combo;
+    v.multiple = (m_style & XGOCTL_STYLE_MULTIPLE) != 0;
+    v.items.reserve(m_items.size());
+    for (std::size_t i = 0; i < m_items.size(); ++i) {
+        const HostItem& item = m_items[i];
+        plat::ui::CustomItem shown;
+        shown.text = item.text;
+        // A combo chooses types and subtypes; a tree selects any item but the root.
+        if (item.level > 0 && (!m_combo || item.level <= 2)) shown.path = pathOf(i);
+        shown.level = item.level;
+        shown.expanded = item.expanded;
+        shown.selected = item.selected;
+        if (m_combo && m_currentType != 0 && item.id.type == m_currentType && item.id.subtype == m_currentSubtype &&
+            item.level == (m_currentSubtype != 0 ? 2 : 1))
+            v.chosen = int(i);
+        v.items.push_back(std::move(shown));
+    }
+    return v;
+}
+
 void registerHostControls() {
     plat::ui::registerCustomControlClass(XGOCTL_TREE_CLASS, [](plat::ui::Dialog& dialog, int id) {
         return std::make_shared<SchemaControl>(dialog, id, false);

@@ -42,6 +42,9 @@ public:
     // "items: <Map>, Type, Type\Subtype (*), ..." (* selected); a combo
     // starts with "chosen: Type\Subtype; " ("chosen: none; ").
     std::wstring describe() const override;
+    // Items with their paths, the combo's choice and whether the tree takes
+    // several items (what the Qt backend draws).
+    std::optional<plat::ui::CustomView> view() const override;
 
     bool isCombo() const { return m_combo; }
     // Items in display order (a parent before its children).

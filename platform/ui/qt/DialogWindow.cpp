@@ -16,9 +16,11 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStandardItemModel>
 #include <QTabBar>
 #include <QToolButton>
 #include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 #include <QVBoxLayout>
 
 #include <functional>
@@ -98,6 +100,59 @@ Qt::Alignment staticAlignment(unsigned style) {
 
 QDate toQDate(const DateTime& d) {
     return QDate(d.year, d.month, d.day);
+}
+
+// Item roles of the widgets drawing a custom control's view.
+constexpr int kPathRole = Qt::UserRole;
+constexpr int kIndexRole = Qt::UserRole + 1;
+
+// What the items of a custom control are (rebuilt only when it changes).
+QString viewSignature(const CustomView& v) {
+    QString text;
+    for (const CustomItem& item : v.items)
+        text += QString::number(item.level) + '|' + qs(item.text) + '|' + qs(item.path) + '\n';
+    return text;
+}
+
+void fillCustomTree(QTreeWidget* tree, const CustomView& v) {
+    const QString signature = viewSignature(v);
+    if (tree->property("items").toString() != signature) {
+        tree->clear();
+        std::vector<std::pair<int, QTreeWidgetItem*>> parents;
+        for (std::size_t i = 0; i < v.items.size(); ++i) {
+            const CustomItem& shown = v.items[i];
+            while (!parents.empty() && parents.back().first >= shown.level)
+                parents.pop_back();
+            auto* item = parents.empty() ? new QTreeWidgetItem(tree) : new QTreeWidgetItem(parents.back().second);
+            item->setText(0, qs(shown.text));
+            item->setData(0, kPathRole, qs(shown.path));
+            item->setData(0, kIndexRole, int(i));
+            if (shown.path.empty()) item->setFlags(item->flags() & ~Qt::ItemIsSelectable);
+            item->setExpanded(shown.expanded);
+            parents.emplace_back(shown.level, item);
+        }
+        tree->setProperty("items", signature);
+    }
+    for (QTreeWidgetItemIterator it(tree); *it; ++it) {
+        const int index = (*it)->data(0, kIndexRole).toInt();
+        if (index >= 0 && std::size_t(index) < v.items.size()) (*it)->setSelected(v.items[std::size_t(index)].selected);
+    }
+}
+
+void fillCustomCombo(QComboBox* box, const CustomView& v) {
+    const QString signature = viewSignature(v);
+    if (box->property("items").toString() != signature) {
+        box->clear();
+        for (std::size_t i = 0; i < v.items.size(); ++i) {
+            const CustomItem& shown = v.items[i];
+            box->addItem(QString(std::max(0, shown.level - 1) * 3, ' ') + qs(shown.text), qs(shown.path));
+            if (shown.path.empty())
+                if (auto* model = qobject_cast<QStandardItemModel*>(box->model()))
+                    model->item(int(i))->setEnabled(false);
+        }
+        box->setProperty("items", signature);
+    }
+    box->setCurrentIndex(v.chosen);
 }
 
 template <typename List>
@@ -275,9 +330,21 @@ QWidget* DialogWindow::makeWidget(const Control& c, std::size_t index) {
                     user([&] { UserInput::selectIndexes(m_dialog, id, rows); });
                 } else if (w->currentRow() >= 0) {
                     const int row = w->currentRow();
+                    w->setProperty("justSelected", row);
                     user([&] { UserInput::selectIndex(m_dialog, id, row); });
                 }
             });
+            // A click on the entry already selected tells the program again
+            // (LBN_SELCHANGE), as the system's list box does: a list that
+            // opens with its only entry selected can still be chosen.
+            if (!multi)
+                connect(w, &QListWidget::itemClicked, this, [this, w, id](QListWidgetItem* item) {
+                    const int row = w->row(item);
+                    const QVariant just = w->property("justSelected");
+                    w->setProperty("justSelected", QVariant());
+                    if (row < 0 || (just.isValid() && just.toInt() == row)) return;
+                    user([&] { UserInput::selectIndex(m_dialog, id, row); });
+                });
             connect(w, &QListWidget::itemDoubleClicked, this, [this, w, id](QListWidgetItem* item) {
                 const int row = w->row(item);
                 user([&] { UserInput::doubleClick(m_dialog, id, row); });
@@ -309,7 +376,17 @@ QWidget* DialogWindow::makeWidget(const Control& c, std::size_t index) {
                 QTreeWidgetItem* current = w->currentItem();
                 if (!current || !current->isSelected()) return;
                 const int row = w->indexOfTopLevelItem(current);
+                w->setProperty("justSelected", row);
                 user([&] { UserInput::selectIndex(m_dialog, id, row); });
+            });
+            // A click on the row already selected begins editing its label.
+            connect(w, &QTreeWidget::itemClicked, this, [this, w, id](QTreeWidgetItem* item, int) {
+                const int row = w->indexOfTopLevelItem(item);
+                const QVariant just = w->property("justSelected");
+                w->setProperty("justSelected", QVariant());
+                if (just.isValid() && just.toInt() == row) return;
+                if (row >= 0 && item->isSelected() && (m_dialog.control(id).style() & LVS_EDITLABELS))
+                    beginLabelEdit(id, row);
             });
             connect(w, &QTreeWidget::itemDoubleClicked, this, [this, w, id](QTreeWidgetItem* item, int) {
                 const int row = w->indexOfTopLevelItem(item);
@@ -388,6 +465,50 @@ QWidget* DialogWindow::makeWidget(const Control& c, std::size_t index) {
             // widget factory of their own; until one is registered, a framed
             // box shows what the control holds.
             if (QWidget* made = detail::makeCustomWidget(m_dialog, id, c.tpl.className, this)) return made;
+            const std::optional<CustomView> view = c.custom ? c.custom->view() : std::nullopt;
+            if (view && view->combo) {
+                // The user's choice goes to the control as a scripted user's "select <path>".
+                auto* w = new QComboBox(this);
+                w->setMaxVisibleItems(16);
+                connect(w, &QComboBox::activated, this, [this, w, id](int row) {
+                    const QString path = w->itemData(row).toString();
+                    user([&] {
+                        if (path.isEmpty()) throw UiError(L"this item cannot be chosen");
+                        UserInput::customAction(m_dialog, id, L"select " + path.toStdWString());
+                    });
+                });
+                return w;
+            }
+            if (view) {
+                auto* w = new QTreeWidget(this);
+                w->setHeaderHidden(true);
+                w->setSelectionMode(view->multiple ? QAbstractItemView::MultiSelection
+                                                   : QAbstractItemView::SingleSelection);
+                // What the user selected or unselected goes to the control as
+                // the scripted user's "unselect <path>" and "select <path>".
+                connect(w, &QTreeWidget::itemSelectionChanged, this, [this, w, id] {
+                    if (m_syncing) return;
+                    const Control& now = m_dialog.control(id);
+                    const std::optional<CustomView> model = now.custom ? now.custom->view() : std::nullopt;
+                    if (!model) return;
+                    std::vector<std::wstring> actions;
+                    for (QTreeWidgetItemIterator it(w); *it; ++it) {
+                        const int index = (*it)->data(0, kIndexRole).toInt();
+                        const QString path = (*it)->data(0, kPathRole).toString();
+                        if (path.isEmpty() || index < 0 || std::size_t(index) >= model->items.size()) continue;
+                        const bool was = model->items[std::size_t(index)].selected;
+                        if (was && !(*it)->isSelected())
+                            actions.insert(actions.begin(), L"unselect " + path.toStdWString());
+                        if (!was && (*it)->isSelected()) actions.push_back(L"select " + path.toStdWString());
+                    }
+                    if (!actions.empty())
+                        user([&] {
+                            for (const std::wstring& action : actions)
+                                UserInput::customAction(m_dialog, id, action);
+                        });
+                });
+                return w;
+            }
             auto* w = new QLabel(this);
             w->setFrameShape(QFrame::StyledPanel);
             w->setAlignment(Qt::AlignLeft | Qt::AlignTop);
@@ -425,7 +546,10 @@ void DialogWindow::syncAll() {
     for (std::size_t i = 0; i < m_widgets.size(); ++i)
         sync(i);
     const int focus = m_dialog.getFocus();
-    if (QWidget* w = focus ? widget(focus) : nullptr; w && isVisible() && !w->hasFocus() && !m_acting) {
+    // Focus inside the control (a list view's label editor) is the control's.
+    const QWidget* current = QApplication::focusWidget();
+    if (QWidget* w = focus ? widget(focus) : nullptr;
+        w && isVisible() && !w->hasFocus() && !w->isAncestorOf(current) && !m_acting) {
         ++m_syncing;
         w->setFocus(Qt::OtherFocusReason);
         --m_syncing;
@@ -480,9 +604,23 @@ void DialogWindow::sync(std::size_t index) {
             static_cast<QLabel*>(w)->setPixmap(QPixmap::fromImage(detail::bitmap(c.imageId)));
             break;
         }
-        case ControlKind::GroupBox:
-            static_cast<QGroupBox*>(w)->setTitle(captionText(c.text, true));
+        case ControlKind::GroupBox: {
+            auto* g = static_cast<QGroupBox*>(w);
+            g->setTitle(captionText(c.text, true));
+            // A title wider than its frame is shown whole: the frame grows to
+            // the right as far as the dialog allows, then the title's font
+            // shrinks.
+            const QString title = captionText(c.text, false);
+            QFont font = this->font();
+            const int need = QFontMetrics(font).horizontalAdvance(title) + m_units.x(8);
+            if (!title.isEmpty() && need > g->width()) {
+                g->resize(std::max(g->width(), std::min(need, width() - g->x() - m_units.x(2))), g->height());
+                while (need * font.pointSizeF() / this->font().pointSizeF() > g->width() && font.pointSizeF() > 6)
+                    font.setPointSizeF(font.pointSizeF() - 0.5);
+            }
+            g->setFont(font);
             break;
+        }
         case ControlKind::PushButton:
         case ControlKind::DefPushButton:
             static_cast<QPushButton*>(w)->setText(captionText(c.text, true));
@@ -570,6 +708,18 @@ void DialogWindow::sync(std::size_t index) {
             if (c.editingRow >= 0 && c.editingRow < t->topLevelItemCount() && !t->property("editing").toBool()) {
                 t->setProperty("editing", true);
                 t->editItem(t->topLevelItem(c.editingRow), 0);
+                // The click or key that began the editing ends by focusing the
+                // view: the editor takes the focus once that is over.
+                QMetaObject::invokeMethod(
+                    t,
+                    [t] {
+                        for (QLineEdit* editor : t->viewport()->findChildren<QLineEdit*>())
+                            if (editor->isVisible()) {
+                                editor->setFocus(Qt::OtherFocusReason);
+                                editor->selectAll();
+                            }
+                    },
+                    Qt::QueuedConnection);
             }
             break;
         }
@@ -597,7 +747,12 @@ void DialogWindow::sync(std::size_t index) {
         case ControlKind::Spin:
             break;
         case ControlKind::Custom:
-            if (auto* l = qobject_cast<QLabel*>(w); l && c.custom) l->setText(qs(c.custom->describe()));
+            if (auto* l = qobject_cast<QLabel*>(w); l && c.custom) {
+                l->setText(qs(c.custom->describe()));
+            } else if (const std::optional<CustomView> view = c.custom ? c.custom->view() : std::nullopt) {
+                if (auto* tree = qobject_cast<QTreeWidget*>(w)) fillCustomTree(tree, *view);
+                if (auto* box = qobject_cast<QComboBox*>(w)) fillCustomCombo(box, *view);
+            }
             break;
     }
     --m_syncing;
@@ -643,10 +798,25 @@ void DialogWindow::keyPressEvent(QKeyEvent* event) {
         case Qt::Key_Escape:
             user([&] { UserInput::pressEscape(m_dialog); });
             return;
+        case Qt::Key_F2: {
+            // F2 edits the label of a list view's current row.
+            auto* list = qobject_cast<QTreeWidget*>(QApplication::focusWidget());
+            const int id = list ? controlIdOf(list) : 0;
+            if (id != 0 && m_dialog.control(id).kind() == ControlKind::ListView &&
+                (m_dialog.control(id).style() & LVS_EDITLABELS) && list->currentItem()) {
+                beginLabelEdit(id, list->indexOfTopLevelItem(list->currentItem()));
+                return;
+            }
+            break;
+        }
         case Qt::Key_Return:
         case Qt::Key_Enter: {
             QWidget* focus = QApplication::focusWidget();
             if (qobject_cast<QPlainTextEdit*>(focus)) break;
+            // Return in a label's editor ends the editing (the view commits
+            // it), not the dialog.
+            for (QWidget* up = focus ? focus->parentWidget() : nullptr; up && up != this; up = up->parentWidget())
+                if (qobject_cast<QAbstractItemView*>(up)) return;
             if (auto* button = qobject_cast<QPushButton*>(focus)) {
                 button->click();
                 return;

@@ -226,8 +226,9 @@ void QtBackend::modelessDestroyed(Dialog& dialog) {
 }
 
 int QtBackend::messageBox(const MessageBoxRequest& request) {
+    if (beforeMessageBox) beforeMessageBox();
     QMessageBox box(ownerWidget(request.owner));
-    box.setWindowTitle(QString::fromStdWString(request.caption));
+    box.setWindowTitle(QString::fromStdWString(m_boxCaption.empty() ? request.caption : m_boxCaption));
     box.setText(QString::fromStdWString(request.text));
     box.setTextFormat(Qt::PlainText);
     switch (request.style & MB_ICONMASK) {

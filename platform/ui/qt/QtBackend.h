@@ -67,12 +67,18 @@ public:
     // Window that owns dialogs and boxes without an owner (the host's main window).
     void setMainWindow(QWidget* window) { m_mainWindow = window; }
     QWidget* mainWindow() const { return m_mainWindow; }
+    // One caption for every message box of the dialogs (empty: each box's own).
+    void setBoxCaption(std::wstring caption) { m_boxCaption = std::move(caption); }
+    const std::wstring& boxCaption() const { return m_boxCaption; }
     // Where status texts and progress lines go (the host's status line).
     std::function<void(const std::wstring&)> onStatusText;
     // Around every user action on a dialog (the handlers it runs may change
     // the host's maps: a host drawing them elsewhere waits for that first).
     std::function<void()> beforeUserAction;
     std::function<void()> afterUserAction;
+    // Before a message box shows (the host brings its map up to date, so a
+    // question is asked over what it is about).
+    std::function<void()> beforeMessageBox;
 
     void runModal(Dialog& dialog) override;
     void modelessCreated(Dialog& dialog) override;
@@ -93,6 +99,7 @@ private:
     void close(Dialog& dialog);
 
     QWidget* m_mainWindow = nullptr;
+    std::wstring m_boxCaption;
     std::map<const Dialog*, DialogWindow*> m_windows;
 };
 
