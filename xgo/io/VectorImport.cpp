@@ -175,7 +175,8 @@ struct LayerSystem {
     OGRLayer* layer = nullptr;
     SrsPtr srs;  // null: plain metres, no system (local)
     bool hasExtent = false;
-    OGREnvelope extent;  // in the layer's own axis order
+    OGREnvelope extent;       // in the layer's own axis order
+    std::string readFailure;  // GDAL's failure while the extent was read
 };
 
 // GDAL's messages while a source is opened and its systems read: a declared
@@ -196,13 +197,30 @@ public:
         }
         return {};
     }
+    // The first failure that is not about a coordinate system (a read
+    // error while the extents were asked for), or "".
+    std::string readFailure() const {
+        for (const std::string& m : failures_)
+            if (!aboutSystem(m)) return m;
+        return {};
+    }
 
 private:
+    static bool aboutSystem(const std::string& m) {
+        std::string lower = m;
+        std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
+        for (const char* word : {"proj", "crs", "srs", "spatial reference", "coordinate system"})
+            if (lower.find(word) != std::string::npos) return true;
+        return false;
+    }
     static void CPL_STDCALL collect(CPLErr level, CPLErrorNum, const char* message) {
         auto* self = static_cast<GdalMessages*>(CPLGetErrorHandlerUserData());
-        if (self && level >= CE_Warning && message && self->messages_.size() < 100) self->messages_.push_back(message);
+        if (!self || !message) return;
+        if (level >= CE_Warning && self->messages_.size() < 100) self->messages_.push_back(message);
+        if (level >= CE_Failure && self->failures_.size() < 10) self->failures_.push_back(message);
     }
     std::vector<std::string> messages_;
+    std::vector<std::string> failures_;
 };
 
 // The name of the system a GeoJSON file declares ("crs" member near its
@@ -277,6 +295,7 @@ std::vector<LayerSystem> resolveSystems(GDALDataset& ds, const std::vector<OGRLa
         GdalMessages messages;
         const OGRSpatialReference* declared = layer->GetSpatialRef();
         ls.hasExtent = layerExtent(ds, *layer, ls.extent);
+        ls.readFailure = messages.readFailure();
         std::string problem = declared ? std::string() : unreadablePrj(ds, *layer, path);
         if (problem.empty()) problem = messages.systemProblem();
         if (problem.empty() && !openProblem.empty()) {
@@ -461,7 +480,7 @@ struct LayerReadError : IoError {
 // is told (its stop request honoured).
 struct SourceReader {
     GdalFailures failures;
-    std::unique_ptr<SqliteWorkBound> bound;
+    SqliteWorkBound* bound = nullptr;  // the source's
     const VectorImportOptions* options = nullptr;
     std::size_t read = 0, told = 0;
 
@@ -875,14 +894,17 @@ std::string failedImport(const std::string& path, const LayerReadError& error, c
 
 namespace {
 
-// The source opened, its wanted layers and their systems resolved.
+// The source opened, its wanted layers and their systems resolved. The
+// bound on SQLite's work goes before the dataset closes.
 struct OpenedSource {
     DatasetPtr ds;
+    std::unique_ptr<SqliteWorkBound> bound;
     std::vector<LayerSystem> systems;
 };
 
-OpenedSource openSource(const std::string& path, const VectorImportOptions& options, SourceReader& reader,
-                        VectorImportReport& report) {
+// `reader`, when given, reads with the bound (and its stop request).
+OpenedSource openSource(const std::string& path, const VectorImportOptions& options, VectorImportReport& report,
+                        SourceReader* reader = nullptr) {
     OpenedSource source;
     std::string openProblem;
     {
@@ -890,11 +912,10 @@ OpenedSource openSource(const std::string& path, const VectorImportOptions& opti
         source.ds = openUserVector(path);
         openProblem = messages.systemProblem();
     }
-    // Bounded before the layers' extents are asked for: a layer may be a
-    // view over an endless query.
     std::error_code ec;
-    reader.bound = std::make_unique<SqliteWorkBound>(*source.ds, std::filesystem::file_size(path, ec),
-                                                     [&reader] { return reader.stopAsked(); });
+    source.bound = std::make_unique<SqliteWorkBound>(*source.ds, std::filesystem::file_size(path, ec),
+                                                     [reader] { return reader && reader->stopAsked(); });
+    if (reader) reader->bound = source.bound.get();
     std::vector<OGRLayer*> layers;
     for (OGRLayer* layer : source.ds->GetLayers())
         if (layerWanted(options, layer->GetName())) layers.push_back(layer);
@@ -909,12 +930,15 @@ OpenedSource openSource(const std::string& path, const VectorImportOptions& opti
         }
         return source;
     }
-    try {
-        source.systems = resolveSystems(*source.ds, layers, path, options.sourceSrs, openProblem, report);
-    } catch (...) {
-        reader.bound.reset();  // before the dataset closes
-        throw;
-    }
+    source.systems = resolveSystems(*source.ds, layers, path, options.sourceSrs, openProblem, report);
+    if (source.bound->stopped() || source.bound->exceeded())
+        throw IoError(path + " : lecture des emprises des couches impossible : " +
+                      (source.bound->stopped() ? "import arrêté à la demande" : "trop de travail demandé à SQLite") +
+                      "\nImport annulé : la carte n'a pas été modifiée.");
+    for (const LayerSystem& ls : source.systems)
+        if (!ls.readFailure.empty())
+            throw IoError(path + " : couche " + ls.layer->GetName() + " : erreur de lecture : " + ls.readFailure +
+                          "\nImport annulé : la carte n'a pas été modifiée.");
     return source;
 }
 
@@ -936,17 +960,12 @@ VectorImportReport importVector(Map& map, const std::string& path, const VectorI
     SourceReader reader;
     reader.options = &options;
     takeRefusedRequests();
-    struct BoundEnd {  // before the dataset closes
-        SourceReader& r;
-        ~BoundEnd() { r.bound.reset(); }
-    };
     VectorImportReport report;
-    reader.failures.forget();
-    const std::uint64_t failuresBefore = reader.failures.count();
-    OpenedSource source = openSource(path, options, reader, report);
-    BoundEnd boundEnd{reader};
+    OpenedSource source = openSource(path, options, report, &reader);
 
     const bool wasEmpty = map.objectSlots() == 0;
+    reader.failures.forget();
+    const std::uint64_t failuresBefore = reader.failures.count();
     SrsPtr target = chooseTarget(map, source.systems, options, report);
     if (reader.failed(failuresBefore))
         throw IoError(path + " : lecture des emprises des couches impossible : " + reader.why() +
@@ -956,9 +975,6 @@ VectorImportReport importVector(Map& map, const std::string& path, const VectorI
     const Unit* mapUnit = unitByCode(map.unitCode());
     const double metresPerStored = (mapUnit ? mapUnit->factor : 1.0) / map.scale();
 
-    std::vector<OGRLayer*> layers;
-    for (const LayerSystem& ls : source.systems)
-        layers.push_back(ls.layer);
     ImportUndo undo{map, typeName, map.schema().typeByName(typeName) != nullptr, {}, {}, {}, {}};
     try {
         for (const LayerSystem& ls : source.systems)
@@ -966,6 +982,9 @@ VectorImportReport importVector(Map& map, const std::string& path, const VectorI
                                                 !options.targetSrs.empty(), options, metresPerStored, reader, undo));
     } catch (const LayerReadError& e) {
         undo.run();
+        std::vector<OGRLayer*> layers;
+        for (const LayerSystem& ls : source.systems)
+            layers.push_back(ls.layer);
         throw IoError(failedImport(path, e, report, layers));
     } catch (...) {
         undo.run();
@@ -996,9 +1015,8 @@ std::vector<LayerDescription> describeVector(const std::string& path) {
         ds = openUserVector(path);
         openProblem = messages.systemProblem();
     }
-    // A layer may be a view over an endless query: its extent is bounded too.
     std::error_code ec;
-    SqliteWorkBound bound(*ds, std::filesystem::file_size(path, ec), [] { return false; });
+    SqliteWorkBound bound(*ds, std::filesystem::file_size(path, ec), nullptr);
     std::vector<LayerDescription> out;
     for (OGRLayer* layer : ds->GetLayers()) {
         GdalMessages messages;
@@ -1042,14 +1060,7 @@ std::vector<LayerDescription> describeVector(const std::string& path) {
 void storedExtentOfFile(const Map& map, const std::string& path, std::int32_t box[4]) {
     QuietGdalErrors quiet;
     VectorImportReport ignored;
-    const VectorImportOptions options;
-    SourceReader reader;
-    reader.options = &options;
-    OpenedSource source = openSource(path, options, reader, ignored);
-    struct BoundEnd {  // before the dataset closes
-        SourceReader& r;
-        ~BoundEnd() { r.bound.reset(); }
-    } boundEnd{reader};
+    OpenedSource source = openSource(path, VectorImportOptions{}, ignored);
     bool any = false;
     for (LayerSystem& ls : source.systems) {
         if (!ls.hasExtent && ls.layer->GetExtent(&ls.extent, TRUE) != OGRERR_NONE) continue;
