@@ -7,18 +7,20 @@
 # Usage: ./atlas make FILE [--format A4] [--scale 5000]
 #        [--overlap 50] [--cells 6x8] [--landscape] [--name NAME]
 #        [--layers "a,b"] [--streets "Type\Subtype\Field"]
-#        [--extent X1 Y1 X2 Y2] [--out DIR]
+#        [--extent X1 Y1 X2 Y2] [--style FILE] [--out DIR]
 # --cells is columns x rows of grid cells on a page. The pages cover the
 # data's extent, or --extent in the map's stored coordinates (the import
 # prints the data's extent in them). --streets names the
 # named lines the index lists; for OpenStreetMap files it is OSM\lines\name.
+# --style draws the map with a style file (default: config/styles/osm.style
+# for OpenStreetMap files, generic.style for others).
 set -euo pipefail
 build=$(cd "${1:?build dir}" && pwd)
 shift
 root="$(cd "$(dirname "$0")/.." && pwd)"
 
 usage() {
-  sed -n 's/^# \{0,1\}//; 7,14p' "$0" >&2
+  sed -n 's/^# \{0,1\}//; 7,16p' "$0" >&2
   exit 2
 }
 fail() {
@@ -26,7 +28,7 @@ fail() {
   exit 1
 }
 
-file="" extent="" format=A4 scale=5000 overlap=50 cells=6x8 landscape=0 name="" layers="" streets="" out=""
+file="" extent="" style="" format=A4 scale=5000 overlap=50 cells=6x8 landscape=0 name="" layers="" streets="" out=""
 while [ $# -gt 0 ]; do
   case "$1" in
     --format) format=${2:?}; shift 2 ;;
@@ -38,6 +40,7 @@ while [ $# -gt 0 ]; do
     --layers) layers=${2:?}; shift 2 ;;
     --streets) streets=${2:?}; shift 2 ;;
     --out) out=${2:?}; shift 2 ;;
+    --style) style=${2:?}; shift 2 ;;
     --extent) extent="${2:?} ${3:?} ${4:?} ${5:?}"; shift 5 ;;
     -h|--help) usage ;;
     -*) echo "atlas make: unknown option $1" >&2; usage ;;
@@ -46,6 +49,10 @@ while [ $# -gt 0 ]; do
 done
 [ -n "$file" ] || usage
 [ -f "$file" ] || fail "cannot read the file '$file'"
+if [ -n "$style" ]; then
+  [ -f "$style" ] || fail "cannot read the style file '$style'"
+  style=$(cd "$(dirname "$style")" && pwd)/$(basename "$style")
+fi
 file=$(cd "$(dirname "$file")" && pwd)/$(basename "$file")
 [[ "$scale" =~ ^[1-9][0-9]*$ ]] || fail "--scale takes a whole number, as 5000 for 1/5000"
 [[ "$overlap" =~ ^[0-9]+$ ]] || fail "--overlap takes a whole number of metres"
@@ -74,7 +81,7 @@ xgorun() { "$build/apps/xgorun/xgorun" --progress "$@"; }
 import_options=""
 case "${file,,}" in
   *.pbf|*.osm)
-    import_options="layers \"${layers:-lines,multipolygons}\" type \"OSM\""
+    import_options="layers \"${layers:-points,lines,multipolygons}\" type \"OSM\""
     streets=${streets:-OSM\\lines\\name} ;;
   *) [ -z "$layers" ] || import_options="layers \"$(q "$layers")\"" ;;
 esac
@@ -84,10 +91,11 @@ esac
 if ogrinfo -ro -so -q "$file" xgo_types >/dev/null 2>&1; then
   echo "== open $(basename "$file")"
   load="map open \"$(q "$file")\""
+  [ -z "$style" ] || load+=$'\n'"map style \"$(q "$style")\""
   streets=${streets:-Voirie\\Rue\\Nom}
 else
   echo "== import $(basename "$file")"
-  load="map import \"$(q "$file")\" $import_options"
+  load="map import \"$(q "$file")\" $import_options${style:+ style \"$(q "$style")\"}"
 fi
 cat >"$out/import.xgs" <<EOF
 $load

@@ -6,6 +6,7 @@
 #include "xgo/engine/Api.h"
 #include "xgo/engine/Units.h"
 #include "xgo/layout/LayoutDocument.h"
+#include "xgo/session/StyleRules.h"
 #include "xgo_host.h"
 
 using namespace xgo;
@@ -23,6 +24,8 @@ int XgoSessionCreate(void) {
         controls::registerHostControls();
         // Map documents keep the print layouts.
         layout::registerLayoutDocumentSection();
+        // ... and the style rules.
+        xgo::registerStyleRulesDocumentSection();
         return 1;
     });
 }

@@ -15,6 +15,7 @@
 #include "xgo/io/CoordinateSystem.h"
 #include "xgo/io/GdalSupport.h"
 #include "xgo/io/IoError.h"
+#include "xgo/io/OsmImportConfig.h"
 
 namespace xgo::io {
 
@@ -556,6 +557,7 @@ void reportMissingLayers(const VectorImportOptions& options, VectorImportReport&
 VectorImportReport importVector(Map& map, const std::string& path, const VectorImportOptions& options) {
     if (options.typeName.empty()) throw IoError("nom de type vide");
     QuietGdalErrors quiet;
+    const ScopedOsmConfig osmTags(path);
     DatasetPtr ds = openVector(path);
     std::vector<OGRLayer*> layers;
     for (OGRLayer* layer : ds->GetLayers())

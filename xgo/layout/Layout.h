@@ -3,6 +3,7 @@
 // top-left corner; map coordinates are stored coordinates.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -19,15 +20,18 @@ enum BlockKind : long {
     kLineBlock = 105,
     kScaleBarBlock = 106,
     kNorthArrowBlock = 107,
+    kLegendBlock = 108,  // the map's symbols with their names, drawn from its styles
 };
 
 // Block properties of xgo.h.
 enum BlockProperty : long {
-    kPropText = 10,     // narrow text, size = length + 1
-    kPropScale = 18,    // double: 1 / scale denominator
-    kPropCentreX = 25,  // int32, stored coordinates
-    kPropCentreY = 26,  // int32
-    kPropExtent = 29,   // int32[4]: left, top, right, bottom in screen pixels
+    kPropText = 10,            // narrow text, size = length + 1
+    kPropScale = 18,           // double: 1 / scale denominator
+    kPropCentreX = 25,         // int32, stored coordinates
+    kPropCentreY = 26,         // int32
+    kPropExtent = 29,          // int32[4]: left, top, right, bottom in screen pixels
+    kPropLegendArea = 30,      // legend: int32[4] x1, y1, x2, y2, stored coordinates
+    kPropLegendLeaveOut = 31,  // legend: narrow text, a type whose subtypes it leaves out
 };
 
 enum class Align { Left, Centre, Right };
@@ -59,6 +63,11 @@ struct Block {
     // Picture: encoded image bytes (PNG, JPEG...)
     std::string picture;
     // Line: from (x, y) to (x + width, y + height)
+    // Legend (text size in `size`): the classes drawn in this area (stored
+    // coordinates; none: the whole map), the subtypes of `legendLeaveOut` left
+    // out. Set for one print, not kept in descriptions.
+    std::optional<std::array<std::int32_t, 4>> legendArea;
+    std::string legendLeaveOut;  // UTF-8 type name
 
     bool operator==(const Block&) const = default;
 };
