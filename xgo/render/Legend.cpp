@@ -164,6 +164,7 @@ void drawLegend(Map& map, QPainter& p, const QRectF& rect, const LegendOptions& 
     }
     QFont font(QStringLiteral("DejaVu Sans"));
     font.setPixelSize(std::max(1, int(std::lround(options.textPoints * 25.4 / 72.0 * k * scale))));
+    font.setLetterSpacing(QFont::AbsoluteSpacing, 0.1);  // no ligatures: the text stays searchable
     const QFontMetricsF metrics(font);
     const double symW = 14 * k * scale, symH = std::min(rowH * 0.7, 5 * k * scale), gap = 3 * k * scale;
     p.save();

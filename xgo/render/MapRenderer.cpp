@@ -547,6 +547,9 @@ private:
         font.setPixelSize(std::max(4, int(std::lround(rule.labelSize * pxPerMm_))));
         font.setBold(rule.labelBold);
         font.setItalic(rule.labelItalic);
+        // A letter spacing keeps Qt from joining letters into ligatures
+        // ("ff"), so the PDF's text is searched as it is written.
+        font.setLetterSpacing(QFont::AbsoluteSpacing, 0.1);
         return font;
     }
 
@@ -590,53 +593,86 @@ private:
             if (o.kind == XGO_KIND_POINT && rule.point.set)
                 anchor += QPointF(w / 2 + mmPx(rule.pointSize) + pxPerMm_, 0);
             const QLineF chord(anchor - QPointF(w / 2, 0), anchor + QPointF(w / 2, 0));
-            placeAlong(label, chord, metrics, font, ink);
+            if (!placeAlong(label, chord, metrics, font, ink)) ++stats_.labelsHidden;
         }
+        // A name that finds no place at its size is tried smaller (not below
+        // 1.6 mm), and a street shorter than its name carries it centred when
+        // it runs straight enough.
+        QFont small = font;
+        small.setPixelSize(std::max(4, int(std::lround(std::max(1.6, rule.labelSize * 0.8) * pxPerMm_))));
+        const QFontMetricsF smallMetrics(small);
         for (std::string_view text : lineOrder) {
             const QString label = QString::fromUtf8(text.data(), qsizetype(text.size()));
-            const double w = metrics.horizontalAdvance(label) + metrics.averageCharWidth(), h = metrics.height();
-            // Repeated every so often on long streets; a second carriageway
-            // of the same name next to a placed label is left without.
-            const double spacing = std::max(w * 2.5, 70.0 * pxPerMm_);
+            const std::vector<QPolygonF> chains = joinLines(lines[text]);
             std::vector<QPointF> placed;
-            for (const QPolygonF& chain : joinLines(lines[text])) {
-                const MeasuredLine line(chain);
-                const double length = line.length();
-                if (length < w) {
-                    ++stats_.labelsHidden;
-                    continue;
+            bool any = placeLineName(label, chains, metrics, font, ink, placed, false);
+            if (!any && small.pixelSize() < font.pixelSize())
+                any = placeLineName(label, chains, smallMetrics, small, ink, placed, false);
+            if (!any) any = placeLineName(label, chains, smallMetrics, small, ink, placed, true);
+            if (!any) ++stats_.labelsHidden;
+        }
+    }
+
+    // Places a street's name on its chains; `overhang`: on chains shorter
+    // than the name, centred on them. True when one was placed.
+    bool placeLineName(const QString& label, const std::vector<QPolygonF>& chains, const QFontMetricsF& metrics,
+                       const QFont& font, const QColor& ink, std::vector<QPointF>& placed, bool overhang) {
+        const double w = metrics.horizontalAdvance(label) + metrics.averageCharWidth(), h = metrics.height();
+        // Repeated every so often on long streets; a second carriageway of the
+        // same name next to a placed label is left without.
+        const double spacing = std::max(w * 2.5, 70.0 * pxPerMm_);
+        auto nearPlaced = [&](const QPointF& mid) {
+            for (const QPointF& p : placed)
+                if (QLineF(p, mid).length() < spacing * 0.5) return true;
+            return false;
+        };
+        bool any = false;
+        for (const QPolygonF& chain : chains) {
+            const MeasuredLine line(chain);
+            const double length = line.length();
+            if (overhang) {
+                if (length >= w || length < h) continue;
+                QLineF chord(line.at(0), line.at(length));
+                if (chord.length() < length * 0.9) continue;
+                const QPointF mid = line.at(length / 2);
+                if (nearPlaced(mid)) return true;
+                chord.setLength(w);
+                chord.translate(mid - chord.center());
+                if (chord.p2().x() < chord.p1().x()) chord = QLineF(chord.p2(), chord.p1());
+                if (placeAlong(label, chord, metrics, font, ink)) {
+                    placed.push_back(mid);
+                    any = true;
                 }
-                const int count = std::max(1, int(length / spacing));
-                const double slot = length / count;
-                for (int k = 0; k < count; ++k) {
-                    const double centre = slot * (k + 0.5);
-                    bool done = false;
-                    // Nearest fitting stretch to the slot's centre, either side.
-                    for (double step = 0; !done && step <= slot / 2; step += h / 2) {
-                        for (double sign : {1.0, -1.0}) {
-                            if (step == 0 && sign < 0) continue;
-                            const double from = centre + sign * step - w / 2;
-                            auto chord = line.straightStretch(from, w, h * 0.3);
-                            if (!chord) continue;
-                            const QPointF mid = chord->center();
-                            bool near = false;
-                            for (const QPointF& p : placed)
-                                near = near || QLineF(p, mid).length() < spacing * 0.5;
-                            if (near) {
-                                done = true;
-                                break;
-                            }
-                            if (placeAlong(label, *chord, metrics, font, ink)) {
-                                placed.push_back(mid);
-                                done = true;
-                                break;
-                            }
+                continue;
+            }
+            if (length < w) continue;
+            const int count = std::max(1, int(length / spacing));
+            const double slot = length / count;
+            for (int k = 0; k < count; ++k) {
+                const double centre = slot * (k + 0.5);
+                bool done = false;
+                // Nearest fitting stretch to the slot's centre, either side.
+                for (double step = 0; !done && step <= slot / 2; step += h / 2) {
+                    for (double sign : {1.0, -1.0}) {
+                        if (step == 0 && sign < 0) continue;
+                        const double from = centre + sign * step - w / 2;
+                        auto chord = line.straightStretch(from, w, h * 0.45);
+                        if (!chord) continue;
+                        const QPointF mid = chord->center();
+                        if (nearPlaced(mid)) {
+                            done = any = true;
+                            break;
+                        }
+                        if (placeAlong(label, *chord, metrics, font, ink)) {
+                            placed.push_back(mid);
+                            done = any = true;
+                            break;
                         }
                     }
-                    if (!done) ++stats_.labelsHidden;
                 }
             }
         }
+        return any;
     }
 
     // Writes `text` centred on `chord` (left to right) when it stays inside
@@ -647,14 +683,8 @@ private:
         const double h = metrics.height();
         std::vector<QRectF> boxes = boxesAlong(chord, h);
         for (const QRectF& b : boxes)
-            if (!target_.contains(b)) {
-                ++stats_.labelsHidden;
-                return false;
-            }
-        if (grid_.collides(boxes)) {
-            ++stats_.labelsHidden;
-            return false;
-        }
+            if (!target_.contains(b)) return false;
+        if (grid_.collides(boxes)) return false;
         grid_.place(boxes);
         const double w = metrics.horizontalAdvance(text);
         QTransform tr;

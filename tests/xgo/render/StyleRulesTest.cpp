@@ -13,6 +13,7 @@
 #include "xgo/render/Legend.h"
 #include "xgo/render/LineLabels.h"
 #include "xgo/render/MapRenderer.h"
+#include "xgo/session/Services.h"
 #include "xgo/session/StyleRules.h"
 #include "xgo_host.h"
 
