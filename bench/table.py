@@ -34,6 +34,7 @@ GOALS = [
     (r"^BM_DesktopRedraw", "each full-screen redraw of the demo town < 100 ms (worker thread)"),
     (r"^BM_Render", "a full-screen redraw of the demo town under 100 ms"),
     (r"^BM_RectangleWithFiveTexts", "<= 250 bytes an object"),
+    (r"^BM_SaveManySubtypes", "linear: 2 000 subtypes saved in <= 16 x the time of 125"),
     (r"^BM_MenuState", "menu states answered in microseconds"),
 ]
 
@@ -62,7 +63,7 @@ def monaco_arguments(build, scratch):
     script.write_text('map import "%s" layers "points,lines,multipolygons" type "OSM"\nmap save "monaco.gpkg"\n' % data)
     subprocess.run([str(build / "apps/xgorun/xgorun"), "--temp-registry", str(script)], check=True,
                    capture_output=True, cwd=scratch)
-    return [str(Path(scratch) / "monaco.gpkg"), "100", "", "5000"]
+    return [str(Path(scratch) / "monaco.gpkg"), "100", "", "2000", "3718600,48423000,3751100,48455300"]
 
 
 def goal_for(name):
