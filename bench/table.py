@@ -53,6 +53,19 @@ def program_arguments(build, program, scratch):
     return [str(town), "200", str(Path(scratch) / "print.pdf")]
 
 
+def monaco_arguments(build, scratch):
+    """bench_print on OpenStreetMap pages: the Monaco extract beside the
+    repository imported with its installed styles (none: no run)."""
+    data = Path(__file__).resolve().parent.parent.parent / "shared/data/monaco-latest.osm.pbf"
+    if not data.exists():
+        return None
+    script = Path(scratch) / "monaco.xgs"
+    script.write_text('map import "%s" layers "points,lines,multipolygons" type "OSM"\nmap save "monaco.gpkg"\n' % data)
+    subprocess.run([str(build / "apps/xgorun/xgorun"), "--temp-registry", str(script)], check=True,
+                   capture_output=True, cwd=scratch)
+    return [str(Path(scratch) / "monaco.gpkg"), "100", "", "2000", "3718600,48423000,3751100,48455300"]
+
+
 def goal_for(name):
     for pattern, goal in GOALS:
         if re.search(pattern, name):
@@ -118,6 +131,20 @@ def run_google_benchmarks(build, filt):
             counters = [fmt_counter(k, v) for k, v in b.items() if k not in skip and isinstance(v, (int, float))]
             time = fmt_time(b["real_time"], b["time_unit"]) + f" (cpu {fmt_time(b['cpu_time'], b['time_unit'])})"
             rows.append((f"{program.name}: {b['name']}", time, counters, goal_for(b["name"])))
+    # bench_print once more on OpenStreetMap pages with their styles and names.
+    for program in programs:
+        if program.name != "bench_print" or (filt and not re.search(filt, program.name)):
+            continue
+        args = monaco_arguments(build, scratch)
+        if not args:
+            continue
+        print("running bench_print on Monaco ...", file=sys.stderr, flush=True)
+        done = subprocess.run([str(program)] + args, capture_output=True, text=True, env=env, cwd=program.parent)
+        lines = done.stdout.splitlines() if done.returncode == 0 else done.stderr.strip().splitlines()[-1:]
+        for line in lines:
+            if line.strip():
+                rows.append(("bench_print (Monaco, OpenStreetMap styles)", "" if done.returncode == 0 else "failed",
+                             [line.strip()], ">= 100 pages/s with styles and names"))
     return rows
 
 

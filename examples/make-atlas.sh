@@ -8,12 +8,14 @@
 #        [--cells 6x8] [--landscape] [--name NAME] [--layers "a,b"]
 #        [--bbox LON1 LAT1 LON2 LAT2 | --extent X1 Y1 X2 Y2 | --area FILE]
 #        [--crs EPSG:n|local] [--streets LAYER\FIELD] [--max-pages 500]
-#        [--keep-empty] [--title TEXT] [--out DIR]
+#        [--keep-empty] [--title TEXT] [--style FILE] [--out DIR]
 # Extent: --bbox in degrees (WGS 84), --extent in the data's own system and
 # units, --area the extent of a polygon file; by default the streets' extent.
 # --crs is the system of data that declare none. --streets names the line
 # layer and field the index lists (found by itself when not given).
 # --title is the cover's and the PDF's title ("Atlas NAME" by default).
+# --style draws the map with a style file (default: config/styles/osm.style
+# for OpenStreetMap files, generic.style for others).
 set -euo pipefail
 build=$(cd "${1:?build dir}" && pwd)
 shift
@@ -21,7 +23,7 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 config=${ATLAS_CONFIG_DIR:-$root/config}
 
 usage() {
-  sed -n "s/^# \{0,1\}//; s|\./atlas make|${ATLAS_MAKE_NAME:-./atlas make}|; 7,17p" "$0" >&2
+  sed -n "s/^# \{0,1\}//; s|\./atlas make|${ATLAS_MAKE_NAME:-./atlas make}|; 7,19p" "$0" >&2
   exit 2
 }
 fail() {
@@ -36,7 +38,7 @@ plain() {
 number() { [[ "$2" =~ ^-?[0-9]+([.][0-9]+)?$ ]] || fail "$1 takes four numbers, '$2' is not a number"; }
 
 file="" extent="" bbox="" area="" crs="" format=A4 scale=5000 overlap=50 cells="" landscape=0 name=""
-layers="" streets="" out="" max_pages=500 keep_empty=0 title=""
+layers="" streets="" out="" max_pages=500 keep_empty=0 title="" style=""
 while [ $# -gt 0 ]; do
   case "$1" in
     --format) format=${2:?}; shift 2 ;;
@@ -46,6 +48,7 @@ while [ $# -gt 0 ]; do
     --landscape) landscape=1; shift ;;
     --name) name=${2:?}; shift 2 ;;
     --title) title=${2:?}; shift 2 ;;
+    --style) style=${2:?}; shift 2 ;;
     --layers) layers=${2:?}; shift 2 ;;
     --streets) streets=${2:?}; shift 2 ;;
     --out) out=${2:?}; shift 2 ;;
@@ -101,6 +104,11 @@ if [ -n "$area" ]; then
   [ -f "$area" ] || fail "cannot read the --area file '$area'"
   area=$(cd "$(dirname "$area")" && pwd)/$(basename "$area")
   plain "the --area file name" "$area"
+fi
+if [ -n "$style" ]; then
+  [ -f "$style" ] || fail "cannot read the style file '$style'"
+  style=$(cd "$(dirname "$style")" && pwd)/$(basename "$style")
+  plain "the style file name" "$style"
 fi
 if [ -n "$crs" ]; then
   [[ "$crs" =~ ^(EPSG|epsg):[0-9]+$ || "$crs" == local ]] ||
@@ -173,15 +181,17 @@ osm=0 data_type=""
 if ogrinfo -ro -so -q "$file" xgo_types >/dev/null 2>&1; then
   echo "== open $(basename "$file")"
   load="map open \"$(q "$file")\""
+  [ -z "$style" ] || load+=$'\n'"map style \"$(q "$style")\""
 else
   echo "== import $(basename "$file")"
   case "${file,,}" in
-    *.pbf|*.osm) osm=1 data_type=OSM; layers=${layers:-lines,multipolygons} ;;
+    *.pbf|*.osm) osm=1 data_type=OSM; layers=${layers:-points,lines,multipolygons} ;;
     *) data_type=$(python3 -c 'import sys; print(sys.argv[1].split(".")[0] or "Import")' "$(basename "$file")") ;;
   esac
   load="map import \"$(q "$file")\" type \"$(q "$data_type")\""
   [ -z "$layers" ] || load+=" layers \"$(q "$layers")\""
   [ -z "$crs" ] || load+=" crs \"$(q "$crs")\""
+  [ -z "$style" ] || load+=" style \"$(q "$style")\""
 fi
 cat >"$work/import.xgs" <<EOF
 $load

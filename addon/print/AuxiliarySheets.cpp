@@ -210,6 +210,16 @@ bool PrintAuxiliarySheet(MepKind kind) {
     if (!LoadContext(c)) return false;
     XgoPrint layout(c.map, KindLayoutName(c, kind));
     if (!layout.IsValid()) return false;
+    if (kind == MepKind::Legende) {
+        // The legend lists what the atlas's pages show: the classes of the
+        // map inside the pages, not the atlas's own signs (drawn above it).
+        AtlasExtent extent;
+        std::vector<PageBox> pages;
+        CollectPages(c, L"SousTypeD", L"ChampDNumPage", true, extent, pages);
+        CollectPages(c, L"SousTypeGD", L"ChampGDNumPage", false, extent, pages);
+        if (extent.x2 > extent.x1 && extent.y2 > extent.y1)
+            layout.SetLegendArea({extent.x1, extent.y1, extent.x2, extent.y2}, AtlasTypeName());
+    }
     return PrintSheet(layout, SheetTitle(kind));
 }
 

@@ -84,6 +84,22 @@ bool XgoPrint::SetMapBlockCentre(const std::wstring& blockName, int32_t x, int32
     return set(kBlockPropertyCentreX, x) && set(kBlockPropertyCentreY, y);
 }
 
+bool XgoPrint::SetLegendArea(const XGORECT& area, const std::wstring& leaveOutType) {
+    if (!m_layout) return false;
+    const int32_t box[4] = {area.x1, area.y1, area.x2, area.y2};
+    const std::string type = plat::toAnsi(leaveOutType);
+    bool any = false;
+    for (long i = 1, n = XgoLayoutBlockCount(m_layout); i <= n; ++i) {
+        XGOBLOCK block = XgoLayoutBlockAt(m_layout, i);
+        if (XgoLayoutBlockKind(m_layout, block) != kBlockKindLegend) continue;
+        if (!XgoSetBlockProperty(m_layout, block, kBlockPropertyLegendArea, sizeof box, box) ||
+            !XgoSetBlockProperty(m_layout, block, kBlockPropertyLegendLeaveOut, long(type.size() + 1), type.c_str()))
+            return false;
+        any = true;
+    }
+    return any;
+}
+
 bool XgoPrint::GetMapBlockExtent(const std::wstring& blockName, BlockExtent& extent) {
     XGOBLOCK block = FindBlock(blockName);
     if (!block) return false;

@@ -20,6 +20,9 @@ inline constexpr long kBlockPropertyCentreY = 26;  // int32, stored coordinates
 inline constexpr long kBlockPropertyExtent = 29;   // 4 x int32, read only
 inline constexpr long kBlockPropertyShown = 40;    // int32, 0: left off the sheet
 inline constexpr long kBlockKindText = 101;
+inline constexpr long kBlockKindLegend = 108;
+inline constexpr long kBlockPropertyLegendArea = 30;      // 4 x int32, stored coordinates
+inline constexpr long kBlockPropertyLegendLeaveOut = 31;  // narrow text, length + 1
 
 // Extent of a block as the host gives it (property 29).
 struct BlockExtent {
@@ -53,6 +56,10 @@ public:
     // cannot be read shows "Problème lors du calcul de l'emprise du bloc
     // carte du TA"; a missing block fails without a message.
     bool GetMapBlockExtent(const std::wstring& blockName, BlockExtent& extent);
+    // Every legend block lists the classes of the map drawn in `area` and
+    // leaves out the subtypes of `leaveOutType` (the atlas's own). False
+    // when the layout has no legend block or the host refuses.
+    bool SetLegendArea(const XGORECT& area, const std::wstring& leaveOutType);
     // Saves the working copy under `name` in the map.
     bool SaveAs(const std::wstring& name);
     // Every text block named "%Field%" receives that field of the object

@@ -263,6 +263,8 @@ private:
             m_user.note(L"map " + fromUtf8(what) + L" " + quoteForTranscript(fromUtf8(c.args[1])));
         } else if (what == "import") {
             importVector(c);
+        } else if (what == "style") {
+            applyStyle(c);
         } else if (what == "select") {
             if (c.args.size() < 2) Fail(c, "map select needs a map name");
             for (long i = 1; i <= XgoHostGetMapCount(); ++i) {
@@ -276,22 +278,31 @@ private:
             }
             Fail(c, "no open map is named '" + c.args[1] + "'");
         } else {
-            Fail(c, "unknown map action '" + what + "' (new, open, import, save, close, select)");
+            Fail(c, "unknown map action '" + what + "' (new, open, import, style, save, close, select)");
         }
     }
 
     // map import FILE [layers "a,b"] [srs "EPSG:2154"] [type "Voirie"]
-    // [crs "EPSG:2154"|"local"]: the file's layers into the current map (a
-    // new one when none is open); the import's report goes into the
-    // transcript. crs is the system of data that declare none.
+    // [crs "EPSG:2154"|"local"] [style "FILE"|"none"]: the file's layers into
+    // the current map (a new one when none is open), drawn with the installed
+    // styles of their source kind (config/styles) or the style file given;
+    // the import's report goes into the transcript. crs is the system of data
+    // that declare none.
     void importVector(const ScriptLine& c) {
         if (c.args.size() < 2 || c.args.size() % 2 != 0)
-            Fail(c, "map import FILE [layers \"a,b\"] [srs \"EPSG:2154\"] [type \"name\"] [crs \"EPSG:n\"|\"local\"]");
-        std::string words[4];  // layers, srs, type, crs
+            Fail(c,
+                 "map import FILE [layers \"a,b\"] [srs \"EPSG:2154\"] [type \"name\"] [crs \"EPSG:n\"|\"local\"] "
+                 "[style \"FILE\"]");
+        std::string words[5];  // layers, srs, type, crs, style
         for (size_t i = 2; i < c.args.size(); i += 2) {
             const std::string& key = c.args[i];
-            const int slot = key == "layers" ? 0 : key == "srs" ? 1 : key == "type" ? 2 : key == "crs" ? 3 : -1;
-            if (slot < 0) Fail(c, "map import: unknown option '" + key + "' (layers, srs, type, crs)");
+            const int slot = key == "layers"  ? 0
+                             : key == "srs"   ? 1
+                             : key == "type"  ? 2
+                             : key == "crs"   ? 3
+                             : key == "style" ? 4
+                                              : -1;
+            if (slot < 0) Fail(c, "map import: unknown option '" + key + "' (layers, srs, type, crs, style)");
             words[slot] = c.args[i + 1];
         }
         const std::string& file = c.args[1];
@@ -315,6 +326,42 @@ private:
         XgoGetMapExtent(map, &e);
         m_user.note(L"map import: " + std::to_wstring(created) + L" objects, extent " + std::to_wstring(e.x1) + L" " +
                     std::to_wstring(e.y1) + L" " + std::to_wstring(e.x2) + L" " + std::to_wstring(e.y2));
+        if (words[4] == "none") return;
+        std::string style = words[4];
+        if (style.empty()) {
+            style.resize(size_t(std::max(XgoHostDefaultStyleFile(file.c_str(), nullptr, 0), 0L)) + 1);
+            style.resize(size_t(std::max(XgoHostDefaultStyleFile(file.c_str(), style.data(), long(style.size())), 0L)));
+            if (style.empty()) return;
+        }
+        // The type the layers went to: as XgoHostImportVector names it.
+        std::string type = words[2];
+        if (type.empty()) {
+            type = std::filesystem::path(file).filename().string();
+            type = type.substr(0, type.find('.'));
+            if (type.empty()) type = "Import";
+        }
+        styleMap(c, map, style, type);
+    }
+
+    // map style FILE [type "name"]: style rules by attribute value for the
+    // subtypes of a type of the current map (default: its first type).
+    void applyStyle(const ScriptLine& c) {
+        if (c.args.size() != 2 && !(c.args.size() == 4 && c.args[2] == "type"))
+            Fail(c, "map style FILE [type \"name\"]");
+        XGOMAP map = currentMap(c);
+        std::string type = c.args.size() == 4 ? c.args[3] : std::string();
+        if (type.empty()) {
+            char name[512] = {};
+            if (XgoGetTypeName(map, XgoGetFirstType(map), name, sizeof name) > 0) type = plat::ansiToUtf8(name);
+        }
+        styleMap(c, map, c.args[1], type);
+    }
+
+    void styleMap(const ScriptLine& c, XGOMAP map, const std::string& file, const std::string& type) {
+        const long ruled = XgoHostApplyStyleFile(map, file.c_str(), type.c_str());
+        if (ruled < 0) Fail(c, "map style: " + HostText(XgoHostGetStyleError));
+        m_user.note(L"map style " + quoteForTranscript(fromUtf8(file)) + L": " + std::to_wstring(ruled) +
+                    L" subtype(s) of " + fromUtf8(type));
     }
 
     // snapshot FILE.png WIDTH [X1 Y1 X2 Y2]: the current map drawn as the host

@@ -4,9 +4,10 @@
 // blocks, neighbours hidden and shown again, the 5-second wait on a virtual
 // clock), and the run ends with the joined PDF. Prints pages per second over
 // the whole run (end of the PDF included) and the process's peak memory.
-// Usage: bench_print TOWN.gpkg [pages] [out.pdf]
-// (the town: examples/towngen/towngen TOWN.gpkg; street names are labelled
-// by the document's label layer).
+// Usage: bench_print MAP.gpkg [pages] [out.pdf] [scale] [X1,Y1,X2,Y2]
+// (the town: examples/towngen/towngen TOWN.gpkg, street names labelled by
+// the document's label layer; or an OpenStreetMap import with its style
+// rules, as bench/table.py makes of the Monaco extract). Scale 1/2000 unless given.
 #include "addon/atlas/AtlFormat.h"
 #include "addon/atlas/AtlasList.h"
 #include "addon/atlas/CATLAS.h"
@@ -54,12 +55,13 @@ double since(std::chrono::steady_clock::time_point t) {
 
 int main(int argc, char** argv) {
     if (argc < 2) {
-        std::fprintf(stderr, "usage: bench_print TOWN.gpkg [pages] [out.pdf]\n");
+        std::fprintf(stderr, "usage: bench_print MAP.gpkg [pages] [out.pdf] [scale] [X1,Y1,X2,Y2]\n");
         return 2;
     }
     const long wanted = argc > 2 ? std::strtol(argv[2], nullptr, 10) : 200;
-    const std::filesystem::path pdf =
-        argc > 3 ? std::filesystem::path(argv[3]) : std::filesystem::temp_directory_path() / "bench_print.pdf";
+    const std::filesystem::path pdf = argc > 3 && *argv[3] ? std::filesystem::path(argv[3])
+                                                           : std::filesystem::temp_directory_path() / "bench_print.pdf";
+    const long scale = argc > 4 ? std::strtol(argv[4], nullptr, 10) : 2000;
     testsupport::ScopedRegistry registry(true);
     testsupport::ScopedSession session(testsupport::ScopedSession::NoMap{});
     XGOMAP map = XgoHostOpenDocument(argv[1]);
@@ -71,12 +73,15 @@ int main(int argc, char** argv) {
     LoadScales();
     XGORECT extent{};
     XgoGetMapExtent(map, &extent);
+    // An area of the map (stored coordinates "X1,Y1,X2,Y2"): the Monaco
+    // extract reaches far out to sea.
+    if (argc > 5 && std::sscanf(argv[5], "%d,%d,%d,%d", &extent.x1, &extent.y1, &extent.x2, &extent.y2) != 4) return 2;
 
     CATLAS atlas;
     atlas.NomAtlas = L"Banc";
     atlas.Carte = map;
     atlas.Format = *FindFormat(L"A4");
-    atlas.Echelle = AtlScale(2000);
+    atlas.Echelle = AtlScale(scale > 0 ? scale : 2000);
     atlas.OrientAtlas = kOrientPortrait;
     atlas.Debord = 20;
     atlas.DebordV = 20;
@@ -125,9 +130,9 @@ int main(int argc, char** argv) {
     }
     std::sort(density.begin(), density.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
     density.resize(std::min<size_t>(density.size(), size_t(std::max(0L, wanted))));
-    std::printf("atlas: %zu pages made in %.1f s; printing the %zu densest (%ld to %ld objects)\n", pages.size(),
-                since(made), density.size(), density.empty() ? 0 : density.back().first,
-                density.empty() ? 0 : density.front().first);
+    std::printf("atlas at 1/%ld: %zu pages made in %.1f s; printing the %zu densest (%ld to %ld objects)\n",
+                scale > 0 ? scale : 2000, pages.size(), since(made), density.size(),
+                density.empty() ? 0 : density.back().first, density.empty() ? 0 : density.front().first);
 
     plat::ScopedVirtualClock clock;
     SetPrintRunSettings({clock.clock().time(), clock.clock().time(), false});
@@ -148,6 +153,6 @@ int main(int argc, char** argv) {
     std::printf("PDF %.1f MB; peak memory %.0f MB; virtual time waited %lld s\n",
                 double(std::filesystem::file_size(pdf)) / 1e6, peakMegabytes(),
                 static_cast<long long>(clock.clock().totalSlept().count() / 1000));
-    if (argc <= 3) std::filesystem::remove(pdf);
+    if (argc <= 3 || !*argv[3]) std::filesystem::remove(pdf);
     return sheets == long(density.size()) ? 0 : 1;
 }

@@ -97,7 +97,7 @@ def assembly(mep, w, h, s):
 
 def legend(w, h, s):
     """The atlas's own signs, drawn in the default colours of a new atlas
-    (ApparenceDef), then a text block for the map's symbols."""
+    (ApparenceDef), then the legend block of the map's symbols."""
     x, y, step = 14 * s, 34 * s, 16 * s
     t = lambda dy, text: block("text", x + 40 * s, y + dy, w - 68 * s, 12 * s, text, size=10 * s)
     rows = [
@@ -122,9 +122,13 @@ def legend(w, h, s):
     out = titled("Légende", w, h, s)
     for i, (samples, text) in enumerate(rows):
         out += samples + [t(i * step - 1 * s, text)]
-    out.append(block("text", 10 * s, y + 6 * step + 4 * s, w - 20 * s, h - (y + 6 * step + 4 * s) - 12 * s,
-                     "Symboles de la carte : complétez ce bloc (voies, bâtiments, quartiers, cours d'eau...).",
-                     name="Legende", size=10 * s))
+    # The map's symbols: drawn at printing from the styles of the classes
+    # the atlas's pages show, each beside its name.
+    top = y + 6 * step + 4 * s
+    out.append(block("text", 10 * s, top, w - 20 * s, 7 * s, "Symboles de la carte", name="TitreSymboles",
+                     size=11 * s, bold="yes"))
+    out.append(block("legend", 10 * s, top + 9 * s, w - 20 * s, h - (top + 9 * s) - 10 * s, name="Legende",
+                     size=9 * s))
     return out
 
 

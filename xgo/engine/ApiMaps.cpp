@@ -6,6 +6,7 @@
 #include "xgo/engine/Api.h"
 #include "xgo/engine/Units.h"
 #include "xgo/layout/LayoutDocument.h"
+#include "xgo/session/StyleRules.h"
 #include "xgo/session/DrawLayerDocument.h"
 #include "xgo_host.h"
 
@@ -24,6 +25,8 @@ int XgoSessionCreate(void) {
         controls::registerHostControls();
         // Map documents keep the print layouts.
         layout::registerLayoutDocumentSection();
+        // ... and the style rules.
+        xgo::registerStyleRulesDocumentSection();
         // ... and the subtypes' draw layers.
         registerDrawLayerDocumentSection();
         return 1;

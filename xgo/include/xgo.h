@@ -684,14 +684,16 @@ XGOAPI long XgoLayoutBlockCount(XGOLAYOUT layout);
 XGOAPI XGOBLOCK XgoLayoutBlockAt(XGOLAYOUT layout, long position);
 /* Block by name; null when none. */
 XGOAPI XGOBLOCK XgoFindLayoutBlock(XGOLAYOUT layout, const char* name);
-/* Block kind (101 = text block); 0 on failure. */
+/* Block kind (101 = text block, 108 = legend); 0 on failure. */
 XGOAPI long XgoLayoutBlockKind(XGOLAYOUT layout, XGOBLOCK block);
 /* Block name (narrow), two-call pattern: answers the length without NUL;
  * writes at most `size` characters including the NUL; -1 on failure. */
 XGOAPI long XgoLayoutBlockName(XGOLAYOUT layout, XGOBLOCK block, char* buffer, long size);
 /* Size in bytes of a block property (10 text, 18 scale, 25/26 centre,
- * 29 extent, 40 shown: int32 1, or 0 for a block left off the sheet); 0 when
- * the block has no such property. */
+ * 29 extent, 40 shown: int32 1, or 0 for a block left off the sheet; legend
+ * blocks, kind 108: 30 the area whose classes it lists, int32 x1 y1 x2 y2 in
+ * stored coordinates, 31 a type it leaves out, narrow text); 0 when the
+ * block has no such property. */
 XGOAPI long XgoBlockPropertySize(XGOLAYOUT layout, XGOBLOCK block, long property);
 /* Reads / writes a property of `size` bytes. Non-zero on success. */
 XGOAPI int XgoGetBlockProperty(XGOLAYOUT layout, XGOBLOCK block, long property, long size, void* value);

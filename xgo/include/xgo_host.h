@@ -146,6 +146,24 @@ XGOAPI long XgoHostImportVector(XGOMAP map, const char* path, const XgoVectorImp
  * including the NUL. */
 XGOAPI long XgoHostGetImportReport(char* buffer, long size);
 
+/* ---- Style rules by attribute value (format in README, "Styles of
+ * imported data"; the installed files are config/styles/osm.style and
+ * generic.style) */
+
+/* Reads a style file (UTF-8 path) and applies it to the subtypes of type
+ * `typeName` of a map: its rules take the place of the rules those subtypes
+ * had; other subtypes keep theirs. The map's document keeps the rules.
+ * Answers the number of subtypes given rules, -1 on failure (unreadable
+ * file, a faulty line: the map is then unchanged; XgoHostGetStyleError
+ * tells why). A null or empty path removes every rule of the map (answers 0). */
+XGOAPI long XgoHostApplyStyleFile(XGOMAP map, const char* path, const char* typeName);
+/* Why the last XgoHostApplyStyleFile failed (UTF-8): length without NUL, at
+ * most `size` bytes written including the NUL. */
+XGOAPI long XgoHostGetStyleError(char* buffer, long size);
+/* The installed style file for a data file (UTF-8 paths): osm.style for
+ * OpenStreetMap files, generic.style for any other; length without NUL, 0
+ * when the config folder has none. */
+XGOAPI long XgoHostDefaultStyleFile(const char* dataPath, char* buffer, long size);
 /* The layers of a vector file as an import would see them, for a host to
  * offer before importing: one UTF-8 line a layer, tab-separated: name,
  * geometry type, feature count (-1: unknown without reading the file), its

@@ -19,6 +19,7 @@
 #include "xgo/io/GdalSupport.h"
 #include "xgo/io/ImportText.h"
 #include "xgo/io/IoError.h"
+#include "xgo/io/OsmImportConfig.h"
 #include "xgo/io/MapDocument.h"
 
 namespace xgo::io {
@@ -960,6 +961,7 @@ VectorImportReport importVector(Map& map, const std::string& path, const VectorI
     SourceReader reader;
     reader.options = &options;
     takeRefusedRequests();
+    const ScopedOsmConfig osmTags(path);
     VectorImportReport report;
     OpenedSource source = openSource(path, options, report, &reader);
 

@@ -3,6 +3,7 @@
 // top-left corner; map coordinates are stored coordinates.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -19,6 +20,7 @@ enum BlockKind : long {
     kLineBlock = 105,
     kScaleBarBlock = 106,
     kNorthArrowBlock = 107,
+    kLegendBlock = 108,  // the map's symbols with their names, drawn from its styles
 };
 
 // Block properties of xgo.h.
@@ -29,6 +31,8 @@ enum BlockProperty : long {
     kPropCentreY = 26,  // int32
     kPropExtent = 29,   // int32[4]: left, top, right, bottom in screen pixels
     kPropShown = 40,    // int32: 1 drawn, 0 left off the sheet (a box with nothing to say)
+    kPropLegendArea = 30,      // legend: int32[4] x1, y1, x2, y2, stored coordinates
+    kPropLegendLeaveOut = 31,  // legend: narrow text, a type whose subtypes it leaves out
 };
 
 enum class Align { Left, Centre, Right };
@@ -63,6 +67,11 @@ struct Block {
     // Picture: encoded image bytes (PNG, JPEG...)
     std::string picture;
     // Line: from (x, y) to (x + width, y + height)
+    // Legend (text size in `size`): the classes drawn in this area (stored
+    // coordinates; none: the whole map), the subtypes of `legendLeaveOut` left
+    // out. Set for one print, not kept in descriptions.
+    std::optional<std::array<std::int32_t, 4>> legendArea;
+    std::string legendLeaveOut;  // UTF-8 type name
 
     bool operator==(const Block&) const = default;
 };

@@ -68,6 +68,10 @@ long propertySize(const Block& b, long property) {
             return b.kind == kMapBlock ? long(sizeof(std::int32_t)) : 0;
         case kPropExtent:
             return long(4 * sizeof(std::int32_t));
+        case kPropLegendArea:
+            return b.kind == kLegendBlock ? long(4 * sizeof(std::int32_t)) : 0;
+        case kPropLegendLeaveOut:
+            return b.kind == kLegendBlock ? long(plat::utf8ToAnsi(b.legendLeaveOut).size()) + 1 : 0;
         case kPropShown:
             return long(sizeof(std::int32_t));
         default:
@@ -242,6 +246,16 @@ int XgoGetBlockProperty(XGOLAYOUT layout, XGOBLOCK block, long property, long si
                 std::memcpy(value, extent, sizeof extent);
                 return 1;
             }
+            case kPropLegendArea: {
+                const std::array<std::int32_t, 4> area = b.legendArea.value_or(std::array<std::int32_t, 4>{});
+                std::memcpy(value, area.data(), sizeof area);
+                return 1;
+            }
+            case kPropLegendLeaveOut: {
+                const std::string ansi = plat::utf8ToAnsi(b.legendLeaveOut);
+                std::memcpy(value, ansi.c_str(), ansi.size() + 1);
+                return 1;
+            }
             case kPropShown: {
                 const std::int32_t shown = b.shown ? 1 : 0;
                 std::memcpy(value, &shown, sizeof shown);
@@ -278,6 +292,21 @@ int XgoSetBlockProperty(XGOLAYOUT layout, XGOBLOCK block, long property, long si
             case kPropCentreY: {
                 if (b.kind != kMapBlock || size != long(sizeof(std::int32_t))) return 0;
                 std::memcpy(property == kPropCentreX ? &b.centreX : &b.centreY, value, sizeof(std::int32_t));
+                return 1;
+            }
+            case kPropLegendArea: {
+                if (b.kind != kLegendBlock || size != long(4 * sizeof(std::int32_t))) return 0;
+                std::array<std::int32_t, 4> area{};
+                std::memcpy(area.data(), value, sizeof area);
+                if (area[2] <= area[0] || area[3] <= area[1]) return 0;
+                b.legendArea = area;
+                return 1;
+            }
+            case kPropLegendLeaveOut: {
+                const char* text = static_cast<const char*>(value);
+                if (b.kind != kLegendBlock || text[size - 1] != '\0' || std::memchr(text, 0, std::size_t(size - 1)))
+                    return 0;
+                b.legendLeaveOut = plat::ansiToUtf8(std::string_view(text, std::size_t(size - 1)));
                 return 1;
             }
             case kPropShown: {

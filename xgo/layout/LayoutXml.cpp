@@ -176,7 +176,8 @@ const std::map<std::string, BlockKind>& kindsByElement() {
                                                            {"rectangle", kRectangleBlock},
                                                            {"line", kLineBlock},
                                                            {"scalebar", kScaleBarBlock},
-                                                           {"northarrow", kNorthArrowBlock}};
+                                                           {"northarrow", kNorthArrowBlock},
+                                                           {"legend", kLegendBlock}};
     return kinds;
 }
 
@@ -260,6 +261,9 @@ Block readBlock(const XmlNode& node, BlockKind kind, const std::optional<std::fi
         }
         case kScaleBarBlock:
             b.mapBlock = a.text("map");
+            break;
+        case kLegendBlock:
+            b.size = a.number("size", b.size, 0.5, 1000.0);
             break;
         default:
             break;
@@ -369,6 +373,9 @@ std::string writeLayoutXml(const Layout& layout, long number) {
                 break;
             case kScaleBarBlock:
                 set(e, L"map", b.mapBlock);
+                break;
+            case kLegendBlock:
+                if (b.size != defaults.size) setNumber(e, L"size", b.size);
                 break;
             default:
                 break;

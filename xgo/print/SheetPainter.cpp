@@ -11,6 +11,7 @@
 #include "xgo/engine/Map.h"
 #include "xgo/engine/Units.h"
 #include "xgo/render/GuiContext.h"
+#include "xgo/render/Legend.h"
 #include "xgo/render/MapRenderer.h"
 
 namespace xgo::print {
@@ -82,6 +83,9 @@ private:
                 break;
             case kNorthArrowBlock:
                 drawNorthArrow(b, r);
+                break;
+            case kLegendBlock:
+                drawLegend(b, r);
                 break;
         }
         if (b.border) {
@@ -165,6 +169,18 @@ private:
         p_.drawText(above, Qt::AlignLeft | Qt::AlignBottom, "0");
         const QRectF beside(r.left() + length + barH / 2, r.bottom() - barH * 2, r.width(), barH * 2);
         p_.drawText(beside, Qt::AlignLeft | Qt::AlignVCenter, label);
+    }
+
+    void drawLegend(const Block& b, const QRectF& r) {
+        render::LegendOptions o;
+        if (b.legendArea) {
+            const auto& a = *b.legendArea;
+            o.area = spatial::Box{a[0], a[1], a[2], a[3]};
+        }
+        o.leaveOutType = b.legendLeaveOut;
+        o.textPoints = b.size;
+        o.dpi = dpi_;
+        render::drawLegend(map_, p_, r, o);
     }
 
     void drawNorthArrow(const Block& b, const QRectF& r) {

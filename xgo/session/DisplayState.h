@@ -93,6 +93,7 @@ struct DisplayTab {
 };
 
 class Map;
+struct StyleRules;
 
 class MapDisplay {
 public:
@@ -142,6 +143,11 @@ public:
     };
     std::vector<StyleEntry> styleEntries() const;
     void forgetObject(XGOOBJECT* object) { objectStyles_.erase(object); }
+
+    // ---- Style rules by attribute value (StyleRules.h); null: none. A
+    // subtype they name is drawn with them instead of its subtype styles.
+    const std::shared_ptr<const StyleRules>& styleRules() const { return rules_; }
+    void setStyleRules(std::shared_ptr<const StyleRules> rules) { rules_ = std::move(rules); }
 
     // ---- For the renderer
     // A live object that is shown: its own flag and its subtype's.
@@ -204,6 +210,7 @@ private:
     std::unordered_set<const StyleSlot*> slots_;
     std::vector<std::unique_ptr<LabelLayer>> layers_;
     std::vector<DisplayTab> tabs_;
+    std::shared_ptr<const StyleRules> rules_;
     long nextTab_ = 1;
     long currentTab_ = 0;
 };
