@@ -34,7 +34,9 @@ install(TARGETS OrvalisV47 LIBRARY DESTINATION ${ATLAS_INSTALL_ADDONDIR})
 # Settings, add-on list and models, as the source tree's config/ holds them.
 set(config "${CMAKE_SOURCE_DIR}/config")
 file(GLOB atlas_reg_files "${config}/*.reg")
-install(FILES ${atlas_reg_files} "${config}/addons.ini" "${config}/StyleSheet.xsl" "${config}/README.md"
+# addons.ini, osmconf.ini (the OpenStreetMap tags kept), toolbar.ini (the desktop's command bar)
+file(GLOB atlas_ini_files "${config}/*.ini")
+install(FILES ${atlas_reg_files} ${atlas_ini_files} "${config}/StyleSheet.xsl" "${config}/README.md"
         DESTINATION ${ATLAS_INSTALL_DATADIR}/config)
 install(DIRECTORY "${config}/layouts" DESTINATION ${ATLAS_INSTALL_DATADIR}/config FILES_MATCHING PATTERN "*.xml")
 if(IS_DIRECTORY "${config}/styles")
