@@ -200,7 +200,13 @@ TEST_F(DisplayStateTest, LabelLayersAreFoundByNameAndFollowTheirSubtype) {
     // Bad properties and fields are refused.
     const int32_t noField = 77;
     EXPECT_FALSE(XgoSetLayerProperty(layer, 100, 4, &noField));
-    EXPECT_FALSE(XgoSetLayerProperty(layer, 101, 4, &fieldNo));
+    EXPECT_FALSE(XgoSetLayerProperty(layer, 102, 4, &fieldNo));
+    // 101, the labels' height in tenths of a millimetre: up to 1 m.
+    for (int32_t height : {-1, 1001})
+        EXPECT_FALSE(XgoSetLayerProperty(layer, 101, 4, &height)) << height;
+    const int32_t height = 60;
+    EXPECT_TRUE(XgoSetLayerProperty(layer, 101, 4, &height));
+    EXPECT_EQ(l.height, 60);
     EXPECT_FALSE(XgoSetLayerProperty(layer, 100, 2, &fieldNo));
     EXPECT_FALSE(XgoCreateVirtualLayer(map, t, 99, t, 16));
 
