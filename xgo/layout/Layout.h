@@ -25,12 +25,12 @@ enum BlockKind : long {
 
 // Block properties of xgo.h.
 enum BlockProperty : long {
-    kPropText = 10,     // narrow text, size = length + 1
-    kPropScale = 18,    // double: 1 / scale denominator
-    kPropCentreX = 25,  // int32, stored coordinates
-    kPropCentreY = 26,  // int32
-    kPropExtent = 29,   // int32[4]: left, top, right, bottom in screen pixels
-    kPropShown = 40,    // int32: 1 drawn, 0 left off the sheet (a box with nothing to say)
+    kPropText = 10,            // narrow text, size = length + 1
+    kPropScale = 18,           // double: 1 / scale denominator
+    kPropCentreX = 25,         // int32, stored coordinates
+    kPropCentreY = 26,         // int32
+    kPropExtent = 29,          // int32[4]: left, top, right, bottom in screen pixels
+    kPropShown = 40,           // int32: 1 drawn, 0 left off the sheet (a box with nothing to say)
     kPropLegendArea = 30,      // legend: int32[4] x1, y1, x2, y2, stored coordinates
     kPropLegendLeaveOut = 31,  // legend: narrow text, a type whose subtypes it leaves out
 };
