@@ -437,7 +437,7 @@ if [ -f "$layouts/Modele_Page$suffix.xml" ]; then
     cat >>"$work/atlas.xgs" <<EOF
 layout import "$layout.xml"
 menu $choose
-  @172 select 1047 ""
+  @172 select 1047 "$layout"
   @172 click 1
 EOF
     sheets+=("$print")

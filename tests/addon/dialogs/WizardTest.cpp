@@ -305,7 +305,8 @@ TEST_F(Wizard, ChosenTemplatesKeepTheirLayoutsRealNames) {
     UserInput::typeText(*wiz, IDC_WIZ_Y2, L"1000");
     next();
     ASSERT_EQ(wiz->getItemText(IDC_WIZ_MODELES_PAGE, 0), L"rait");
-    ASSERT_EQ(wiz->getItemText(IDC_WIZ_MODELES_TA, 0), L"");
+    // A layout named exactly as the prefix shows its whole name.
+    ASSERT_EQ(wiz->getItemText(IDC_WIZ_MODELES_TA, 0), L"Modele_TableauAssemblage_A4_Portrait");
     wiz->setCurSel(IDC_WIZ_MODELES_PAGE, 0);
     wiz->setCurSel(IDC_WIZ_MODELES_TA, 0);
     user.answerMessageBox(IDNO, L"L'Atlas a été créé avec succès.");

@@ -66,15 +66,17 @@ TEST_F(MepTemplatesTest, EachCommandChoosesItsOwnKind) {
                           {ChooseLegendTemplate, L"Mise en page Légende", 1},
                           {ChoosePageTemplate, L"Mise en page des cartes", 2},
                           {ChooseAssemblyTableTemplate, L"Mise en page Tableau d'Assemblage", 3}};
+    const wchar_t* keys[] = {L"ModeEmploi_", L"Legende_", L"Page_", L"TableauAssemblage_"};
     for (const Case& c : cases) {
         for (const wchar_t* f : kFields)
             SetObjectField(map, parameters, f, L"avant");
-        EXPECT_EQ(choose(c.command, 0), std::vector<std::wstring>{L""}) << c.caption;
+        // A layout named exactly as the prefix shows its whole name, not an empty row.
+        const std::wstring name = std::wstring(L"Modele_") + keys[c.field] + L"A4_Portrait";
+        EXPECT_EQ(choose(c.command, 0), std::vector<std::wstring>{name}) << c.caption;
         EXPECT_EQ(caption, c.caption);
         EXPECT_FALSE(validerAtOpen);
         std::vector<std::wstring> expected(4, L"avant");
-        const wchar_t* keys[] = {L"ModeEmploi_", L"Legende_", L"Page_", L"TableauAssemblage_"};
-        expected[c.field] = std::wstring(L"Modele_") + keys[c.field] + L"A4_Portrait";
+        expected[c.field] = name;
         EXPECT_EQ(fields(), expected) << c.caption;
     }
     EXPECT_TRUE(hooks.messages.empty());
@@ -97,7 +99,7 @@ TEST_F(MepTemplatesTest, MissingKindKeysDoNotMakeEveryKindMatch) {
 TEST_F(MepTemplatesTest, TheLayoutsRealNameIsStored) {
     layout("Modele_Page_A4_Portrait");
     layout("Old_Modele_Page_A4_Portrait");
-    EXPECT_EQ(choose(ChoosePageTemplate, 1), (std::vector<std::wstring>{L"", L"rait"}));
+    EXPECT_EQ(choose(ChoosePageTemplate, 1), (std::vector<std::wstring>{L"Modele_Page_A4_Portrait", L"rait"}));
     EXPECT_EQ(parameter(L"ChampPMEPPag"), L"Old_Modele_Page_A4_Portrait");
     EXPECT_NE(XgoFindLayout(map, "Old_Modele_Page_A4_Portrait"), 0);
     EXPECT_EQ(XgoFindLayout(map, "Modele_Page_A4_Portraitrait"), 0);

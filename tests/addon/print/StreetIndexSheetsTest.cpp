@@ -90,7 +90,7 @@ TEST(StreetIndexLetters, FirstLetterWithoutAccent) {
 std::vector<StreetIndexEntry> Streets(std::initializer_list<std::pair<const wchar_t*, int>> namesAndPages) {
     std::vector<StreetIndexEntry> entries;
     for (const auto& [name, pages] : namesAndPages) {
-        StreetIndexEntry e{name, {}, {L"A1"}};
+        StreetIndexEntry e{name, {}, {L"A1"}, {}};
         for (int p = 0; p < pages; ++p)
             e.pages.push_back(std::to_wstring(1010 + p));
         entries.push_back(e);
@@ -133,7 +133,7 @@ TEST(StreetIndexLayout, HeadingsStayWithTheirStreetsAndLongEntriesWrap) {
 }
 
 TEST(StreetIndexLayout, EachPageCarriesItsOwnCells) {
-    StreetIndexEntry e{L"Rue Haute", {L"1312", L"1412", L"1413"}, {L"G2", L"H3", L"A3", L"B1"}};
+    StreetIndexEntry e{L"Rue Haute", {L"1312", L"1412", L"1413"}, {L"G2", L"H3", L"A3", L"B1"}, {}};
     e.cellsOfPage = {{L"1312", {L"G2", L"H3"}}, {L"1412", {L"A3"}}};  // 1413: none known
     IndexSheetGrid grid;
     grid.columns = 1;
