@@ -37,7 +37,7 @@ std::string printScript(const std::string& pdf, const std::string& format) {
     return "layout import \"" ATLAS_CONFIG_DIR
            "/layouts/Modele_Page_A4_Portrait.xml\"\n"
            "menu 1333\n"
-           "  @172 select 1047 \"\"\n"
+           "  @172 select 1047 \"Modele_Page_A4_Portrait\"\n"
            "  @172 click 1\n"
            "print begin \"" +
            pdf + "\" " + format +

@@ -934,7 +934,10 @@ OpenedSource openSource(const std::string& path, const VectorImportOptions& opti
     source.systems = resolveSystems(*source.ds, layers, path, options.sourceSrs, openProblem, report);
     if (source.bound->stopped() || source.bound->exceeded())
         throw IoError(path + " : lecture des emprises des couches impossible : " +
-                      (source.bound->stopped() ? "import arrêté à la demande" : "trop de travail demandé à SQLite") +
+                      (source.bound->stopped()
+                           ? "import arrêté à la demande"
+                           : "une couche demande à SQLite bien plus de travail que n'en demande la lecture "
+                             "d'un fichier de cette taille (vue sur une requête sans fin ?)") +
                       "\nImport annulé : la carte n'a pas été modifiée.");
     for (const LayerSystem& ls : source.systems)
         if (!ls.readFailure.empty())

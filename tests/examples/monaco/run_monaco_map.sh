@@ -18,7 +18,7 @@ if [ ! -f "$data" ]; then
 fi
 rm -rf "$work"
 mkdir -p "$work"
-"$src/examples/make-atlas.sh" "$build" "$data" --extent 3718600 48423000 3751100 48455300 --name Monaco \
+"$src/examples/make-atlas.sh" "$build" "$data" --bbox 7.409 43.723 7.449 43.752 --name Monaco \
   --out "$work/out" >"$work/make.log" 2>&1 || { cat "$work/make.log"; exit 1; }
 python3 - "$work/out" "$src/config/styles/osm.style" <<'PY'
 import csv, io, json, re, subprocess, sys

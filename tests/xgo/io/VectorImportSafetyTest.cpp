@@ -297,8 +297,9 @@ TEST_F(VectorImportSafetyTest, EndlessQueriesAreBoundedAndTheStopRequestIsHonour
     const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(import(gpkg), -1);
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
-    EXPECT_TRUE(has(report(), "couche sans_fin, après 0 entité(s) lue(s) : la couche demande à SQLite")) << report();
-    EXPECT_TRUE(has(report(), "Couches lues entièrement : rues (300 entité(s))")) << report();
+    // Caught while the layers' extents are read, before any object is made.
+    EXPECT_TRUE(has(report(), "lecture des emprises des couches impossible : une couche demande à SQLite")) << report();
+    EXPECT_TRUE(has(report(), "Import annulé : la carte n'a pas été modifiée.")) << report();
     EXPECT_EQ(live(), before);
 
     // The user's stop button, in the endless view and in ordinary reading.
