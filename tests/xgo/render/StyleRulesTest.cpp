@@ -21,6 +21,11 @@ using namespace xgo;
 
 namespace {
 
+// A polygon from its points (two points alone would also read as a rectangle).
+QPolygonF Points(std::initializer_list<QPointF> points) {
+    return QPolygonF(QList<QPointF>(points));
+}
+
 const char* const kStyle = R"(# roads by class
 scale 5000
 [Rue]
@@ -151,13 +156,13 @@ TEST_F(StyleRulesTest, NamesFollowTheStreetRepeatAndNeverOverlap) {
     EXPECT_LE(stats.labelsDrawn, 13u);
 
     // Pieces joined: a street cut into short pieces still carries its name.
-    const std::vector<QPolygonF> pieces = {QPolygonF({{0, 0}, {10, 0}}), QPolygonF({{20, 0}, {10, 0}}),
-                                           QPolygonF({{20, 0}, {30, 5}}), QPolygonF({{50, 50}, {60, 60}})};
+    const std::vector<QPolygonF> pieces = {Points({{0, 0}, {10, 0}}), Points({{20, 0}, {10, 0}}),
+                                           Points({{20, 0}, {30, 5}}), Points({{50, 50}, {60, 60}})};
     const auto chains = render::joinLines(pieces);
     ASSERT_EQ(chains.size(), 2u);
-    EXPECT_EQ(chains[0], QPolygonF({{0, 0}, {10, 0}, {20, 0}, {30, 5}}));
+    EXPECT_EQ(chains[0], Points({{0, 0}, {10, 0}, {20, 0}, {30, 5}}));
     // A straight stretch is read left to right; a bend refuses a long name.
-    const render::MeasuredLine bend(QPolygonF({{100, 0}, {0, 0}, {0, 100}}));
+    const render::MeasuredLine bend(Points({{100, 0}, {0, 0}, {0, 100}}));
     auto chord = bend.straightStretch(10, 60, 2);
     ASSERT_TRUE(chord);
     EXPECT_LT(chord->p1().x(), chord->p2().x());
