@@ -672,10 +672,11 @@ private:
             for (long i = 1; i <= n; ++i) {
                 XGOLOCATION l{};
                 if (!XgoGetObjectLocation(map, XgoGetSelectedObject(map, i), &l)) continue;
-                if (first) box = l.box;
+                // A copy: the location is a packed structure, its members unaligned.
+                const XGORECT b = l.box;
+                if (first) box = b;
                 first = false;
-                box = {std::min(box.x1, l.box.x1), std::min(box.y1, l.box.y1), std::max(box.x2, l.box.x2),
-                       std::max(box.y2, l.box.y2)};
+                box = {std::min(box.x1, b.x1), std::min(box.y1, b.y1), std::max(box.x2, b.x2), std::max(box.y2, b.y2)};
             }
             m_user.note(L"selection extent " + std::to_wstring(box.x1) + L" " + std::to_wstring(box.y1) + L" " +
                         std::to_wstring(box.x2) + L" " + std::to_wstring(box.y2));
