@@ -176,10 +176,11 @@ TEST_F(NewUser, OpensTheTownDragsTheAtlasAndPrintsThreePagesToPdf) {
     auto* stopper = new QTimer(m_window.get());
     QObject::connect(stopper, &QTimer::timeout, [&, stopper] {
         QProgressDialog* progress = m_window->printer().progress();
-        if (!progress || !progress->isVisible()) return;
+        // The dialog may show before its first page's text is set; printing to
+        // a file no longer waits, so the page shown may already be a later one.
+        if (!progress || !progress->isVisible() || !progress->labelText().contains("Page ")) return;
         stopper->stop();
         progressSeen = true;
-        EXPECT_TRUE(progress->labelText().contains("Page 1"));
         Save(progress, "print-progress");
         progress->cancel();
     });
