@@ -29,6 +29,7 @@
 #include "apps/xgohost/LayoutWindow.h"
 #include "apps/xgohost/MapCanvas.h"
 #include "apps/xgohost/ProgramLauncher.h"
+#include "apps/xgohost/SaveQuestion.h"
 #include "platform/codepage/CodePage.h"
 #include "platform/registry/Registry.h"
 
@@ -703,19 +704,12 @@ bool HostWindow::confirmDropChanges(XGOMAP map) {
     if (!map || !isModified(map)) return true;
     const QString name = QString::fromStdString(
         hostText([map](char* buffer, long size) { return XgoHostGetMapName(map, buffer, size); }));
-    QMessageBox ask(
-        QMessageBox::Warning, QStringLiteral("xgohost"),
+    const SaveAnswer answer = askToSave(
+        this, QStringLiteral("xgohost"),
         QStringLiteral("La carte « %1 » a été modifiée.\nVoulez-vous enregistrer les modifications ?").arg(name),
-        QMessageBox::NoButton, this);
-    ask.setObjectName(QStringLiteral("saveQuestion"));
-    QPushButton* save = ask.addButton(QStringLiteral("Enregistrer"), QMessageBox::AcceptRole);
-    QPushButton* drop = ask.addButton(QStringLiteral("Ne pas enregistrer"), QMessageBox::DestructiveRole);
-    QPushButton* cancel = ask.addButton(QStringLiteral("Annuler"), QMessageBox::RejectRole);
-    ask.setDefaultButton(save);
-    ask.setEscapeButton(cancel);
-    ask.exec();
-    if (ask.clickedButton() == drop) return true;
-    if (ask.clickedButton() != save) return false;
+        QStringLiteral("saveQuestion"));
+    if (answer == SaveAnswer::Drop) return true;
+    if (answer == SaveAnswer::Cancel) return false;
     if (map != XgoGetCurrentMap()) switchToMap(map);
     return saveCurrent();
 }

@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "apps/xgohost/SaveQuestion.h"
 #include "platform/codepage/CodePage.h"
 #include "platform/registry/Registry.h"
 
@@ -278,23 +279,16 @@ bool LayoutWindow::hasUnsavedEdits() const {
 
 bool LayoutWindow::confirmDropEdits() {
     if (!hasUnsavedEdits()) return true;
-    QMessageBox ask(QMessageBox::Warning, windowTitle(),
-                    QStringLiteral("Les blocs de la mise en page « %1 » ont été modifiés.\n"
-                                   "Voulez-vous enregistrer les modifications ?")
-                        .arg(m_current),
-                    QMessageBox::NoButton, this);
-    ask.setObjectName(QStringLiteral("layoutQuestion"));
-    QPushButton* save = ask.addButton(QStringLiteral("Enregistrer"), QMessageBox::AcceptRole);
-    QPushButton* drop = ask.addButton(QStringLiteral("Ne pas enregistrer"), QMessageBox::DestructiveRole);
-    QPushButton* cancel = ask.addButton(QStringLiteral("Annuler"), QMessageBox::RejectRole);
-    ask.setDefaultButton(save);
-    ask.setEscapeButton(cancel);
-    ask.exec();
-    if (ask.clickedButton() == drop) {
+    const SaveAnswer answer = askToSave(this, windowTitle(),
+                                        QStringLiteral("Les blocs de la mise en page « %1 » ont été modifiés.\n"
+                                                       "Voulez-vous enregistrer les modifications ?")
+                                            .arg(m_current),
+                                        QStringLiteral("layoutQuestion"));
+    if (answer == SaveAnswer::Drop) {
         m_save->setEnabled(false);
         return true;
     }
-    return ask.clickedButton() == save && saveEdits();
+    return answer == SaveAnswer::Save && saveEdits();
 }
 
 void LayoutWindow::done(int result) {

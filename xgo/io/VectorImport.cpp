@@ -190,12 +190,8 @@ public:
     GdalMessages& operator=(const GdalMessages&) = delete;
     // The first message about a coordinate system, or "".
     std::string systemProblem() const {
-        for (const std::string& m : messages_) {
-            std::string lower = m;
-            std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
-            for (const char* word : {"proj", "crs", "srs", "spatial reference", "coordinate system"})
-                if (lower.find(word) != std::string::npos) return m;
-        }
+        for (const std::string& m : messages_)
+            if (aboutSystem(m)) return m;
         return {};
     }
     // The first failure that is not about a coordinate system (a read
@@ -272,6 +268,37 @@ bool layerExtent(GDALDataset& ds, OGRLayer& layer, OGREnvelope& e) {
     return !osm && layer.GetExtent(&e, TRUE) == OGRERR_NONE;
 }
 
+// A box in longitude/latitude order, whatever the axis order of its system.
+OGREnvelope lonLatOrder(const OGRSpatialReference* srs, OGREnvelope e) {
+    if (srs && latitudeFirst(*srs)) {
+        std::swap(e.MinX, e.MinY);
+        std::swap(e.MaxX, e.MaxY);
+    }
+    return e;
+}
+
+// Why the system a layer declares cannot be used, from what lies beside it
+// or what GDAL said while reading it; "" when nothing shows a problem. The
+// name a GeoJSON declares comes with GDAL's reason when `withReason`.
+std::string declaredSystemProblem(GDALDataset& ds, OGRLayer& layer, const std::string& path,
+                                  const std::string& openProblem, const GdalMessages& messages, bool withReason) {
+    std::string problem = layer.GetSpatialRef() ? std::string() : unreadablePrj(ds, layer, path);
+    if (problem.empty()) problem = messages.systemProblem();
+    if (problem.empty() && !openProblem.empty()) {
+        const std::string crs = declaredGeoJsonCrs(path);
+        problem = crs.empty() ? openProblem : withReason ? crs + " (" + openProblem + ")" : crs;
+    }
+    return problem;
+}
+
+// Whether a declared geographic system leaves its layer's box outside the
+// range of longitudes and latitudes.
+bool beyondDegrees(const OGRSpatialReference& declared, bool hasExtent, const OGREnvelope& extent) {
+    if (!declared.IsGeographic() || !hasExtent) return false;
+    const OGREnvelope e = lonLatOrder(&declared, extent);
+    return !withinLongitudeLatitude(e.MinX, e.MinY, e.MaxX, e.MaxY);
+}
+
 // The system the caller names for data that declare none; null for "local".
 SrsPtr namedSourceSystem(const std::string& text) {
     if (text == "local") return nullptr;
@@ -297,26 +324,14 @@ std::vector<LayerSystem> resolveSystems(GDALDataset& ds, const std::vector<OGRLa
         const OGRSpatialReference* declared = layer->GetSpatialRef();
         ls.hasExtent = layerExtent(ds, *layer, ls.extent);
         ls.readFailure = messages.readFailure();
-        std::string problem = declared ? std::string() : unreadablePrj(ds, *layer, path);
-        if (problem.empty()) problem = messages.systemProblem();
-        if (problem.empty() && !openProblem.empty()) {
-            const std::string crs = declaredGeoJsonCrs(path);
-            problem = crs.empty() ? openProblem : crs + " (" + openProblem + ")";
-        }
-        if (declared && problem.empty() && declared->IsGeographic() && ls.hasExtent) {
-            OGREnvelope e = ls.extent;
-            if (latitudeFirst(*declared)) {
-                std::swap(e.MinX, e.MinY);
-                std::swap(e.MaxX, e.MaxY);
-            }
-            if (!withinLongitudeLatitude(e.MinX, e.MinY, e.MaxX, e.MaxY)) {
-                if (sourceSrs.empty())
-                    throw IoError("couche " + name +
-                                  " : coordonnées hors des limites de la longitude et de la latitude,"
-                                  " le système " +
-                                  srsLabel(*declared) + " ne leur convient pas" + askSystem);
-                problem = "coordonnées hors des limites du système " + srsLabel(*declared);
-            }
+        std::string problem = declaredSystemProblem(ds, *layer, path, openProblem, messages, true);
+        if (declared && problem.empty() && beyondDegrees(*declared, ls.hasExtent, ls.extent)) {
+            if (sourceSrs.empty())
+                throw IoError("couche " + name +
+                              " : coordonnées hors des limites de la longitude et de la latitude,"
+                              " le système " +
+                              srsLabel(*declared) + " ne leur convient pas" + askSystem);
+            problem = "coordonnées hors des limites du système " + srsLabel(*declared);
         }
         if (!problem.empty()) {
             if (sourceSrs.empty())
@@ -368,12 +383,7 @@ bool geographicExtent(const std::vector<LayerSystem>& systems, OGREnvelope& box)
             }
         }
         if (!found) continue;
-        const OGRSpatialReference* declared = layer->GetSpatialRef();
-        if (declared && latitudeFirst(*declared)) {
-            std::swap(e.MinX, e.MinY);
-            std::swap(e.MaxX, e.MaxY);
-        }
-        box.Merge(e);
+        box.Merge(lonLatOrder(layer->GetSpatialRef(), e));
         any = true;
     }
     return any;
@@ -1032,20 +1042,9 @@ std::vector<LayerDescription> describeVector(const std::string& path) {
         const OGRSpatialReference* declared = layer->GetSpatialRef();
         OGREnvelope e;
         const bool hasExtent = layerExtent(*ds, *layer, e);
-        std::string problem = declared ? std::string() : unreadablePrj(*ds, *layer, path);
-        if (problem.empty()) problem = messages.systemProblem();
-        if (problem.empty() && !openProblem.empty()) {
-            const std::string crs = declaredGeoJsonCrs(path);
-            problem = crs.empty() ? openProblem : crs;
-        }
-        if (declared && problem.empty() && declared->IsGeographic() && hasExtent) {
-            if (latitudeFirst(*declared)) {
-                std::swap(e.MinX, e.MinY);
-                std::swap(e.MaxX, e.MaxY);
-            }
-            if (!withinLongitudeLatitude(e.MinX, e.MinY, e.MaxX, e.MaxY))
-                problem = "coordonnées hors des limites de " + srsLabel(*declared);
-        }
+        std::string problem = declaredSystemProblem(*ds, *layer, path, openProblem, messages, false);
+        if (declared && problem.empty() && beyondDegrees(*declared, hasExtent, e))
+            problem = "coordonnées hors des limites de " + srsLabel(*declared);
         if (!problem.empty()) {
             d.system = "déclaré mais inutilisable : " + problem;
             d.needsSystem = true;
@@ -1069,12 +1068,7 @@ void storedExtentOfFile(const Map& map, const std::string& path, std::int32_t bo
     bool any = false;
     for (LayerSystem& ls : source.systems) {
         if (!ls.hasExtent && ls.layer->GetExtent(&ls.extent, TRUE) != OGRERR_NONE) continue;
-        OGREnvelope e = ls.extent;
-        const OGRSpatialReference* declared = ls.layer->GetSpatialRef();
-        if (declared && latitudeFirst(*declared)) {
-            std::swap(e.MinX, e.MinY);
-            std::swap(e.MaxX, e.MaxY);
-        }
+        const OGREnvelope e = lonLatOrder(ls.layer->GetSpatialRef(), ls.extent);
         const double corners[4] = {e.MinX, e.MinY, e.MaxX, e.MaxY};
         std::int32_t stored[4];
         storedBox(map, ls.srs.get(), corners, stored);

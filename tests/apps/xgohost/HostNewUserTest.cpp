@@ -50,6 +50,27 @@ protected:
     }
     // Answers the PDF file dialog with `path` (empty: cancels it); counts the
     // dialogs seen.
+    // Wizard steps 1 to 6 as the demo script fills them: atlas "Centre", A4
+    // portrait at 1/5000, 50 m overlaps, 8 x 6 cells; step 7 shown.
+    void FillWizardUpToTheExtent() {
+        Type(216, 1124, "Centre");
+        Click(216, 1120);
+        Click(216, 1127);
+        Choose(216, 1129, "A4");
+        Click(216, 1120);
+        Choose(216, 1130, "1/5000");
+        Type(216, 1133, "50");
+        Type(216, 1181, "50");
+        Click(216, 1120);
+        Click(216, 1136);
+        Click(216, 1120);
+        Type(216, 1143, "8");
+        Type(216, 1145, "6");
+        Click(216, 1120);
+        Click(216, 1120);
+        Click(216, 1120);
+    }
+
     void AnswerDestination(const QString& path, int* seen) {
         auto* timer = new QTimer(m_window.get());
         QObject::connect(timer, &QTimer::timeout, [this, timer, path, seen] {
@@ -100,22 +121,7 @@ TEST_F(NewUser, OpensTheTownDragsTheAtlasAndPrintsThreePagesToPdf) {
     // The wizard, as the demo script fills it: A4 portrait at 1/5000.
     RunMenu(1305);
     ASSERT_NE(Window(216), nullptr);
-    Type(216, 1124, "Centre");
-    Click(216, 1120);
-    Click(216, 1127);
-    Choose(216, 1129, "A4");
-    Click(216, 1120);
-    Choose(216, 1130, "1/5000");
-    Type(216, 1133, "50");
-    Type(216, 1181, "50");
-    Click(216, 1120);
-    Click(216, 1136);
-    Click(216, 1120);
-    Type(216, 1143, "8");
-    Type(216, 1145, "6");
-    Click(216, 1120);
-    Click(216, 1120);
-    Click(216, 1120);
+    FillWizardUpToTheExtent();
     // Step 7: the extent dragged over the whole town.
     Click(216, 1160);
     xgohost::MapCanvas* canvas = m_window->canvas();
@@ -288,22 +294,7 @@ TEST_F(Walkthrough, MakesIndexesRenumbersPrintsAndQuitsWithTheSaveQuestion) {
     ASSERT_NE(m_window->barAction(1311), nullptr) << "the parameters (no menu entry) are on the tool bar";
     ASSERT_NE(m_window->barAction(1355), nullptr);
     RunMenu(1305);
-    Type(216, 1124, "Centre");
-    Click(216, 1120);
-    Click(216, 1127);
-    Choose(216, 1129, "A4");
-    Click(216, 1120);
-    Choose(216, 1130, "1/5000");
-    Type(216, 1133, "50");
-    Type(216, 1181, "50");
-    Click(216, 1120);
-    Click(216, 1136);
-    Click(216, 1120);
-    Type(216, 1143, "8");
-    Type(216, 1145, "6");
-    Click(216, 1120);
-    Click(216, 1120);
-    Click(216, 1120);
+    FillWizardUpToTheExtent();
     // Step 7: Escape in the rectangle mode brings the wizard back as it was.
     Click(216, 1160);
     ASSERT_FALSE(Window(216)->isVisible());

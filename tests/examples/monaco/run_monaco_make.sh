@@ -1,21 +1,16 @@
 #!/bin/sh
-# Runs `./atlas make` on the Monaco extract beside the repository
-# (../shared/data) with a fixed clock and reads the PDF back: the first sheet
-# is the cover with the title, the date and the OpenStreetMap credit, the
-# document information names the atlas, and the page sheets come in the
-# order of their numbers. Exits 77 (skipped) when the extract is absent.
-# Usage: run_monaco_make.sh SOURCE_DIR BUILD_DIR WORK_DIR
+# Reads back the Monaco atlas make_monaco.sh made with a fixed clock: the
+# first sheet is the cover with the title, the date and the OpenStreetMap
+# credit, the document information names the atlas, and the page sheets come
+# in the order of their numbers. Exits 77 (skipped) when there is no atlas
+# because the extract is absent.
+# Usage: run_monaco_make.sh SOURCE_DIR ATLAS_DIR
 set -eu
-src=$1 build=$2 work=$3
-data="$src/../shared/data/monaco-latest.osm.pbf"
-if [ ! -f "$data" ]; then
-  echo "no OSM extract at $data"
+src=$1 work=$2
+if [ ! -f "$src/../shared/data/monaco-latest.osm.pbf" ]; then
+  echo "no OSM extract beside the repository"
   exit 77
 fi
-rm -rf "$work"
-ATLAS_CLOCK=2026-12-13 "$src/examples/make-atlas.sh" "$build" "$data" \
-  --bbox 7.409 43.723 7.449 43.752 --title "Atlas de Monaco" --out "$work" >"$work.log" 2>&1 ||
-  { cat "$work.log"; exit 1; }
 pdf="$work/atlas.pdf"
 fail() {
   echo "$*"

@@ -1,26 +1,22 @@
 #!/bin/sh
-# The printed Monaco atlas as a map one can use: `./atlas make` over the
-# principality with the installed OpenStreetMap styles, then
+# The printed Monaco atlas as a map one can use, read back from the atlas
+# make_monaco.sh made over the principality with the installed
+# OpenStreetMap styles:
 #  - on the page crossed by the most named streets, the named streets
 #    (named highway lines) that cross the page's inner area are written as
 #    text on that page's sheet of the PDF (share printed; floor below);
 #  - the legend sheet names every class of osm.style that the pages show
 #    (worked out here from the map document and the style file, first rule
 #    that holds deciding, as the renderer does) and no class they do not.
-# Exits 77 (skipped) when the extract is absent.
-# Usage: run_monaco_map.sh SOURCE_DIR BUILD_DIR WORK_DIR
+# Exits 77 (skipped) when there is no atlas because the extract is absent.
+# Usage: run_monaco_map.sh SOURCE_DIR ATLAS_DIR
 set -eu
-src=$1 build=$2 work=$3
-data="$src/../shared/data/monaco-latest.osm.pbf"
-if [ ! -f "$data" ]; then
-  echo "no OSM extract at $data"
+src=$1 out=$2
+if [ ! -f "$src/../shared/data/monaco-latest.osm.pbf" ]; then
+  echo "no OSM extract beside the repository"
   exit 77
 fi
-rm -rf "$work"
-mkdir -p "$work"
-"$src/examples/make-atlas.sh" "$build" "$data" --bbox 7.409 43.723 7.449 43.752 --name Monaco \
-  --out "$work/out" >"$work/make.log" 2>&1 || { cat "$work/make.log"; exit 1; }
-python3 - "$work/out" "$src/config/styles/osm.style" <<'PY'
+python3 - "$out" "$src/config/styles/osm.style" <<'PY'
 import csv, io, json, re, subprocess, sys
 out, style = sys.argv[1], sys.argv[2]
 gpkg = out + "/atlas.gpkg"
